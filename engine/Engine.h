@@ -1,0 +1,51 @@
+#pragma once
+// The batch run over one folder and the two per-file renaming operations.
+#include <string>
+
+#include "engine/FolderAccess.h"
+#include "engine/RunView.h"
+
+class TID3v1;
+class TID3v2;
+
+namespace quillow {
+
+enum class RunMode { Transliterate, FromTags };
+
+// "Файлов:  %d/%d" filled with done and total.
+std::string StatusText(int done, int total);
+
+// done / total in percent, rounded as 64-bit-significand extended precision
+// does it (quotient and product each rounded to 64 significant bits, then
+// to the nearest integer, halves to even). 0 when total is 0.
+int RunPercent(int done, int total);
+
+// Error box texts for a file that could not be renamed.
+std::string RenameErrorText(const std::string& fileName);
+std::string RenameErrorCaption(const std::string& fileName);
+
+class Engine {
+public:
+    // The readers are owned by the caller and must outlive the engine.
+    Engine(RunView& view, FolderAccess& folder, TID3v1& id3v1, TID3v2& id3v2);
+
+    // The whole run: count, list, then every listed file in list order.
+    void RunBatch(const std::string& folderText, const std::string& extension, RunMode mode);
+
+    // The extension of the current (or last) run.
+    const std::string& CurrentExtension() const { return currentExtension_; }
+
+    void UpdateRunStatus(int done, int total);
+    void RenameOrReport(const std::string& oldPath, const std::string& newPath);
+    void TransliterateAndRename(const std::string& fullPath);
+    void RenameFromTags(const std::string& fullPath);
+
+private:
+    RunView& view_;
+    FolderAccess& folder_;
+    TID3v1& id3v1_;
+    TID3v2& id3v2_;
+    std::string currentExtension_;
+};
+
+}  // namespace quillow

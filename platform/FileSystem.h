@@ -1,0 +1,40 @@
+#pragma once
+// Stand-ins for the operating system's file-system calls that a run needs.
+// Paths and names are the file system's own bytes (UTF-8 on the systems we
+// serve, but any bytes are carried through unchanged).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillow::platform {
+
+// Number of entries of `folder` whose names match "*." + extension.
+// Counted: regular files (a symbolic link by its target) whose names do not
+// begin with "."; directories, hidden entries, FIFOs, sockets, devices and
+// dangling links are left out. 0 when the folder cannot be read.
+int CountFolderFiles(const std::string& folder, const std::string& extension);
+
+// Bare names of the same kind of entries that match `mask`, in ascending
+// order under the user's collation with letter case ignored; names the
+// collator calls equal are ordered by their bytes. Empty when the folder
+// cannot be read. `folder` is the folder text without its trailing
+// separator: "" stands for the root.
+std::vector<std::string> ListFolderFiles(const std::string& folder, const std::string& mask);
+
+// The file-name pattern match of the platform: "*" any run, "?" any one
+// character, letter case ignored (Unicode case folding). Works on code
+// points; bytes that are not valid UTF-8 match only themselves.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// Sorts names as ListFolderFiles returns them.
+void SortFolderNames(std::vector<std::string>& names);
+
+// Renames `oldPath` to `newPath` without ever replacing an existing entry.
+// Equal paths succeed without change while the old file exists. A path
+// holding a zero byte is refused.
+bool RenameNoReplace(const std::string& oldPath, const std::string& newPath);
+
+// True when `path` names an existing directory (links followed).
+bool IsDirectory(const std::string& path);
+
+}  // namespace quillow::platform

@@ -1,0 +1,23 @@
+#pragma once
+// Reader of the ID3v1 record: the last 128 bytes of a file.
+#include <string>
+
+class TID3v1 {
+public:
+    TID3v1() = default;
+
+    void ResetData();
+    // False when the file cannot be read (fields then reset); true otherwise,
+    // with Exists() telling whether the last 128 bytes are an ID3v1 record.
+    bool ReadFromFile(const std::string& FileName);
+
+    bool Exists() const { return exists_; }
+    // UTF-8 texts, trailing characters U+0000..U+0020 removed.
+    const std::string& Title() const { return title_; }
+    const std::string& Artist() const { return artist_; }
+
+private:
+    bool exists_ = false;
+    std::string title_;
+    std::string artist_;
+};
