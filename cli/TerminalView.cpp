@@ -165,12 +165,10 @@ void TerminalView::SetProgress(int percent) {
 }
 
 void TerminalView::SetStatusVisible(bool visible) {
+    // Shown from the next progress value on: the engine makes the status
+    // visible just before it sets the counted total.
     statusVisible_ = visible;
-    if (visible) {
-        DrawProgress();
-    } else {
-        ClearProgress();
-    }
+    if (!visible) ClearProgress();
 }
 
 void TerminalView::DrawProgress() {
