@@ -214,21 +214,21 @@ int TerminalView::AskTagVersion(const std::string& fileName, const std::string& 
                            "  2) ID3-тэги, версия 2.x:\n"
                            "       Исполнитель:     " + Printable(artist2) + "\n" +
                            "       Название:           " + Printable(title2) + "\n";
-    std::fwrite(question.data(), 1, question.size(), streams_.err);
+    std::fwrite(question.data(), 1, question.size(), streams_.question);
     int version = 2;
     for (;;) {
-        std::fputs("Версия (1 или 2, Enter — 2): ", streams_.err);
-        std::fflush(streams_.err);
+        std::fputs("Версия (1 или 2, Enter — 2): ", streams_.question);
+        std::fflush(streams_.question);
         std::string answer;
         const bool read = ReadAnswer(answer);
         // A scripted answer is not echoed by a terminal: show it, so the
         // transcript reads as a dialogue.
         if (!streams_.inIsTerminal) {
-            std::fputs((Printable(answer) + "\n").c_str(), streams_.err);
+            std::fputs((Printable(answer) + "\n").c_str(), streams_.question);
         }
         if (!read) {
             // No more input: the dialog's default.
-            if (streams_.inIsTerminal) std::fputs("\n", streams_.err);
+            if (streams_.inIsTerminal) std::fputs("\n", streams_.question);
             break;
         }
         answer = Trimmed(answer);
@@ -237,9 +237,9 @@ int TerminalView::AskTagVersion(const std::string& fileName, const std::string& 
             version = 1;
             break;
         }
-        std::fputs("Ответьте 1 или 2.\n", streams_.err);
+        std::fputs("Ответьте 1 или 2.\n", streams_.question);
     }
-    std::fflush(streams_.err);
+    std::fflush(streams_.question);
     DrawProgress();
     return version;
 }

@@ -16,6 +16,10 @@ struct Streams {
     std::FILE* in = stdin;
     std::FILE* out = stdout;
     std::FILE* err = stderr;
+    // Where the tag question is shown: standard error, or the terminal
+    // itself when standard error goes elsewhere while the answer comes from
+    // the terminal (so that the question is seen).
+    std::FILE* question = stderr;
     bool inIsTerminal = false;
     bool errIsTerminal = false;
 };

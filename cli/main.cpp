@@ -118,6 +118,13 @@ int main(int argc, char** argv) {
         tagVersion = streams.inIsTerminal ? cli::TagVersionChoice::Ask
                                           : cli::TagVersionChoice::Always2;
     }
+#ifndef _WIN32
+    std::FILE* terminal = nullptr;
+    if (tagVersion == cli::TagVersionChoice::Ask && streams.inIsTerminal && !streams.errIsTerminal) {
+        terminal = std::fopen("/dev/tty", "w");
+        if (terminal != nullptr) streams.question = terminal;
+    }
+#endif
     cli::TerminalView view(options, tagVersion, streams);
 
     DiskFolderAccess disk;
@@ -132,5 +139,8 @@ int main(int argc, char** argv) {
     Engine engine(view, recording, id3v1, id3v2);
     engine.RunBatch(folderText, options.extension, options.mode);
     view.Finish();
+#ifndef _WIN32
+    if (terminal != nullptr) std::fclose(terminal);
+#endif
     return view.Failures() > 0 ? kExitRenameFailed : 0;
 }
