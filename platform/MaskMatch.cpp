@@ -44,11 +44,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     return FoldedUnits(a) == FoldedUnits(b);
 }
 
-}  // namespace detail
-
-bool MatchesMask(std::string_view name, std::string_view mask) {
-    const std::u32string n = detail::FoldedUnits(name);
-    const std::u32string m = detail::FoldedUnits(mask);
+bool MatchesFoldedMask(const std::u32string& n, const std::u32string& m) {
     // Greedy match that backtracks only to the last "*": linear in practice,
     // at worst the product of the two lengths.
     constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -72,6 +68,12 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
     }
     while (mi < m.size() && m[mi] == U'*') ++mi;
     return mi == m.size();
+}
+
+}  // namespace detail
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+    return detail::MatchesFoldedMask(detail::FoldedUnits(name), detail::FoldedUnits(mask));
 }
 
 }  // namespace quillow::platform

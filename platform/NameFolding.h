@@ -12,6 +12,10 @@ namespace quillow::platform::detail {
 // equals only itself.
 std::u32string FoldedUnits(std::string_view text);
 
+// MatchesMask on names and masks already folded by FoldedUnits, so that a
+// folder scan folds its mask once.
+bool MatchesFoldedMask(const std::u32string& name, const std::u32string& mask);
+
 // True when the two names differ at most in letter case.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 

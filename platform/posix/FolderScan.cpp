@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/FileSystem.h"
+#include "platform/NameFolding.h"
 #include "platform/posix/PosixInternals.h"
 
 namespace quillow::platform {
@@ -44,13 +45,16 @@ template <class OnEntry>
 bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntry) {
     if (folder.find('\0') != std::string::npos) return false;
     const std::string path = folder.empty() ? std::string("/") : folder;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // O_DIRECTORY refuses anything else before opening it: a FIFO named like
+    // the folder cannot block.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
         ::close(fd);
         return false;
     }
+    const std::u32string foldedMask = detail::FoldedUnits(mask);
     bool ok = true;
     for (;;) {
         errno = 0;
@@ -62,7 +66,7 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
         // Dot-files stand for hidden entries; "." and ".." go with them.
         if (entry->d_name[0] == '.') continue;
         const std::string_view name(entry->d_name);
-        if (!MatchesMask(name, mask)) continue;
+        if (!detail::MatchesFoldedMask(detail::FoldedUnits(name), foldedMask)) continue;
 #ifdef DT_UNKNOWN
         const unsigned char type = entry->d_type;
 #else

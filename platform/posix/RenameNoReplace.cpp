@@ -93,19 +93,21 @@ int RenameOverPlaceholder(const char* from, const char* to) {
     const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     struct stat held {};
-    const bool known = ::fstat(fd, &held) == 0;
+    if (::fstat(fd, &held) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(to);
+        return error;
+    }
     ::close(fd);
     // The placeholder is ours only while it is the empty file just made;
     // anything else under the new name is left alone.
     const auto stillOurs = [&] {
         struct stat now {};
-        return known && ::lstat(to, &now) == 0 && SameEntry(now, held) && S_ISREG(now.st_mode) &&
+        return ::lstat(to, &now) == 0 && SameEntry(now, held) && S_ISREG(now.st_mode) &&
                now.st_size == 0;
     };
-    if (!stillOurs()) {
-        if (!known) ::unlink(to);
-        return EEXIST;
-    }
+    if (!stillOurs()) return EEXIST;
     if (::rename(from, to) == 0) return 0;
     const int error = errno;
     if (stillOurs()) ::unlink(to);
