@@ -340,20 +340,48 @@ TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
     }
 }
 
-// A dry run with several files and their collisions tells the same as the
-// real run that follows it.
+// A dry run tells exactly what the real run that follows it does: renames,
+// collisions within the batch, names freed earlier in the run and taken
+// again, other entries in the way, names too long, refused names.
 TEST_F(CliTest, DryRunReportEqualsTheRealRun) {
-    MakeFiles({{"Шар.mp3", "1"}, {"Щар.mp3", "2"}, {"Shar.mp3", "3"}, {"Юг.mp3", "4"},
-               {"Yug.mp3/", ""}, {"Ёлка.mp3", "5"}, {"Elka.mp3", "6"}, {"Щука.mp3", "7"}},
-              root_ / "music");
-    const auto before = Names(root_ / "music");
-    const Result dry = Run({"-n", "--json", "translit", "music"});
-    EXPECT_EQ(Names(root_ / "music"), before);
-    const Result real = Run({"--json", "translit", "music"});
-    EXPECT_EQ(dry.out, real.out);
-    EXPECT_EQ(dry.err, real.err);
-    EXPECT_EQ(dry.status, real.status);
-    EXPECT_NE(Names(root_ / "music"), before);
+    struct Scenario {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> args;
+    };
+    const Scenario scenarios[] = {
+        {{{"Шар.mp3", "1"}, {"Щар.mp3", "2"}, {"Shar.mp3", "3"}, {"Юг.mp3", "4"}, {"Yug.mp3/", ""},
+          {"Ёлка.mp3", "5"}, {"Elka.mp3", "6"}, {"Щука.mp3", "7"}, {".Shuka.mp3", "8"}},
+         {"--json", "translit", "music"}},
+         // "A - B.mp3" is renamed away first, then "z.mp3" takes that name.
+        {{{"A - B.mp3", Id3v2("C", "D") + kAudio},
+          {"b.mp3", kAudio + Id3v1("Ветер", "Песня")},
+          {"c.mp3", Id3v2("Ветер", "Песня") + kAudio},
+          {"d.mp3", kTwoTags},
+          {"e.mp3", kLongName},
+          {"f.mp3", Id3v2("AC/DC", "T.N.T.") + kAudio},
+          {"g.mp3", Id3v2("Band", "Song") + kAudio},
+          {"Band - Song.mp3/", ""},
+          {"z.mp3", Id3v2("A", "B") + kAudio}},
+         {"--json", "--tag-version", "1", "tags", "music"}},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.args.back() + " " + scenario.args[scenario.args.size() - 2]);
+        fs::remove_all(root_ / "music");
+        fs::create_directory(root_ / "music");
+        MakeFiles(scenario.files, root_ / "music");
+        const auto before = Names(root_ / "music");
+        std::vector<std::string> dryArgs = scenario.args;
+        dryArgs.insert(dryArgs.begin(), "--dry-run");
+        const Result dry = Run(dryArgs);
+        EXPECT_EQ(Names(root_ / "music"), before);
+        const Result real = Run(scenario.args);
+        EXPECT_EQ(dry.out, real.out);
+        EXPECT_EQ(dry.err, real.err);
+        EXPECT_EQ(dry.status, 1);
+        EXPECT_EQ(real.status, 1);
+        EXPECT_NE(Names(root_ / "music"), before);
+        EXPECT_NE(real.out.find("\"renamed\""), std::string::npos);
+    }
 }
 
 // On a terminal, standard error carries an updating progress line, which a
