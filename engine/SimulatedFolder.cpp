@@ -12,11 +12,7 @@ SimulatedFolder::SimulatedFolder(std::vector<std::string> otherEntries)
              std::make_move_iterator(otherEntries.end())) {}
 
 int SimulatedFolder::CountFolderFiles(const std::string& folder, const std::string& extension) {
-    if (!counted_) {
-        count_ = platform::CountFolderFiles(folder, extension);
-        counted_ = true;
-    }
-    return count_;
+    return platform::CountFolderFiles(folder, extension);
 }
 
 std::vector<std::string> SimulatedFolder::ListFolderFiles(const std::string& folder,

@@ -19,8 +19,8 @@ public:
     // rename refuses them as targets too.
     explicit SimulatedFolder(std::vector<std::string> otherEntries = {});
 
-    // Counted and listed once through the real file system; later calls
-    // answer from the first listing.
+    // Counted and listed through the real file system (nothing on it moves);
+    // the names of the first listing are the ones the renames work on.
     int CountFolderFiles(const std::string& folder, const std::string& extension) override;
     std::vector<std::string> ListFolderFiles(const std::string& folder,
                                              const std::string& mask) override;
@@ -39,8 +39,6 @@ private:
     std::set<std::string> names_;
     std::string folderPart_;  // folder text + separator, once listed
     bool listed_ = false;
-    bool counted_ = false;
-    int count_ = 0;
     int lastError_ = 0;
 };
 
