@@ -156,6 +156,9 @@ protected:
             ::dup2(in, 0);
             ::dup2(out, 1);
             ::dup2(err, 2);
+            // The list order follows the user's collation: the tables assume
+            // the root order (Latin before Cyrillic).
+            ::setenv("LC_ALL", "C.UTF-8", 1);
             std::vector<char*> argv;
             std::string program = QUILLOW_CLI;
             argv.push_back(program.data());
