@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test run clean
+.PHONY: deps configure build test run clean bench
 
 deps:
 	@scripts/install-deps
@@ -18,6 +18,11 @@ test: build
 
 run: build
 	$(BUILD)/ui/quillow
+
+# Times quillow-cli against the floor program; see bench/run-bench. Not run by CI.
+bench:
+	@QUILLOW_EXTRA_PACKAGES="strace time" scripts/install-deps
+	bench/run-bench
 
 clean:
 	rm -rf $(BUILD)
