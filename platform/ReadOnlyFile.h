@@ -3,6 +3,13 @@
 // never blocks on opening (a FIFO or device named like an audio file is
 // refused at once); other programs may keep reading and writing the file.
 // The file is closed by the destructor on every path.
+//
+// Small reads are served from one read-ahead block: a tag reader walking
+// ten-byte frame headers makes one system call per block instead of one per
+// header. So within one opening, bytes already read ahead are not read
+// again: what another program writes there afterwards is seen only by the
+// next opening.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,18 +29,31 @@ public:
     bool IsOpen() const;
     void Close();
 
-    // Length of the file in bytes; false on failure.
+    // Length of the file in bytes when it was opened; false when not open.
     bool Size(std::uint64_t& size) const;
     // Reads up to `count` bytes at `offset`; returns the number of bytes
     // delivered (fewer at the end of the file), or -1 on failure.
     std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
 
+    // Reads of fewer bytes than this go through the read-ahead block.
+    static constexpr std::size_t kBlockSize = 4096;
+
 private:
+    // One read of the system at `offset`, repeated until `count` bytes or
+    // the end of the file; -1 on failure.
+    std::int64_t ReadDirect(std::uint64_t offset, void* buffer, std::size_t count) const;
+    void DropBlock() const { blockLength_ = 0; blockStart_ = 0; }
+
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
     int fd_ = -1;
 #endif
+    std::uint64_t size_ = 0;
+    // Bytes [blockStart_, blockStart_ + blockLength_) of the file.
+    mutable std::uint64_t blockStart_ = 0;
+    mutable std::size_t blockLength_ = 0;
+    mutable std::array<unsigned char, kBlockSize> block_{};
 };
 
 }  // namespace quillow::platform

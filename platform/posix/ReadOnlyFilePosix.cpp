@@ -38,6 +38,8 @@ bool ReadOnlyFile::Open(const std::string& path) {
         return false;
     }
     fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size < 0 ? 0 : st.st_size);
+    DropBlock();
     return true;
 }
 
@@ -50,17 +52,17 @@ void ReadOnlyFile::Close() {
         ::close(fd_);
         fd_ = -1;
     }
+    DropBlock();
 }
 
 bool ReadOnlyFile::Size(std::uint64_t& size) const {
+    // Taken by the fstat of Open, which had to look at the file anyway.
     if (fd_ < 0) return false;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || st.st_size < 0) return false;
-    size = static_cast<std::uint64_t>(st.st_size);
+    size = size_;
     return true;
 }
 
-std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+std::int64_t ReadOnlyFile::ReadDirect(std::uint64_t offset, void* buffer, std::size_t count) const {
     if (fd_ < 0) return -1;
     constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
     if (offset > kMaxOffset) return -1;

@@ -36,6 +36,43 @@ TEST_F(ReadOnlyFileTest, ReadsAtOffsetsAndReportsShortReadsAtTheEnd) {
     EXPECT_FALSE(file.Size(size));
 }
 
+TEST_F(ReadOnlyFileTest, ReadsThroughTheReadAheadBlockDeliverTheFileBytes) {
+    // Walks forward, across block ends, past the end and back, with small
+    // reads served from the block and large ones read directly.
+    constexpr std::size_t kBlock = ReadOnlyFile::kBlockSize;
+    std::string content(3 * kBlock + 17, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+    }
+    const std::string path = WriteFile("a.mp3", content);
+    const std::uint64_t size = content.size();
+    struct Read {
+        std::uint64_t offset;
+        std::size_t count;
+    };
+    const Read reads[] = {
+        {0, 10},           {10, 10},         {20, 250},        {kBlock - 6, 10},
+        {kBlock + 4, 10},  {2 * kBlock, 1},  {100, kBlock},    {size - 128, 128},
+        {size - 5, 10},    {size, 5},        {size + 100, 1},  {0, 3},
+        {kBlock - 1, 2},   {5, 0},
+    };
+    ReadOnlyFile file;
+    ASSERT_TRUE(file.Open(path));
+    for (const Read& read : reads) {
+        SCOPED_TRACE("offset " + std::to_string(read.offset) + ", count " +
+                     std::to_string(read.count));
+        std::string buf(read.count + 1, '\x55');
+        const std::uint64_t available = read.offset < size ? size - read.offset : 0;
+        const std::size_t expected =
+            read.count < available ? read.count : static_cast<std::size_t>(available);
+        ASSERT_EQ(file.ReadAt(read.offset, buf.data(), read.count),
+                  static_cast<std::int64_t>(expected));
+        EXPECT_EQ(buf.substr(0, expected), content.substr(read.offset < size ? read.offset : 0,
+                                                          expected));
+        EXPECT_EQ(buf[expected], '\x55');  // nothing written past what was delivered
+    }
+}
+
 TEST_F(ReadOnlyFileTest, RefusesWhatIsNotARegularFile) {
     WriteFile("a.mp3", "x");
     const std::string fifo = PathOf("fifo.mp3");
