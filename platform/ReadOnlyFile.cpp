@@ -12,10 +12,16 @@ std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_
     const bool inBlock = offset >= blockStart_ && offset - blockStart_ <= blockLength_ &&
                          count <= blockLength_ - (offset - blockStart_);
     if (!inBlock) {
-        // A block from the requested offset on: a walk moves forward, and at
-        // the end of the file the read simply delivers less.
+        // A block from the requested offset on, as a walk moves forward; it
+        // stops at the length taken at opening, so that the read at the end
+        // (an ID3v1 record) is one call. A file grown since is still read as
+        // far as asked.
         DropBlock();
-        const std::int64_t got = ReadDirect(offset, block_.data(), block_.size());
+        std::size_t want = count;
+        if (offset < size_ && size_ - offset > count) {
+            want = size_ - offset < kBlockSize ? static_cast<std::size_t>(size_ - offset) : kBlockSize;
+        }
+        const std::int64_t got = ReadDirect(offset, block_.data(), want);
         if (got < 0) return -1;
         blockStart_ = offset;
         blockLength_ = static_cast<std::size_t>(got);
