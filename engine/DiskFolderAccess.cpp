@@ -1,18 +1,34 @@
+#include <climits>
+
 #include "engine/FolderAccess.h"
 #include "platform/FileSystem.h"
 
 namespace quillow {
 
 int DiskFolderAccess::CountFolderFiles(const std::string& folder, const std::string& extension) {
-    return platform::CountFolderFiles(folder, extension);
+    lastCount_.reset();
+    CountedScan scan{folder, "*." + extension, {}};
+    if (!platform::ScanFolderFiles(scan.folder, scan.mask, scan.names)) return 0;
+    const int count = scan.names.size() > static_cast<std::size_t>(INT_MAX)
+                          ? INT_MAX
+                          : static_cast<int>(scan.names.size());
+    lastCount_ = std::move(scan);
+    return count;
 }
 
 std::vector<std::string> DiskFolderAccess::ListFolderFiles(const std::string& folder,
                                                            const std::string& mask) {
+    std::optional<CountedScan> scan = std::move(lastCount_);
+    lastCount_.reset();
+    if (scan && scan->folder == folder && scan->mask == mask) {
+        platform::SortFolderNames(scan->names);
+        return std::move(scan->names);
+    }
     return platform::ListFolderFiles(folder, mask);
 }
 
 bool DiskFolderAccess::RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
+    lastCount_.reset();
     return platform::RenameNoReplace(oldPath, newPath);
 }
 

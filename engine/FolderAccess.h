@@ -1,6 +1,7 @@
 #pragma once
 // The three file-system operations a run uses, behind an interface so that a
 // run can also be made against a simulated folder.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,26 @@ public:
 };
 
 // The real file system, through the platform layer.
+//
+// A run counts the files of "*." + extension and lists the same mask right
+// after: the count keeps the names of its one pass over the folder, and a
+// list of the same folder and mask that comes next takes them instead of
+// reading the folder again (as if nothing changed in the folder between the
+// two). Any other call drops them.
 class DiskFolderAccess : public FolderAccess {
 public:
     int CountFolderFiles(const std::string& folder, const std::string& extension) override;
     std::vector<std::string> ListFolderFiles(const std::string& folder,
                                              const std::string& mask) override;
     bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override;
+
+private:
+    struct CountedScan {
+        std::string folder;
+        std::string mask;
+        std::vector<std::string> names;
+    };
+    std::optional<CountedScan> lastCount_;
 };
 
 }  // namespace quillow

@@ -21,6 +21,12 @@ int CountFolderFiles(const std::string& folder, const std::string& extension);
 // separator: "" stands for the root.
 std::vector<std::string> ListFolderFiles(const std::string& folder, const std::string& mask);
 
+// The names ListFolderFiles lists, in the directory's own order, from one
+// pass over the folder; false (and no names) when the folder cannot be
+// read. Count and list of one run can share it.
+bool ScanFolderFiles(const std::string& folder, const std::string& mask,
+                     std::vector<std::string>& names);
+
 // The file-name pattern match of the platform: "*" any run, "?" any one
 // character, letter case ignored (Unicode case folding). Works on code
 // points; bytes that are not valid UTF-8 match only themselves.

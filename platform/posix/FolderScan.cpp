@@ -89,11 +89,19 @@ int CountFolderFiles(const std::string& folder, const std::string& extension) {
     return ok ? count : 0;
 }
 
+bool ScanFolderFiles(const std::string& folder, const std::string& mask,
+                     std::vector<std::string>& names) {
+    names.clear();
+    if (!ScanFolder(folder, mask, [&names](std::string_view name) { names.emplace_back(name); })) {
+        names.clear();
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string> ListFolderFiles(const std::string& folder, const std::string& mask) {
     std::vector<std::string> names;
-    if (!ScanFolder(folder, mask, [&names](std::string_view name) { names.emplace_back(name); })) {
-        return {};
-    }
+    if (!ScanFolderFiles(folder, mask, names)) return {};
     SortFolderNames(names);
     return names;
 }
