@@ -53,13 +53,50 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
     return len;
 }
 
+// The table by code point: every letter of the table lies in the Cyrillic
+// block U+0400..U+045F, so one look-up replaces the search of the rows.
+constexpr char32_t kBlockStart = 0x400;
+constexpr std::size_t kBlockSize = 0x60;
+
+struct Replacement {
+    bool letter = false;
+    std::string_view latin;
+};
+
+const std::array<Replacement, kBlockSize>& ReplacementByCodePoint() {
+    static const std::array<Replacement, kBlockSize> table = [] {
+        std::array<Replacement, kBlockSize> t{};
+        // Filled from the last row to the first, lower before upper, so that
+        // a letter standing in two rows would keep its first one, as a search
+        // of the rows in order finds it.
+        const auto put = [&t](char32_t letter, std::string_view latin) {
+            // All rows lie in the block; the tests hold every row to its text.
+            if (letter >= kBlockStart && letter - kBlockStart < kBlockSize) {
+                t[letter - kBlockStart] = {true, latin};
+            }
+        };
+        for (int row = kTransliterationRows - 1; row >= 0; --row) {
+            put(CyrillicUpper[row], LatinUpper[row]);
+            put(CyrillicLower[row], LatinLower[row]);
+        }
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 std::string Transliterate(std::string_view text) {
+    const auto& table = ReplacementByCodePoint();
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
+        if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+            out.push_back(text[i]);
+            ++i;
+            continue;
+        }
         char32_t cp = 0;
         const std::size_t len = DecodeUtf8(text, i, cp);
         if (len == 0) {
@@ -68,17 +105,11 @@ std::string Transliterate(std::string_view text) {
             ++i;
             continue;
         }
-        bool replaced = false;
-        for (int row = 0; row < kTransliterationRows && !replaced; ++row) {
-            if (cp == CyrillicLower[row]) {
-                out.append(LatinLower[row]);
-                replaced = true;
-            } else if (cp == CyrillicUpper[row]) {
-                out.append(LatinUpper[row]);
-                replaced = true;
-            }
+        if (cp >= kBlockStart && cp - kBlockStart < kBlockSize && table[cp - kBlockStart].letter) {
+            out.append(table[cp - kBlockStart].latin);
+        } else {
+            out.append(text.substr(i, len));
         }
-        if (!replaced) out.append(text.substr(i, len));
         i += len;
     }
     return out;

@@ -55,3 +55,17 @@ TEST(Transliteration, BytesOutsideUtf8AreKeptAndTheRestIsStillReplaced) {
     // A lone surrogate encoded in UTF-8 is not valid either.
     EXPECT_EQ(Transliterate("\xED\xA0\x80я"), "\xED\xA0\x80ya");
 }
+
+TEST(Transliteration, EveryRowGivesItsOwnText) {
+    const auto utf8 = [](char32_t c) {
+        std::string s;
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+        return s;
+    };
+    for (int row = 0; row < kTransliterationRows; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Transliterate("x" + utf8(CyrillicLower[row]) + "y"), "x" + std::string(LatinLower[row]) + "y");
+        EXPECT_EQ(Transliterate(utf8(CyrillicUpper[row])), std::string(LatinUpper[row]));
+    }
+}
