@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 #include "platform/FileSystem.h"
 
@@ -40,27 +42,52 @@ void SortFolderNames(std::vector<std::string>& names) {
     }
     collator->setStrength(icu::Collator::SECONDARY);
 
-    // One sort key per name; a name that is not valid UTF-8 is collated with
-    // U+FFFD in place of each ill-formed sequence, its bytes breaking the tie.
+    // One sort key per name, all in one buffer; a name that is not valid
+    // UTF-8 is collated with U+FFFD in place of each ill-formed sequence,
+    // its bytes breaking the tie.
     struct Entry {
-        std::string key;
+        std::size_t keyStart;
+        std::size_t keyLength;
         std::string name;
     };
     std::vector<Entry> entries;
     entries.reserve(names.size());
+    std::string keys;
+    std::vector<UChar> text(64);
     for (std::string& name : names) {
-        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name));
-        std::string key;
-        const std::int32_t length = collator->getSortKey(text, nullptr, 0);
-        if (length > 0) {
-            key.resize(static_cast<std::size_t>(length));
-            collator->getSortKey(text, reinterpret_cast<std::uint8_t*>(key.data()), length);
+        std::int32_t length = 0;
+        status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(text.data(), static_cast<std::int32_t>(text.size()), &length,
+                             name.data(), static_cast<std::int32_t>(name.size()), 0xFFFD, nullptr,
+                             &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            text.resize(static_cast<std::size_t>(length));
+            status = U_ZERO_ERROR;
+            u_strFromUTF8WithSub(text.data(), length, &length, name.data(),
+                                 static_cast<std::int32_t>(name.size()), 0xFFFD, nullptr, &status);
         }
-        entries.push_back({std::move(key), std::move(name)});
+        if (U_FAILURE(status)) length = 0;  // longer than int32_t: collated as empty
+        // Written straight into the buffer; a key longer than the room left
+        // for it is asked for again with its full length.
+        const std::size_t keyStart = keys.size();
+        std::int32_t room = 128;
+        std::int32_t keyLength = 0;
+        for (;;) {
+            keys.resize(keyStart + static_cast<std::size_t>(room));
+            keyLength = collator->getSortKey(text.data(), length,
+                                             reinterpret_cast<std::uint8_t*>(keys.data() + keyStart), room);
+            if (keyLength <= room) break;
+            room = keyLength;
+        }
+        if (keyLength < 0) keyLength = 0;
+        keys.resize(keyStart + static_cast<std::size_t>(keyLength));
+        entries.push_back({keyStart, static_cast<std::size_t>(keyLength), std::move(name)});
     }
-    // std::string compares as unsigned bytes, as sort keys and names need.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (const int c = a.key.compare(b.key); c != 0) return c < 0;
+    // std::string_view compares as unsigned bytes, as sort keys and names need.
+    const std::string_view all(keys);
+    std::sort(entries.begin(), entries.end(), [all](const Entry& a, const Entry& b) {
+        const int c = all.substr(a.keyStart, a.keyLength).compare(all.substr(b.keyStart, b.keyLength));
+        if (c != 0) return c < 0;
         return a.name < b.name;
     });
     for (std::size_t i = 0; i < entries.size(); ++i) names[i] = std::move(entries[i].name);
