@@ -39,6 +39,48 @@ bool IsListedEntry(int dirFd, const char* name, unsigned char type) {
 
 namespace {
 
+// The usual mask "*." + extension with an extension of ASCII characters and
+// no wildcard: then a name whose last bytes are ASCII matches exactly when
+// they equal ".extension" but for ASCII letter case, since ASCII characters
+// fold only among themselves. Names that end in other bytes take the full
+// comparison (a Kelvin sign folds to "k").
+class SuffixMask {
+public:
+    explicit SuffixMask(std::string_view mask) {
+        if (mask.size() < 2 || mask[0] != '*' || mask[1] != '.') return;
+        for (const char c : mask.substr(1)) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 || c == '*' || c == '?') return;
+        }
+        suffix_ = Lower(mask.substr(1));
+        usable_ = true;
+    }
+
+    // 1 match, 0 no match, -1 undecided (take the full comparison).
+    int Match(std::string_view name) const {
+        if (!usable_) return -1;
+        if (name.size() < suffix_.size()) return 0;  // fewer code points than the suffix
+        const std::string_view tail = name.substr(name.size() - suffix_.size());
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(tail[i]);
+            if (byte >= 0x80) return -1;
+            if (LowerAscii(tail[i]) != suffix_[i]) return 0;
+        }
+        return 1;
+    }
+
+private:
+    static char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+    static std::string Lower(std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = LowerAscii(c);
+        return out;
+    }
+
+    bool usable_ = false;
+    std::string suffix_;
+};
+
 // Calls onEntry for every listed name of `folder` that matches `mask`, in
 // one pass over the directory. False when the folder cannot be read.
 template <class OnEntry>
@@ -55,6 +97,7 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
         return false;
     }
     const std::u32string foldedMask = detail::FoldedUnits(mask);
+    const SuffixMask suffixMask(mask);
     bool ok = true;
     for (;;) {
         errno = 0;
@@ -66,7 +109,9 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
         // Dot-files stand for hidden entries; "." and ".." go with them.
         if (entry->d_name[0] == '.') continue;
         const std::string_view name(entry->d_name);
-        if (!detail::MatchesFoldedMask(detail::FoldedUnits(name), foldedMask)) continue;
+        const int quick = suffixMask.Match(name);
+        if (quick == 0) continue;
+        if (quick < 0 && !detail::MatchesFoldedMask(detail::FoldedUnits(name), foldedMask)) continue;
 #ifdef DT_UNKNOWN
         const unsigned char type = entry->d_type;
 #else

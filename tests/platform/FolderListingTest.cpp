@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -148,6 +149,36 @@ TEST_F(FolderListing, FolderThatCannotBeReadGivesNothing) {
 TEST_F(FolderListing, LinkedFolderIsListedThroughTheLink) {
     WriteFile(folder_ / "target-dir/inner.mp3", "x");
     EXPECT_EQ(ListFolderFiles(folder_ / "link-to-dir.mp3", "*.mp3"), Names{"inner.mp3"});
+}
+
+TEST(FolderListingMask, ListingSelectsExactlyWhatTheMaskMatchSelects) {
+    // The scan decides plain "*.ext" masks from the name's last bytes when
+    // they are ASCII; names ending in other characters that fold to ASCII
+    // letters, and every other kind of mask, must come out as the full
+    // match has them.
+    TempFolder folder;
+    const std::string names[] = {
+        "a.mp3", "b.MP3", "c.mP3", "d.mp3x", "e.mp", "mp3", "f.mp3.", "g.\xEF\xBD\x8Dp3",
+        "h.\xE2\x84\xAA", "i.K", "j.\xC5\xBF", "k.S", "l.\xFF", "m.", "n..mp3", "o.ßs",
+    };
+    for (const std::string& name : names) WriteFile(folder / name, "x");
+    const std::string masks[] = {"*.mp3", "*.MP3", "*.k", "*.s", "*.", "*.mp?", "*.*3", "*.\xFF",
+                                 "*.ss", "*mp3", "?.mp3", "*.Mp3x"};
+    for (const std::string& mask : masks) {
+        SCOPED_TRACE(mask);
+        std::vector<std::string> listed;
+        ASSERT_TRUE(ScanFolderFiles(folder.Path(), mask, listed));
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> expected;
+        for (const std::string& name : names) {
+            if (MatchesMask(name, mask)) expected.push_back(name);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+    }
+    // The fold of a Kelvin sign and a long s reaches the quick masks too.
+    EXPECT_EQ(CountFolderFiles(folder.Path(), "k"), 2);
+    EXPECT_EQ(CountFolderFiles(folder.Path(), "s"), 2);
 }
 
 TEST(FolderListingRoot, EmptyFolderTextIsTheRoot) {
