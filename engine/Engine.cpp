@@ -19,12 +19,10 @@ namespace {
 __extension__ using u128 = unsigned __int128;
 
 int BitLength(u128 v) {
-    int n = 0;
-    while (v != 0) {
-        v >>= 1;
-        ++n;
-    }
-    return n;
+    const auto high = static_cast<std::uint64_t>(v >> 64);
+    const auto low = static_cast<std::uint64_t>(v);
+    if (high != 0) return 128 - __builtin_clzll(high);
+    return low != 0 ? 64 - __builtin_clzll(low) : 0;
 }
 
 // Rounds v * 2^-shift to an integer, halves to even (shift >= 1).
