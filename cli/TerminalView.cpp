@@ -83,6 +83,7 @@ void TerminalView::OnRename(const RenameRecord& record) {
         pendingFailure_ = record;
         return;
     }
+    if (!json_ && !verbose_) return;  // a success is told only in these two
     const std::string oldName = NamePart(record.oldPath);
     const std::string newName = NamePart(record.newPath);
     Report(oldName, newName, oldName == newName ? Status::Unchanged : Status::Renamed, {});

@@ -67,6 +67,13 @@ bool ReadFolderEntries(const std::string& folder, std::vector<std::string>& name
     return !error;
 }
 
+// The folder can be opened and its first entry read.
+bool CanReadFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entry(PathFromBytes(folder), error);
+    return !error;
+}
+
 void Fail(const std::string& message) {
     const std::string line = "quillow-cli: " + message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -102,8 +109,11 @@ int main(int argc, char** argv) {
         Fail(options.folder + ": нет такой папки");
         return kExitUsage;
     }
+    // Only the dry run needs every entry's name; a real run only has to know
+    // that the folder can be read, and its count and list read it anyway.
     std::vector<std::string> entries;
-    if (!ReadFolderEntries(options.folder, entries)) {
+    if (!(options.dryRun ? ReadFolderEntries(options.folder, entries)
+                         : CanReadFolder(options.folder))) {
         Fail(options.folder + ": папку невозможно прочитать");
         return kExitUsage;
     }
