@@ -17,9 +17,11 @@ constexpr std::size_t kFieldSize = 30;
 // Texts of the record are in the program's code page; only trailing filler
 // (zero bytes, spaces, control characters) goes. An inner zero stays: the
 // user of the text decides where it ends.
+// Bytes 0x00..0x20 are exactly the code-page characters U+0000..U+0020, so
+// the filler is trimmed before decoding, and only the text is decoded.
 std::string FieldText(std::string_view record, std::size_t offset) {
-    const std::string decoded = quillow::tags::DecodeWindows1251(record.substr(offset, kFieldSize));
-    return std::string(quillow::tags::TrimControlAndSpace(decoded, false, true));
+    const std::string_view field = record.substr(offset, kFieldSize);
+    return quillow::tags::DecodeWindows1251(quillow::tags::TrimControlAndSpace(field, false, true));
 }
 
 }  // namespace
