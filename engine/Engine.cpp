@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdint>
 
@@ -11,7 +12,14 @@
 namespace quillow {
 
 std::string StatusText(int done, int total) {
-    return "Файлов:  " + std::to_string(done) + "/" + std::to_string(total);
+    // Built in place: the run makes one of these for every file.
+    char digits[32];
+    char* end = std::to_chars(digits, digits + sizeof digits, done).ptr;
+    *end++ = '/';
+    end = std::to_chars(end, digits + sizeof digits, total).ptr;
+    std::string text = "Файлов:  ";
+    text.append(digits, end);
+    return text;
 }
 
 namespace {
