@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/Transliteration.h"
+
+using namespace quillow;
+
+TEST(Transliteration, TableHoldsThirtyThreeDistinctRowsWithTheRightReplacements) {
+    std::set<char32_t> letters(CyrillicLower.begin(), CyrillicLower.end());
+    letters.insert(CyrillicUpper.begin(), CyrillicUpper.end());
+    EXPECT_EQ(letters.size(), 66u);
+    // Rows 24 to 27 break the alphabetical order: ч, щ, ш, ц.
+    EXPECT_EQ(CyrillicLower[23], U'ч');
+    EXPECT_EQ(CyrillicLower[24], U'щ');
+    EXPECT_EQ(CyrillicLower[25], U'ш');
+    EXPECT_EQ(CyrillicLower[26], U'ц');
+}
+
+TEST(Transliteration, NamesWithTheTablesTraps) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"ветер.mp3", "veter.mp3"},
+        {"Щука.mp3", "Shuka.mp3"},    // щ is "sh", not "shch"
+        {"Шуба.mp3", "Shuba.mp3"},
+        {"ШУМ.mp3", "ShUM.mp3"},      // one capital, one small letter even in capitals
+        {"Подъезд.mp3", "Podezd.mp3"},  // hard sign dropped
+        {"Даль.mp3", "Dal'.mp3"},       // soft sign becomes an apostrophe
+        {"Ёлка.mp3", "Yolka.mp3"},
+        {"ёж.mp3", "yoj.mp3"},          // ж is "j"
+        {"Мы.mp3", "Mi.mp3"},           // ы is "i"
+        {"Эхо.mp3", "Ekho.mp3"},
+        {"Цирк.mp3", "Cirk.mp3"},       // ц is "c"
+        {"Юля.mp3", "Yulya.mp3"},
+        {"ЖЦЫЪЬЭ", "JCI'E"},
+        {"Київ.mp3", "Kiїv.mp3"},       // Ukrainian letters stay
+        {"ґ є ў", "ґ є ў"},
+        {"Song 01.mp3", "Song 01.mp3"},
+        {"песня.мп3", "pesnya.mp3"},
+        {"йх", "ykh"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Transliterate(c.in), c.out) << c.in;
+}
+
+TEST(Transliteration, BytesOutsideUtf8AreKeptAndTheRestIsStillReplaced) {
+    // 0xE2 0xE5 is "ве" in windows-1251: not UTF-8, so it must survive as is.
+    const std::string cp1251 = "\xE2\xE5\xF2\xE5\xF0.mp3";
+    EXPECT_EQ(Transliterate(cp1251), cp1251);
+    EXPECT_EQ(Transliterate("\xFF" "да\xC0"), "\xFF" "da\xC0");
+    // An overlong encoding of "/" and a cut sequence are not characters.
+    EXPECT_EQ(Transliterate("\xC0\xAF"), "\xC0\xAF");
+    EXPECT_EQ(Transliterate("я\xD0"), "ya\xD0");
+    // A lone surrogate encoded in UTF-8 is not valid either.
+    EXPECT_EQ(Transliterate("\xED\xA0\x80я"), "\xED\xA0\x80ya");
+}

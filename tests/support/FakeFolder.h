@@ -1,0 +1,40 @@
+#pragma once
+// An in-memory folder: names in list order, renames that never replace,
+// and a log of every rename asked for.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/FolderAccess.h"
+#include "engine/Paths.h"
+
+namespace quillow::test {
+
+class FakeFolder : public FolderAccess {
+public:
+    std::vector<std::string> names;  // listed in this order
+    int countOverride = -1;           // a count that disagrees with the list
+    std::vector<std::string> renames;
+    std::vector<std::string> refused;  // new names whose rename fails
+
+    int CountFolderFiles(const std::string&, const std::string&) override {
+        return countOverride >= 0 ? countOverride : static_cast<int>(names.size());
+    }
+    std::vector<std::string> ListFolderFiles(const std::string&, const std::string& mask) override {
+        lastMask = mask;
+        return names;
+    }
+    bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override {
+        renames.push_back(NamePart(oldPath) + " -> " + NamePart(newPath));
+        const auto old = std::find(names.begin(), names.end(), NamePart(oldPath));
+        if (old == names.end()) return false;
+        if (oldPath == newPath) return true;
+        if (std::find(refused.begin(), refused.end(), NamePart(newPath)) != refused.end()) return false;
+        if (std::find(names.begin(), names.end(), NamePart(newPath)) != names.end()) return false;
+        *old = NamePart(newPath);
+        return true;
+    }
+    std::string lastMask;
+};
+
+}  // namespace quillow::test

@@ -1,0 +1,42 @@
+#pragma once
+// A RunView that records every call as one line and answers tag questions
+// from a queue (2 when the queue is empty, as the dialog's default).
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/RunView.h"
+
+namespace quillow::test {
+
+class RecordingView : public RunView {
+public:
+    std::vector<std::string> calls;
+    std::vector<std::string> errors;  // captions of the error boxes
+    std::vector<std::vector<std::string>> questions;
+    std::deque<int> answers;
+
+    void SetStatusText(const std::string& text) override { calls.push_back("text " + text); }
+    void SetProgress(int percent) override { calls.push_back("progress " + std::to_string(percent)); }
+    void SetStatusVisible(bool visible) override {
+        calls.push_back(visible ? "visible" : "hidden");
+    }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        calls.push_back("error " + caption);
+        errors.push_back(caption);
+        lastErrorText = text;
+    }
+    int AskTagVersion(const std::string& fileName, const std::string& artist1,
+                      const std::string& title1, const std::string& artist2,
+                      const std::string& title2) override {
+        questions.push_back({fileName, artist1, title1, artist2, title2});
+        calls.push_back("ask " + fileName);
+        if (answers.empty()) return 2;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::string lastErrorText;
+};
+
+}  // namespace quillow::test
