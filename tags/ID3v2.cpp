@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/ReadOnlyFile.h"
@@ -58,6 +59,18 @@ std::uint32_t Synchsafe(const unsigned char* b) {
 
 bool IsZero(const unsigned char* bytes, std::size_t count) {
     return std::all_of(bytes, bytes + count, [](unsigned char b) { return b == 0; });
+}
+
+// Number of zero bytes at the front of `bytes`, eight at a time.
+std::size_t LeadingZeroBytes(const unsigned char* bytes, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (word != 0) break;
+    }
+    while (i < count && bytes[i] == 0) ++i;
+    return i;
 }
 
 // Size of the whole tag, header included. The size bytes enter with their
@@ -171,11 +184,13 @@ public:
             const std::int64_t got = file_.ReadAt(at, scratch.data(), want);
             if (got <= 0) return;
             const std::size_t whole = static_cast<std::size_t>(got) / slot;
-            for (std::size_t i = 0; i < whole; ++i) {
-                if (!More() || !IsZero(scratch.data() + i * slot, slot)) return;
-                pos_ += slot;
-                if (unsync_) raw_ += slot;
-            }
+            // The slots that are all zero, up to the first that is not; each
+            // is passed while another frame header is still to be read.
+            const std::size_t zeroSlots = LeadingZeroBytes(scratch.data(), whole * slot) / slot;
+            const std::size_t passed = std::min<std::uint64_t>(zeroSlots, SlotsBeforeEnd(slot));
+            pos_ += passed * slot;
+            if (unsync_) raw_ += passed * slot;
+            if (passed < whole) return;
             if (whole * slot < perChunk) return;
         }
     }
@@ -196,6 +211,15 @@ private:
     bool Fail() {
         failed_ = true;
         return false;
+    }
+
+    // How many `slot`-byte steps forward More() still allows: steps are taken
+    // while the position is before the end.
+    std::uint64_t SlotsBeforeEnd(std::size_t slot) const {
+        if (failed_) return 0;
+        const std::uint64_t at = unsync_ ? raw_ : pos_;
+        const std::uint64_t end = unsync_ ? tagEnd_ : std::min(tagEnd_, fileLength_);
+        return at >= end ? 0 : (end - at + slot - 1) / slot;
     }
 
     // Reads up to `count` raw bytes of an unsynchronised tag (never past its
