@@ -53,7 +53,8 @@ private:
     // Bytes [blockStart_, blockStart_ + blockLength_) of the file.
     mutable std::uint64_t blockStart_ = 0;
     mutable std::size_t blockLength_ = 0;
-    mutable std::array<unsigned char, kBlockSize> block_{};
+    // Left uninitialised: only the bytes read into it are ever copied out.
+    mutable std::array<unsigned char, kBlockSize> block_;
 };
 
 }  // namespace quillow::platform
