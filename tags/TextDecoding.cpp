@@ -51,12 +51,25 @@ bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 }  // namespace
 
 std::string DecodeWindows1251(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
+    // Every character of the code page is below U+10000: at most three bytes
+    // of UTF-8 each, written straight into the result.
+    std::string out(bytes.size() * 3, '\0');
+    char* p = out.data();
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, b < 0x80 ? char32_t{b} : char32_t{kCp1251High[b - 0x80]});
+        const char32_t c = b < 0x80 ? char32_t{b} : char32_t{kCp1251High[b - 0x80]};
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 
