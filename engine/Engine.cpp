@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/Paths.h"
 #include "engine/Transliteration.h"
@@ -131,8 +132,8 @@ namespace {
 
 // A text used in a name ends at its first zero character, as it did when
 // names were zero-terminated; the extension still follows.
-std::string UpToZero(const std::string& text) {
-    return text.substr(0, text.find('\0'));
+std::string_view UpToZero(const std::string& text) {
+    return std::string_view(text).substr(0, text.find('\0'));
 }
 
 bool HoldsSeparator(const std::string& name) {
@@ -181,7 +182,11 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     if (version != 0) {
         const std::string& artist = version == 1 ? id3v1_.Artist() : id3v2_.Artist();
         const std::string& title = version == 1 ? id3v1_.Title() : id3v2_.Title();
-        newName = UpToZero(artist) + " - " + UpToZero(title) + "." + currentExtension_;
+        const std::string_view a = UpToZero(artist);
+        const std::string_view t = UpToZero(title);
+        newName.clear();
+        newName.reserve(a.size() + 3 + t.size() + 1 + currentExtension_.size());
+        newName.append(a).append(" - ").append(t).append(".").append(currentExtension_);
     }
     // A tag text such as "../x" must not move the file out of its folder.
     if (HoldsSeparator(newName)) {
