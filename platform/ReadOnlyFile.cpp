@@ -5,7 +5,7 @@
 
 namespace quillow::platform {
 
-std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+std::int64_t ReadOnlyFile::ReadThroughBlock(std::uint64_t offset, void* buffer, std::size_t count) const {
     if (!IsOpen()) return -1;
     if (count >= kBlockSize) return ReadDirect(offset, buffer, count);
 

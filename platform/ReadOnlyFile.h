@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace quillow::platform {
@@ -33,12 +34,22 @@ public:
     bool Size(std::uint64_t& size) const;
     // Reads up to `count` bytes at `offset`; returns the number of bytes
     // delivered (fewer at the end of the file), or -1 on failure.
-    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
+    std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+        // Bytes the block holds are copied here, without a call: a frame walk
+        // asks for many small pieces of one block.
+        if (count > 0 && count < kBlockSize && offset >= blockStart_ &&
+            offset - blockStart_ <= blockLength_ && count <= blockLength_ - (offset - blockStart_)) {
+            std::memcpy(buffer, block_.data() + (offset - blockStart_), count);
+            return static_cast<std::int64_t>(count);
+        }
+        return ReadThroughBlock(offset, buffer, count);
+    }
 
     // Reads of fewer bytes than this go through the read-ahead block.
     static constexpr std::size_t kBlockSize = 4096;
 
 private:
+    std::int64_t ReadThroughBlock(std::uint64_t offset, void* buffer, std::size_t count) const;
     // One read of the system at `offset`, repeated until `count` bytes or
     // the end of the file; -1 on failure.
     std::int64_t ReadDirect(std::uint64_t offset, void* buffer, std::size_t count) const;
