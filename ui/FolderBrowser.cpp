@@ -12,6 +12,24 @@
 
 namespace quillow::ui {
 
+namespace {
+
+// A tree view that does not highlight its first folder on getting the focus:
+// a browse starts with nothing highlighted unless a folder is pre-selected.
+class FolderTree final : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QAbstractScrollArea::focusInEvent(event);
+        viewport()->update();
+    }
+};
+
+}  // namespace
+
 FolderBrowser::FolderBrowser(const QString& title, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -31,7 +49,7 @@ FolderBrowser::FolderBrowser(const QString& title, QWidget* parent)
     status_->setTextFormat(Qt::PlainText);
     status_->setMinimumWidth(1);
 
-    tree_ = new QTreeView(this);
+    tree_ = new FolderTree(this);
     tree_->setModel(model_);
     tree_->setRootIndex(model_->index(QString()));
     tree_->setHeaderHidden(true);

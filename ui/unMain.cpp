@@ -1,5 +1,6 @@
 #include "unMain.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -175,6 +176,11 @@ void TfmMain::CreateControls()
     F1->setChecked(true);
     F2 = new CaptionlessRadio(this);
     F2->setGeometry(133, 172, 17, 25);
+    // An explicit group: Qt's automatic one would also take in the radio
+    // buttons of the tag version dialog, a child window of this one.
+    auto* actions = new QButtonGroup(this);
+    actions->addButton(F1);
+    actions->addButton(F2);
 
     edFolder = new FolderEdit(this);
     edFolder->setFont(windowFont);

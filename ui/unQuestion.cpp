@@ -1,5 +1,6 @@
 #include "unQuestion.h"
 
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -68,6 +69,9 @@ TfmQuestion::TfmQuestion(QWidget* parent)
     T2->setFont(boldFont);
     T2->setGeometry(12, 146, 171, 25);
     T2->setChecked(true);
+    auto* versions = new QButtonGroup(this);
+    versions->addButton(T1);
+    versions->addButton(T2);
 
     btStart = new FlatButton(QStringLiteral("OK"), kButtonFace, this);
     btStart->setGeometry(128, 235, 75, 26);
