@@ -16,7 +16,7 @@ public:
 };
 
 // The real file system, through the platform layer.
-class DiskFolderAccess final : public FolderAccess {
+class DiskFolderAccess : public FolderAccess {
 public:
     int CountFolderFiles(const std::string& folder, const std::string& extension) override;
     std::vector<std::string> ListFolderFiles(const std::string& folder,

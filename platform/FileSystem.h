@@ -29,6 +29,12 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // Sorts names as ListFolderFiles returns them.
 void SortFolderNames(std::vector<std::string>& names);
 
+// The ICU locale whose collation orders the names: the first set one of
+// LC_ALL, LC_COLLATE and LANG without its ".codeset" and "@modifier"
+// ("ru_RU.UTF-8" gives "ru_RU"); "" (ICU's root order) when none is set or
+// the setting is "C" or "POSIX".
+std::string CollationLocaleName();
+
 // Renames `oldPath` to `newPath` without ever replacing an existing entry.
 // Equal paths succeed without change while the old file exists. A path
 // holding a zero byte is refused.

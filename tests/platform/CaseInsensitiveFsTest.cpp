@@ -1,0 +1,232 @@
+// The no-replace rename and the listing on real case-insensitive file
+// systems, mounted through FUSE in the test's own folder: NTFS with
+// ignore_case (hard links, no RENAME_NOREPLACE) and exFAT (neither, and
+// inode numbers that differ for two spellings of one name). Skipped, with
+// the reason, where the machine cannot mount them.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/FileSystem.h"
+#include "platform/posix/PosixInternals.h"
+#include "tests/platform/TestSupport.h"
+
+namespace {
+
+using namespace quillow::platform;
+using detail::RenameMethod;
+using quillow::test::AllEntries;
+using quillow::test::LocaleSetting;
+using quillow::test::ReadFile;
+using quillow::test::TempFolder;
+using quillow::test::WriteFile;
+using Names = std::vector<std::string>;
+
+// Runs a shell command; its exit status, with its output in `output`.
+int Run(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = ::popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[512];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// What mounting needs in common; empty when all is there.
+std::string MissingForFuse(const std::vector<std::string>& tools) {
+    if (::geteuid() != 0) return "mounting a FUSE file system here needs root";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) return "no usable /dev/fuse";
+    std::string output;
+    for (const std::string& tool : tools) {
+        if (Run("sh -c " + Quoted("command -v " + tool), output) != 0) {
+            return tool + " is not installed";
+        }
+    }
+    return {};
+}
+
+bool MakeImage(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::ftruncate(fd, 16 * 1024 * 1024) == 0;
+    ::close(fd);
+    return ok;
+}
+
+struct Ntfs {
+    static constexpr const char* kName = "NTFS (lowntfs-3g, ignore_case)";
+    // Makes and mounts the file system; empty on success, else the reason.
+    static std::string Mount(const std::string& image, const std::string& mountPoint, std::string&) {
+        if (std::string missing = MissingForFuse({"mkntfs", "lowntfs-3g", "fusermount"}); !missing.empty()) {
+            return missing;
+        }
+        std::string output;
+        if (!MakeImage(image)) return "cannot create the image file";
+        if (Run("mkntfs -F -Q -q " + Quoted(image), output) != 0) return "mkntfs failed: " + output;
+        if (Run("lowntfs-3g -o ignore_case " + Quoted(image) + " " + Quoted(mountPoint), output) != 0) {
+            return "lowntfs-3g could not mount: " + output;
+        }
+        return {};
+    }
+    static void Unmount(const std::string& mountPoint, const std::string&) {
+        std::string output;
+        if (Run("fusermount -u " + Quoted(mountPoint), output) != 0) Run("umount -l " + Quoted(mountPoint), output);
+    }
+    // With ignore_case every name is displayed in lower case; mounted again
+    // without it, the names show as they are stored.
+    static std::string ShowStoredCase(const std::string& image, const std::string& mountPoint,
+                                      const std::string& device) {
+        Unmount(mountPoint, device);
+        std::string output;
+        if (Run("lowntfs-3g " + Quoted(image) + " " + Quoted(mountPoint), output) != 0) {
+            return "lowntfs-3g could not mount again: " + output;
+        }
+        return {};
+    }
+};
+
+struct Exfat {
+    static constexpr const char* kName = "exFAT (exfat-fuse)";
+    static std::string Mount(const std::string& image, const std::string& mountPoint, std::string& device) {
+        if (std::string missing = MissingForFuse({"mkfs.exfat", "mount.exfat-fuse", "losetup", "fusermount"});
+            !missing.empty()) {
+            return missing;
+        }
+        std::string output;
+        if (!MakeImage(image)) return "cannot create the image file";
+        if (Run("mkfs.exfat " + Quoted(image), output) != 0) return "mkfs.exfat failed: " + output;
+        // exfat-fuse wants a block device.
+        if (Run("losetup -f --show " + Quoted(image), output) != 0) return "no loop device: " + output;
+        device = output.substr(0, output.find('\n'));
+        if (Run("mount.exfat-fuse " + Quoted(device) + " " + Quoted(mountPoint), output) != 0) {
+            return "exfat-fuse could not mount: " + output;
+        }
+        return {};
+    }
+    static void Unmount(const std::string& mountPoint, const std::string& device) {
+        std::string output;
+        if (Run("fusermount -u " + Quoted(mountPoint), output) != 0) Run("umount -l " + Quoted(mountPoint), output);
+        if (!device.empty()) Run("losetup -d " + Quoted(device), output);
+    }
+    // exFAT keeps and displays the case of each name.
+    static std::string ShowStoredCase(const std::string&, const std::string&, const std::string&) { return {}; }
+};
+
+template <class FileSystem>
+class CaseInsensitiveFs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mountPoint_ = folder_ / "mnt";
+        ASSERT_EQ(::mkdir(mountPoint_.c_str(), 0755), 0);
+        image_ = folder_ / "image";
+        const std::string reason = FileSystem::Mount(image_, mountPoint_, device_);
+        mounted_ = reason.empty();
+        if (!mounted_) {
+            FileSystem::Unmount(mountPoint_, device_);
+            GTEST_SKIP() << FileSystem::kName << " not available: " << reason;
+        }
+    }
+    void TearDown() override {
+        if (mounted_ || !device_.empty()) FileSystem::Unmount(mountPoint_, device_);
+    }
+
+    // A fresh folder on the mounted file system for each rename method.
+    std::string Folder(RenameMethod method) {
+        const std::string path = FolderPath(method);
+        EXPECT_EQ(::mkdir(path.c_str(), 0755), 0) << path;
+        return path;
+    }
+    std::string FolderPath(RenameMethod method) const {
+        return mountPoint_ + "/m" + std::to_string(static_cast<int>(method));
+    }
+
+    static std::map<std::string, std::string> Contents(const std::string& folder) {
+        std::map<std::string, std::string> contents;
+        for (const std::string& name : AllEntries(folder)) {
+            contents[name] = ReadFile(folder + "/" + name).value_or("(unreadable)");
+        }
+        return contents;
+    }
+
+    static constexpr RenameMethod kMethods[] = {RenameMethod::NoReplaceCall, RenameMethod::LinkUnlink,
+                                                RenameMethod::Placeholder};
+
+    TempFolder folder_;
+    std::string image_;
+    std::string mountPoint_;
+    std::string device_;
+    bool mounted_ = false;
+};
+
+using FileSystems = ::testing::Types<Ntfs, Exfat>;
+class FileSystemNames {
+public:
+    template <class T>
+    static std::string GetName(int) {
+        return std::is_same_v<T, Ntfs> ? "Ntfs" : "Exfat";
+    }
+};
+TYPED_TEST_SUITE(CaseInsensitiveFs, FileSystems, FileSystemNames);
+
+TYPED_TEST(CaseInsensitiveFs, CaseOnlyRenameShowsTheNewCase) {
+    LocaleSetting setting("en_US.UTF-8");
+    for (const RenameMethod method : this->kMethods) {
+        SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(method));
+        const std::string folder = this->Folder(method);
+        WriteFile(folder + "/a.mp3", "song a");
+        WriteFile(folder + "/песня.мп3", "song p");
+        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/A.mp3", method));
+        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/песня.мп3", folder + "/Песня.МП3", method));
+    }
+    const std::string reason = TypeParam::ShowStoredCase(this->image_, this->mountPoint_, this->device_);
+    ASSERT_EQ(reason, "");
+    for (const RenameMethod method : this->kMethods) {
+        SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(method));
+        const std::string folder = this->FolderPath(method);
+        EXPECT_EQ(ListFolderFiles(folder, "*"), (Names{"A.mp3", "Песня.МП3"}));
+        const std::map<std::string, std::string> expected = {{"A.mp3", "song a"}, {"Песня.МП3", "song p"}};
+        EXPECT_EQ(this->Contents(folder), expected);  // no temporary or placeholder left
+    }
+}
+
+TYPED_TEST(CaseInsensitiveFs, DifferentFileIsNeverReplaced) {
+    for (const RenameMethod method : this->kMethods) {
+        SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(method));
+        const std::string folder = this->Folder(method);
+        WriteFile(folder + "/a.mp3", "song a");
+        WriteFile(folder + "/b.mp3", "song b");
+        const auto before = this->Contents(folder);
+        for (const char* target : {"b.mp3", "B.MP3", "B.mp3"}) {
+            EXPECT_FALSE(detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/" + target, method)) << target;
+            EXPECT_EQ(this->Contents(folder), before) << target;
+        }
+    }
+}
+
+TYPED_TEST(CaseInsensitiveFs, RenamesThroughTheFallbacks) {
+    for (const RenameMethod method : this->kMethods) {
+        SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(method));
+        const std::string folder = this->Folder(method);
+        WriteFile(folder + "/ветер.mp3", "wind");
+        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/ветер.mp3", folder + "/ветер.mp3", method));
+        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/ветер.mp3", folder + "/veter.mp3", method));
+        EXPECT_FALSE(detail::RenameNoReplaceFrom(folder + "/gone.mp3", folder + "/x.mp3", method));
+        const std::map<std::string, std::string> expected = {{"veter.mp3", "wind"}};
+        EXPECT_EQ(this->Contents(folder), expected);
+        EXPECT_EQ(CountFolderFiles(folder, "MP3"), 1);
+    }
+}
+
+}  // namespace
