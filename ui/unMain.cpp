@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "DirectoryWatch.h"
 #include "ErrorBox.h"
 #include "ExtensionList.h"
 #include "FolderBrowser.h"
@@ -37,9 +38,11 @@ std::string ToCore(const QString& text)
     return text.toStdString();
 }
 
-// The file system's changes are noticed at about the rate at which the
-// original platform delivered its 1 ms ticks; edits are followed at once.
-constexpr int kTimerInterval = 15;
+// Edits are followed at once, and changes along the folder path as the
+// file system reports them (DirectoryWatch). The timer is the safety net for
+// what no watch reports (a link's target, a mount, a network folder); it
+// runs slowly so that an idle window costs next to nothing.
+constexpr int kTimerInterval = 200;
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, const QFont& font, const QRect& place)
 {
@@ -213,7 +216,12 @@ void TfmMain::CreateControls()
     Timer1->setInterval(kTimerInterval);
 
     connect(Timer1, &QTimer::timeout, this, &TfmMain::Timer1Timer);
-    connect(edFolder, &QLineEdit::textChanged, this, &TfmMain::Timer1Timer);
+    folderWatch_ = new DirectoryWatch(this);
+    connect(edFolder, &QLineEdit::textChanged, this, [this](const QString& text) {
+        folderWatch_->SetPath(text);
+        Timer1Timer();
+    });
+    connect(folderWatch_, &DirectoryWatch::changed, this, &TfmMain::Timer1Timer);
     connect(edFolder, &FolderEdit::buttonClicked, this, &TfmMain::edFolderButtonClick);
     connect(Label1, &ClickLabel::clicked, this, &TfmMain::Label1Click);
     connect(Label2, &ClickLabel::clicked, this, &TfmMain::Label2Click);

@@ -17,6 +17,7 @@ class TfmQuestion;
 
 namespace quillow::ui {
 class BevelLine;
+class DirectoryWatch;
 class CaptionlessRadio;
 class ClickLabel;
 class ExtComboBox;
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<TID3v1> id3v1_;
     std::unique_ptr<TID3v2> id3v2_;
     quillow::DiskFolderAccess folderAccess_;
+    quillow::ui::DirectoryWatch* folderWatch_ = nullptr;
     QString lastBrowsed_;
     bool shownBefore_ = false;
 };

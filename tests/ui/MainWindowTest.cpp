@@ -188,7 +188,7 @@ private slots:
         QVERIFY(!p.fmQuestion->isVisible());
         QCOMPARE(w.btStart->text(), QStringLiteral("Запустить"));
         QCOMPARE(w.RzURLLabel2->link(), QStringLiteral("mailto:") + TfmMain::kContactAddress);
-        QCOMPARE(w.Timer1->interval(), 15);
+        QCOMPARE(w.Timer1->interval(), 200);
         QVERIFY(w.Timer1->isActive());
     }
 
@@ -274,13 +274,27 @@ private slots:
     {
         Program p;
         TfmMain& w = p.fmMain;
-        const QString dir = folder_->filePath(QStringLiteral("later"));
-        w.edFolder->setText(dir);
+        // Without the slow safety timer: the watches along the path must report.
+        w.Timer1->stop();
+        const QString base = folder_->path();
+        const QString deep = base + QStringLiteral("/a/b");
+        w.edFolder->setText(deep);
         QVERIFY(!w.btStart->isEnabled());
-        QVERIFY(QDir().mkdir(dir));
-        QTRY_VERIFY_WITH_TIMEOUT(w.btStart->isEnabled(), 2000);
-        QVERIFY(QDir().rmdir(dir));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.btStart->isEnabled(), 2000);
+        QVERIFY(QDir().mkdir(base + QStringLiteral("/a")));
+        QVERIFY(QDir().mkdir(deep));
+        QTRY_VERIFY_WITH_TIMEOUT(w.btStart->isEnabled(), 5000);
+        // Renaming a folder above it, then bringing it back.
+        QVERIFY(QDir().rename(base + QStringLiteral("/a"), base + QStringLiteral("/c")));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.btStart->isEnabled(), 5000);
+        QVERIFY(QDir().rename(base + QStringLiteral("/c"), base + QStringLiteral("/a")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.btStart->isEnabled(), 5000);
+        // Replaced by a file of the same name.
+        QVERIFY(QDir().rmdir(deep));
+        WriteFile(deep);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.btStart->isEnabled(), 5000);
+        QVERIFY(QFile::remove(deep));
+        QVERIFY(QDir().mkdir(deep));
+        QTRY_VERIFY_WITH_TIMEOUT(w.btStart->isEnabled(), 5000);
     }
 
     void trailingSeparatorIsRemovedAndWrittenBack()
