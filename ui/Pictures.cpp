@@ -9,7 +9,7 @@ namespace quillow::ui {
 QImage BackgroundImage()
 {
     QImage image(750, 600, QImage::Format_RGB32);
-    image.fill(QColor(17, 146, 204));
+    image.fill(QColor(19, 153, 209));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 

@@ -2,10 +2,12 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QSignalSpy>
 #include <QUrl>
 
 #include "ErrorBox.h"
+#include "Pictures.h"
 #include "Style.h"
 #include "TestSupport.h"
 #include "Widgets.h"
@@ -64,6 +66,31 @@ private slots:
         }
         QVERIFY(whiteOverBar);
         QVERIFY(blueOverBackground);
+    }
+
+    void picturesHaveTheirSizesAndTheBackgroundItsColour()
+    {
+        QCOMPARE(IconImage().size(), QSize(32, 32));
+        QCOMPARE(FolderGlyphImage().size(), QSize(16, 16));
+        const QImage background = BackgroundImage();
+        QCOMPARE(background.size(), QSize(750, 600));
+        // Medium blue on average, about RGB(23, 154, 210), and not flat.
+        double sum[3] = {0, 0, 0};
+        QSet<QRgb> colours;
+        for (int y = 0; y < background.height(); ++y) {
+            for (int x = 0; x < background.width(); ++x) {
+                const QRgb p = background.pixel(x, y);
+                sum[0] += qRed(p);
+                sum[1] += qGreen(p);
+                sum[2] += qBlue(p);
+                colours.insert(p);
+            }
+        }
+        const double n = double(background.width()) * background.height();
+        QVERIFY(qAbs(sum[0] / n - 23) < 6);
+        QVERIFY(qAbs(sum[1] / n - 154) < 6);
+        QVERIFY(qAbs(sum[2] / n - 210) < 6);
+        QVERIFY(colours.size() > 50);
     }
 
     void errorBoxTextAppendsFullStopOnlyAfterLaterCharacters()

@@ -63,12 +63,14 @@ int main(int argc, char* argv[])
     bool ok = Save(&fmMain, out + QStringLiteral("/main-idle.png"));
 
     // A run over three files with Russian names.
-    QTemporaryDir folder;
+    QTemporaryDir temporary;
+    const QString folder = temporary.filePath(QStringLiteral("Музыка"));
+    ok = QDir().mkpath(folder) && ok;
     for (const char* name : {"ветер.mp3", "песня о звёздах.mp3", "сказка.mp3"}) {
-        QFile file(folder.filePath(QString::fromUtf8(name)));
+        QFile file(folder + QLatin1Char('/') + QString::fromUtf8(name));
         ok = file.open(QIODevice::WriteOnly) && ok;
     }
-    fmMain.edFolder->setText(QDir::toNativeSeparators(folder.path()));
+    fmMain.edFolder->setText(QDir::toNativeSeparators(folder));
     fmMain.btStart->click();
     QApplication::processEvents();
     ok = Save(&fmMain, out + QStringLiteral("/main-after-run.png")) && ok;
