@@ -177,9 +177,16 @@ private slots:
         QPoint secondCentre;
         Ask(dialog, [&](TfmQuestion& d) {
             secondCentre = d.geometry().center();
-            d.btStart->click();
+            QTest::mouseClick(d.T1, Qt::LeftButton);  // the focus moves to T1
+            CloseBox(d);
         });
         QCOMPARE(secondCentre, firstCentre + QPoint(37, 21));
+        // The focus comes back to the control that had it last.
+        Ask(dialog, [&](TfmQuestion& d) {
+            focused = d.focusWidget();
+            d.btStart->click();
+        });
+        QCOMPARE(focused, static_cast<QWidget*>(dialog.T1));
     }
 
     void longLinesAreCutNotWrappedAndTheDialogKeepsItsSize()
