@@ -3,15 +3,25 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QTimer>
 
 namespace quillow::ui {
 
 DirectoryWatch::DirectoryWatch(QObject* parent)
-    : QObject(parent), watcher_(new QFileSystemWatcher(this))
+    : QObject(parent), watcher_(new QFileSystemWatcher(this)), settle_(new QTimer(this))
 {
-    auto onChange = [this] {
+    // A burst of changes in a busy folder along the path is answered once,
+    // within the settling time.
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMs);
+    connect(settle_, &QTimer::timeout, this, [this] {
         Arm();  // folders along the path may have come or gone
         emit changed();
+    });
+    auto onChange = [this] {
+        if (!settle_->isActive()) {
+            settle_->start();
+        }
     };
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, onChange);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, onChange);

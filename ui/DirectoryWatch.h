@@ -2,11 +2,12 @@
 // Tells when the file system may have changed whether a path names a
 // directory: the path and every existing folder above it are watched, so a
 // folder appearing, vanishing or being renamed anywhere along the path is
-// reported at once, without polling.
+// reported within a few milliseconds, without polling.
 #include <QObject>
 #include <QString>
 
 class QFileSystemWatcher;
+class QTimer;
 
 namespace quillow::ui {
 
@@ -26,7 +27,10 @@ signals:
 private:
     void Arm();
 
+    static constexpr int kSettleMs = 15;
+
     QFileSystemWatcher* watcher_;
+    QTimer* settle_;
     QString path_;
 };
 

@@ -295,10 +295,12 @@ void TfmMain::FormClose()
 
 void TfmMain::Timer1Timer()
 {
-    const bool enable = quillow::platform::IsDirectory(ToCore(edFolder->text()));
-    if (btStart->isEnabled() != enable) {
-        btStart->setEnabled(enable);
-    }
+    RunHandler(this, [this] {
+        const bool enable = quillow::platform::IsDirectory(ToCore(edFolder->text()));
+        if (btStart->isEnabled() != enable) {
+            btStart->setEnabled(enable);
+        }
+    });
 }
 
 void TfmMain::edFolderButtonClick()
@@ -356,7 +358,7 @@ void TfmMain::btStartClick()
 
 void TfmMain::cbExtNotInList(const QString& text)
 {
-    cbExt->addItem(text);
+    RunHandler(this, [this, &text] { cbExt->addItem(text); });
 }
 
 // ---------------------------------------------------------------- RunView

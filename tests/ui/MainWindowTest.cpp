@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <map>
 
+#include "ErrorBox.h"
 #include "ExtensionList.h"
 #include "FolderBrowser.h"
 #include "TestSupport.h"
@@ -138,6 +139,16 @@ public:
     QString stored;
     bool readersAliveAtStore = true;
     int stores = 0;
+};
+
+// A store whose writing fails, as a full disk would make it.
+class FailingStore final : public quillow::ui::ExtensionStore {
+public:
+    QString Load() override { return {}; }
+    void Store(const QString&) override
+    {
+        throw quillow::ui::HandlerError("Failed to set data for 'Extensions'");
+    }
 };
 
 }  // namespace
@@ -513,6 +524,21 @@ private slots:
         QCOMPARE(store.stores, 1);
         QVERIFY(!store.readersAliveAtStore);
         QCOMPARE(store.stored, QStringLiteral("mp3\r\nwma\r\nwav\r\n"));
+    }
+
+    void aFailureToStoreIsShownAndTheProgramStillEnds()
+    {
+        FailingStore store;
+        Program p(&store);
+        QVERIFY(QTest::qWaitForWindowExposed(&p.fmMain));
+        BoxRecorder boxes;
+        QVERIFY(p.fmMain.close());
+        QCOMPARE(boxes.boxes.size(), size_t(1));
+        QCOMPARE(boxes.boxes[0].title, QStringLiteral("Quillow"));
+        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Failed to set data for 'Extensions'"));
+        QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+        QVERIFY(!p.fmMain.isVisible());
+        QVERIFY(!p.fmMain.HasTagReaders());
     }
 
     void firstCloseStoresTheLayoutList()
