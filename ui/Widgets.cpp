@@ -341,8 +341,15 @@ ExtComboBox::ExtComboBox(QWidget* parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);  // completion of our own, below
     setDuplicatesEnabled(true);
-    lineEdit()->setMaxLength(kMaxLength);
+    // The limit is on what the user types or pastes, not on the items: a
+    // stored item may be longer and is still shown whole when selected.
     lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.size() > kMaxLength) {
+            QApplication::beep();
+            lineEdit()->setText(text.left(kMaxLength));
+        }
+    });
 }
 
 bool ExtComboBox::eventFilter(QObject* watched, QEvent* event)

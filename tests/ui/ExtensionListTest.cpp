@@ -1,5 +1,6 @@
 // The remembered extension list: its text form, loading at start, storing at
 // close, and the extension box's typing rules.
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -159,6 +160,25 @@ private slots:
         QCOMPARE(w.cbExt->currentText(), QStringLiteral("wav"));
     }
 
+    void longerStoredItemsAreShownWhole()
+    {
+        {
+            QSettings settings = UserSettings();
+            settings.setValue(QStringLiteral("1.1/Extensions"), QStringLiteral("mp3\r\nflac\r\n"));
+        }
+        Program p;
+        TfmMain& w = p.fmMain;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.cbExt->setCurrentIndex(1);
+        QCOMPARE(w.cbExt->currentText(), QStringLiteral("flac"));
+        EnterBox(w);
+        QTest::keyClicks(w.cbExt->lineEdit(), QStringLiteral("f"));
+        QCOMPARE(w.cbExt->currentText(), QStringLiteral("flac"));
+        QCOMPARE(w.cbExt->lineEdit()->selectedText(), QStringLiteral("lac"));
+        Leave(w);
+        QCOMPARE(Items(w.cbExt), QStringList({"mp3", "flac"}));
+    }
+
     void aFourthCharacterIsRefused()
     {
         Program p;
@@ -172,6 +192,11 @@ private slots:
         edit->setSelection(1, 2);
         QTest::keyClicks(edit, QStringLiteral("p"));
         QCOMPARE(edit->text(), QStringLiteral("op"));
+        // A paste is cut to the limit.
+        edit->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("opus"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QStringLiteral("opu"));
     }
 
     void typedExtensionJoinsTheListOnLeavingAndIsStored()

@@ -557,6 +557,10 @@ private slots:
         QCOMPARE(value.typeId(), int(QMetaType::QString));
         QCOMPARE(value.toString().toUtf8(), QByteArray("mp3\r\nwma\r\nwav\r\n"));
         QCOMPARE(settings.allKeys(), QStringList({"1.1/Extensions"}));
+        // On Linux the value is a line of the configuration file, CR and LF escaped.
+        QFile file(SettingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("[1.1]\nExtensions=mp3\\r\\nwma\\r\\nwav\\r\\n\n"));
     }
 };
 
