@@ -44,18 +44,8 @@ std::string ToCore(const QString& text)
 // runs slowly so that an idle window costs next to nothing.
 constexpr int kTimerInterval = 200;
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, const QFont& font, const QRect& place)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(place);
-    return label;
-}
-
-template <typename Label>
-Label* MakeClickLabel(QWidget* parent, const QString& text, const QFont& font, const QRect& place)
+template <typename Label = QLabel>
+Label* MakeLabel(QWidget* parent, const QString& text, const QFont& font, const QRect& place)
 {
     auto* label = new Label(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -118,12 +108,12 @@ void TfmMain::CreateControls()
     Bevel1 = new BevelLine(BevelLine::Edge::Left, this);
     Bevel1->setGeometry(112, -8, 50, 303);
 
-    Label1 = MakeClickLabel<ClickLabel>(this,
+    Label1 = MakeLabel<ClickLabel>(this,
         QStringLiteral("Преобразовать русские имена файлов\n"
                        "в английскую форму. \n"
                        "Например:  ветер.mp3 -> veter.mp3."),
         windowFont, QRect(168, 127, 195, 39));
-    Label2 = MakeClickLabel<ClickLabel>(this,
+    Label2 = MakeLabel<ClickLabel>(this,
         QStringLiteral("Переименовать файлы в соответствии \n"
                        "с данными, содержащимися в ID3-тэгах.\n"
                        "Например:  Artist - Title.mp3."),
