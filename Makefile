@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test run clean bench
+.PHONY: deps configure build test run screenshots clean bench
 
 deps:
 	@scripts/install-deps
@@ -18,6 +18,11 @@ test: build
 
 run: build
 	$(BUILD)/ui/quillow
+
+# The windows rendered offscreen to PNG files (the README shows main-idle.png).
+SCREENSHOTS ?= docs/screenshots
+screenshots: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/quillow-screenshots $(SCREENSHOTS)
 
 # Times quillow-cli against the floor program; see bench/run-bench. Not run by CI.
 bench:
