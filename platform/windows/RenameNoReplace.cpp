@@ -1,15 +1,70 @@
 // Renaming that never replaces an existing entry, on Windows.
 //
 // MoveFileW without MOVEFILE_REPLACE_EXISTING fails when the new name is
-// taken, in one call of the file system; a new name that differs from the
+// taken, in one call of the file system. A new name that differs from the
 // old one only in letter case names the file itself on a case-insensitive
-// volume, and the system changes the spelling in place.
+// volume: NTFS and FAT change the spelling in place, but some file systems
+// answer success and keep the old spelling (Wine on a Linux folder does);
+// there the change goes through a temporary name, each step again never
+// replacing.
 #include <windows.h>
 
+#include <atomic>
+#include <string>
+
 #include "platform/FileSystem.h"
+#include "platform/NameFolding.h"
 #include "platform/windows/WideText.h"
 
 namespace quillow::platform {
+
+namespace {
+
+std::wstring::size_type NameStart(const std::wstring& path) {
+    const auto end = path.find_last_of(L"\\/:");
+    return end == std::wstring::npos ? 0 : end + 1;
+}
+
+// Same folder text, names differing in letter case only.
+bool IsCaseOnlyChange(const std::wstring& from, const std::wstring& to) {
+    const auto fromName = NameStart(from);
+    const auto toName = NameStart(to);
+    if (fromName != toName || from.compare(0, fromName, to, 0, toName) != 0) return false;
+    return detail::SameNameIgnoringCase(detail::FromWide(from.substr(fromName)),
+                                        detail::FromWide(to.substr(toName)));
+}
+
+// The name the directory holds for `path`, spelled as stored.
+bool StoredName(const std::wstring& path, std::wstring& name) {
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = ::FindFirstFileW(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    ::FindClose(find);
+    name = data.cFileName;
+    return true;
+}
+
+bool RespellThroughTemporary(const std::wstring& from, const std::wstring& to) {
+    static std::atomic<unsigned> serial{0};
+    const std::wstring folder = from.substr(0, NameStart(from));
+    std::wstring temporary;
+    bool moved = false;
+    for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
+        temporary = folder + L".quillow-rename-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(serial.fetch_add(1));
+        if (::MoveFileW(from.c_str(), temporary.c_str())) {
+            moved = true;
+        } else if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS) {
+            return false;
+        }
+    }
+    if (!moved) return false;
+    if (::MoveFileW(temporary.c_str(), to.c_str())) return true;
+    ::MoveFileW(temporary.c_str(), from.c_str());
+    return false;
+}
+
+}  // namespace
 
 bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
     if (oldPath.empty() || newPath.empty()) return false;
@@ -18,7 +73,12 @@ bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
     std::wstring to;
     if (!detail::ToWide(oldPath, from) || !detail::ToWide(newPath, to)) return false;
     if (from == to) return ::GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES;
-    return ::MoveFileW(from.c_str(), to.c_str()) != 0;
+    if (!::MoveFileW(from.c_str(), to.c_str())) return false;
+    if (!IsCaseOnlyChange(from, to)) return true;
+    std::wstring stored;
+    const std::wstring wanted = to.substr(NameStart(to));
+    if (!StoredName(to, stored) || stored == wanted) return true;
+    return RespellThroughTemporary(to.substr(0, NameStart(to)) + stored, to);
 }
 
 }  // namespace quillow::platform
