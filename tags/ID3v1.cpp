@@ -1,0 +1,54 @@
+#include "tags/ID3v1.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/ReadOnlyFile.h"
+#include "tags/TextDecoding.h"
+
+namespace {
+
+constexpr std::size_t kRecordSize = 128;
+constexpr std::size_t kTitleOffset = 3;
+constexpr std::size_t kArtistOffset = 33;
+constexpr std::size_t kFieldSize = 30;
+
+// Texts of the record are in the program's code page; only trailing filler
+// (zero bytes, spaces, control characters) goes. An inner zero stays: the
+// user of the text decides where it ends.
+std::string FieldText(std::string_view record, std::size_t offset) {
+    const std::string decoded = quillow::tags::DecodeWindows1251(record.substr(offset, kFieldSize));
+    return std::string(quillow::tags::TrimControlAndSpace(decoded, false, true));
+}
+
+}  // namespace
+
+void TID3v1::ResetData() {
+    exists_ = false;
+    title_.clear();
+    artist_.clear();
+}
+
+bool TID3v1::ReadFromFile(const std::string& FileName) {
+    ResetData();
+
+    std::array<char, kRecordSize> record{};
+    {
+        quillow::platform::ReadOnlyFile file;
+        std::uint64_t length = 0;
+        if (!file.Open(FileName) || !file.Size(length) || length < kRecordSize) return false;
+        if (file.ReadAt(length - kRecordSize, record.data(), record.size()) !=
+            static_cast<std::int64_t>(kRecordSize)) {
+            return false;
+        }
+    }  // closed here, before anything else happens to the file
+
+    const std::string_view bytes(record.data(), record.size());
+    if (bytes.substr(0, 3) != "TAG") return true;
+
+    exists_ = true;
+    title_ = FieldText(bytes, kTitleOffset);
+    artist_ = FieldText(bytes, kArtistOffset);
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Decoders for the text encodings found in ID3 tags. All results are UTF-8.
+// None of them stops at a zero character: a U+0000 inside the input stays in
+// the output, so the caller decides where a text ends.
+#include <string>
+#include <string_view>
+
+namespace quillow::tags {
+
+// Windows code page 1251, the code page of the files this program serves.
+// Every byte maps to one character (0x98, unassigned, to U+0098 as the
+// system's own conversion does).
+std::string DecodeWindows1251(std::string_view bytes);
+
+enum class ByteOrder { LittleEndian, BigEndian };
+
+// UTF-16 in the given byte order, no byte-order mark expected (a U+FEFF is
+// kept as a character). Unpaired surrogates become U+FFFD; an odd last byte
+// (half a code unit) is dropped.
+std::string DecodeUtf16(std::string_view bytes, ByteOrder order);
+
+// UTF-16 that may begin with a byte-order mark: FF FE little-endian,
+// FE FF big-endian; without a mark little-endian. The mark is not output.
+std::string DecodeUtf16WithBom(std::string_view bytes);
+
+// Removes the characters U+0000..U+0020 from the front and/or the end of a
+// UTF-8 text (each of them is one byte in UTF-8).
+std::string_view TrimControlAndSpace(std::string_view text, bool front, bool back);
+
+}  // namespace quillow::tags

@@ -1,0 +1,133 @@
+// Renaming from tags on real files: the decision table, the question, and
+// the names that must not be built.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/Engine.h"
+#include "support/RecordingView.h"
+#include "support/TempFolder.h"
+#include "tags/ID3v1.h"
+#include "tags/ID3v2.h"
+#include "tags/TagBytes.h"
+
+using namespace quillow;
+using quillow::test::RecordingView;
+using quillow::test::TempFolder;
+
+namespace {
+
+// "Ветер" and "Песня" in windows-1251, as tags carry them.
+const std::string kVeter = "\xC2\xE5\xF2\xE5\xF0";
+const std::string kPesnya = "\xCF\xE5\xF1\xED\xFF";
+
+std::string V1(const std::string& artist, const std::string& title) {
+    tagbytes::V1Record r;
+    r.artist = artist;
+    r.title = title;
+    return r.Bytes();
+}
+
+std::string V2(const std::string& artist, const std::string& title, unsigned char major = 3) {
+    const std::string frames = tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist.size() + 1),
+                                                 std::string(1, '\0') + artist) +
+                               tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title.size() + 1),
+                                                 std::string(1, '\0') + title);
+    return tagbytes::V2HeaderFor(major, 0, static_cast<std::uint32_t>(frames.size())) + frames;
+}
+
+std::string File(const std::optional<std::string>& v2, const std::optional<std::string>& v1) {
+    return v2.value_or("") + std::string(300, 'a') + v1.value_or("");
+}
+
+struct TagRun {
+    TempFolder dir;
+    RecordingView view;
+    DiskFolderAccess disk;
+    TID3v1 v1;
+    TID3v2 v2;
+    Engine engine{view, disk, v1, v2};
+    void Run(const std::string& ext = "mp3") { engine.RunBatch(dir.path(), ext, RunMode::FromTags); }
+};
+
+}  // namespace
+
+TEST(RenameFromTags, DecisionTable) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> v1, v2;
+        std::deque<int> answers;
+        const char* newName;
+        int questions;
+    } cases[] = {
+        {"only ID3v1, not transliterated", V1(kVeter, kPesnya), {}, {}, "Ветер - Песня.mp3", 0},
+        {"only ID3v2", {}, V2("Band", "Song"), {}, "Band - Song.mp3", 0},
+        {"both equal: ID3v1, no question", V1("Band", "Song"), V2("Band", "Song"), {}, "Band - Song.mp3", 0},
+        {"differ in case: asked, closed untouched", V1("Band", "Song"), V2("Band", "song"), {},
+         "Band - song.mp3", 1},
+        {"differ: answered 1", V1("One", "Song"), V2("Two", "Song"), {1}, "One - Song.mp3", 1},
+        {"differ: answered 2", V1("One", "Song"), V2("Two", "Song"), {2}, "Two - Song.mp3", 1},
+        {"no tag: name kept", {}, {}, {}, "old.mp3", 0},
+        {"empty ID3v1 counts as absent", V1("", ""), V2("Band", "Song"), {}, "Band - Song.mp3", 0},
+        {"empty tags everywhere: name kept", V1("", ""), V2("", ""), {}, "old.mp3", 0},
+        {"unknown major version: present but empty, so absent", V1("Band", "Song"), V2("X", "Y", 9), {},
+         "Band - Song.mp3", 0},
+        {"title cut at its zero character, extension kept", V1("Band", std::string("Abc\0def", 7)), {}, {},
+         "Band - Abc.mp3", 0},
+        {"UTF-16 artist decoded", {}, std::string(), {}, "AB - T.mp3", 0},
+        {"full 30-byte ID3v1 title", V1("A", std::string(30, 'x')), {}, {},
+         "A - xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.mp3", 0},
+    };
+    // The UTF-16 row: encoding 1, byte-order mark FF FE, "AB", terminator.
+    const std::string utf16 = std::string("\x01\xFF\xFE" "A\0B\0\0\0", 9);
+    const std::string frames = tagbytes::FrameV3("TPE1", 9, utf16) + tagbytes::FrameV3("TIT2", 2, std::string("\0T", 2));
+    cases[11].v2 = tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
+
+    for (const auto& c : cases) {
+        TagRun run;
+        run.dir.Write("old.mp3", File(c.v2, c.v1));
+        run.view.answers = c.answers;
+        run.Run();
+        EXPECT_EQ(run.dir.Names(), std::set<std::string>{c.newName}) << c.what;
+        EXPECT_EQ(static_cast<int>(run.view.questions.size()), c.questions) << c.what;
+        EXPECT_TRUE(run.view.errors.empty()) << c.what;
+    }
+}
+
+TEST(RenameFromTags, QuestionGetsTheFileNameAndAllFourTextsInOrder) {
+    TagRun run;
+    run.dir.Write("трек.mp3", File(V2(kVeter, "Two"), V1("One", kPesnya)));
+    run.Run();
+    ASSERT_EQ(run.view.questions.size(), 1u);
+    EXPECT_EQ(run.view.questions[0],
+              (std::vector<std::string>{"трек.mp3", "One", "Песня", "Ветер", "Two"}));
+}
+
+TEST(RenameFromTags, RunExtensionEndsTheName) {
+    TagRun run;
+    run.dir.Write("a.mp3", File({}, V1("Band", "Song")));
+    run.Run("MP3");
+    EXPECT_EQ(run.dir.Names(), std::set<std::string>{"Band - Song.MP3"});
+}
+
+TEST(RenameFromTags, SameTagsTwiceTheSecondKeepsItsNameAndIsReported) {
+    TagRun run;
+    run.dir.Write("1.mp3", File({}, V1("Band", "Song")));
+    run.dir.Write("2.mp3", File(V2("Band", "Song"), {}));
+    run.Run();
+    EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"Band - Song.mp3", "2.mp3"}));
+    EXPECT_EQ(run.view.errors, std::vector<std::string>{"2.mp3 - ошибка переименования файла."});
+}
+
+TEST(RenameFromTags, TextWithASeparatorNeverMovesTheFileOutOfItsFolder) {
+    TagRun run;
+    std::filesystem::create_directory(run.dir / "sub");
+    run.dir.Write("a.mp3", File({}, V1("../up", "x")));
+    run.dir.Write("b.mp3", File({}, V1("sub/in", "x")));
+    run.Run();
+    EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"a.mp3", "b.mp3", "sub"}));
+    EXPECT_TRUE(std::filesystem::is_empty(run.dir / "sub"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(run.dir.path()).parent_path() / "up - x.mp3"));
+    EXPECT_EQ(run.view.errors, (std::vector<std::string>{"a.mp3 - ошибка переименования файла.",
+                                                         "b.mp3 - ошибка переименования файла."}));
+}

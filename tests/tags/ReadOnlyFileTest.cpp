@@ -1,0 +1,83 @@
+#include "platform/ReadOnlyFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+
+#include "TagBytes.h"
+
+using namespace std::string_literals;
+using quillow::platform::ReadOnlyFile;
+
+namespace {
+
+class ReadOnlyFileTest : public tagbytes::TempDirTest {};
+
+TEST_F(ReadOnlyFileTest, ReadsAtOffsetsAndReportsShortReadsAtTheEnd) {
+    const std::string path = WriteFile("a.mp3", "0123456789");
+    ReadOnlyFile file;
+    ASSERT_TRUE(file.Open(path));
+    std::uint64_t size = 0;
+    ASSERT_TRUE(file.Size(size));
+    EXPECT_EQ(size, 10u);
+    std::array<char, 8> buf{};
+    EXPECT_EQ(file.ReadAt(6, buf.data(), 8), 4);
+    EXPECT_EQ(std::string(buf.data(), 4), "6789");
+    EXPECT_EQ(file.ReadAt(10, buf.data(), 8), 0);
+    EXPECT_EQ(file.ReadAt(1000, buf.data(), 8), 0);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.ReadAt(0, buf.data(), 1), -1);
+    EXPECT_FALSE(file.Size(size));
+}
+
+TEST_F(ReadOnlyFileTest, RefusesWhatIsNotARegularFile) {
+    WriteFile("a.mp3", "x");
+    const std::string fifo = PathOf("fifo.mp3");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(PathOf("dir.mp3").c_str(), 0700), 0);
+
+    ReadOnlyFile file;
+    EXPECT_FALSE(file.Open(fifo));  // must return at once, with no writer
+    EXPECT_FALSE(file.Open(PathOf("dir.mp3")));
+    EXPECT_FALSE(file.Open("/dev/zero"));
+    EXPECT_FALSE(file.Open(PathOf("missing.mp3")));
+    EXPECT_FALSE(file.Open(""));
+    // A zero byte would cut the path to an existing file's name.
+    EXPECT_FALSE(file.Open(PathOf("a.mp3") + "\0.x"s));
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(ReadOnlyFileTest, ReadsWhileAnotherHandleWrites) {
+    const std::string path = WriteFile("a.mp3", "abc");
+    const int writer = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ReadOnlyFile file;
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_EQ(::pwrite(writer, "XYZW", 4, 0), 4);
+    std::array<char, 4> buf{};
+    EXPECT_EQ(file.ReadAt(0, buf.data(), 4), 4);
+    EXPECT_EQ(std::string(buf.data(), 4), "XYZW");
+    ::close(writer);
+}
+
+TEST_F(ReadOnlyFileTest, DestructorAndReopenReleaseTheDescriptor) {
+    const std::string path = WriteFile("a.mp3", "abc");
+    const int before = ::open("/dev/null", O_RDONLY);
+    ::close(before);
+    {
+        ReadOnlyFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Open(path));  // the first descriptor is closed
+    }
+    const int after = ::open("/dev/null", O_RDONLY);
+    ::close(after);
+    EXPECT_EQ(before, after);  // the lowest free descriptor is free again
+}
+
+}  // namespace

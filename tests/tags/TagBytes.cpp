@@ -1,0 +1,81 @@
+#include "TagBytes.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace tagbytes {
+
+std::string Field(std::string_view text, std::size_t width, char fill) {
+    std::string out(text.substr(0, width));
+    out.resize(width, fill);
+    return out;
+}
+
+std::string V1Record::Bytes() const {
+    std::string out = Field(id, 3);
+    out += Field(title, 30, fill);
+    out += Field(artist, 30, fill);
+    out += Field(album, 30);
+    out += Field(year, 4);
+    if (track >= 0) {
+        out += Field(comment, 28);
+        out += '\0';
+        out += static_cast<char>(track);
+    } else {
+        out += Field(comment, 30);
+    }
+    out += static_cast<char>(genre);
+    return out;
+}
+
+std::string Be32(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+std::string Be24(std::uint32_t value) {
+    return {static_cast<char>(value >> 16), static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+std::string V2Header(unsigned char major, unsigned char flags, unsigned char s0, unsigned char s1,
+                     unsigned char s2, unsigned char s3) {
+    return std::string("ID3") + static_cast<char>(major) + '\0' + static_cast<char>(flags) +
+           static_cast<char>(s0) + static_cast<char>(s1) + static_cast<char>(s2) + static_cast<char>(s3);
+}
+
+std::string V2HeaderFor(unsigned char major, unsigned char flags, std::uint32_t tagBytes) {
+    return V2Header(major, flags, static_cast<unsigned char>((tagBytes >> 21) & 0x7F),
+                    static_cast<unsigned char>((tagBytes >> 14) & 0x7F),
+                    static_cast<unsigned char>((tagBytes >> 7) & 0x7F), static_cast<unsigned char>(tagBytes & 0x7F));
+}
+
+std::string FrameV3(std::string_view id, std::uint32_t size, std::string_view data, std::uint16_t flags) {
+    std::string out(id);
+    out += Be32(size);
+    out += static_cast<char>(flags >> 8);
+    out += static_cast<char>(flags & 0xFF);
+    out += data;
+    return out;
+}
+
+void TempDirTest::SetUp() {
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "tags_test_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+}
+
+void TempDirTest::TearDown() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+std::string TempDirTest::WriteFile(const std::string& name, std::string_view bytes) const {
+    const std::string path = PathOf(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+}  // namespace tagbytes

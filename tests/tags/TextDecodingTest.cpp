@@ -1,0 +1,83 @@
+#include "tags/TextDecoding.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+
+#include <string>
+
+using namespace std::string_literals;
+using quillow::tags::ByteOrder;
+
+// Our table must agree with the system's converter for every byte.
+TEST(TextDecoding, Windows1251AgreesWithIcuForEveryByte) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open("windows-1251", &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        UChar units[4];
+        status = U_ZERO_ERROR;
+        const int32_t n = ucnv_toUChars(conv, units, 4, &byte, 1, &status);
+        ASSERT_TRUE(U_SUCCESS(status)) << b;
+        std::string expected;
+        icu::UnicodeString(units, n).toUTF8String(expected);
+        EXPECT_EQ(quillow::tags::DecodeWindows1251(std::string(1, byte)), expected) << "byte " << b;
+    }
+    ucnv_close(conv);
+}
+
+TEST(TextDecoding, Windows1251Words) {
+    EXPECT_EQ(quillow::tags::DecodeWindows1251("\xC2\xE5\xF2\xE5\xF0 - \xA8\xEB\xEA\xE0"), "Ветер - Ёлка");
+    EXPECT_EQ(quillow::tags::DecodeWindows1251("a\0b"s), "a\0b"s);
+}
+
+struct Utf16Case {
+    const char* name;
+    std::string bytes;
+    bool withBom;  // DecodeUtf16WithBom, else DecodeUtf16 little-endian
+    std::string expected;
+};
+
+// Names the case in test names and failure messages.
+void PrintTo(const Utf16Case& c, std::ostream* os) { *os << c.name; }
+std::string CaseName(const ::testing::TestParamInfo<Utf16Case>& param) { return param.param.name; }
+
+class Utf16 : public ::testing::TestWithParam<Utf16Case> {};
+
+TEST_P(Utf16, Decodes) {
+    const Utf16Case& c = GetParam();
+    const std::string got = c.withBom ? quillow::tags::DecodeUtf16WithBom(c.bytes)
+                                      : quillow::tags::DecodeUtf16(c.bytes, ByteOrder::LittleEndian);
+    EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextDecoding, Utf16,
+    ::testing::Values(
+        Utf16Case{"LittleEndianMark", "\xFF\xFE" "A\0B\0"s, true, "AB"},
+        Utf16Case{"BigEndianMark", "\xFE\xFF\0A\0B"s, true, "AB"},
+        Utf16Case{"NoMarkIsLittleEndian", "A\0B\0"s, true, "AB"},
+        Utf16Case{"Cyrillic", "\xFF\xFE\x12\x04\x35\x04"s, true, "Ве"},
+        Utf16Case{"SurrogatePair", "\xFF\xFE\x3D\xD8\x00\xDE"s, true, "\xF0\x9F\x98\x80"},
+        Utf16Case{"UnpairedHigh", "\x3D\xD8" "A\0"s, false, "\xEF\xBF\xBD" "A"},
+        Utf16Case{"UnpairedLowAtEnd", "A\0\x00\xDE"s, false, "A\xEF\xBF\xBD"},
+        Utf16Case{"HighAtEnd", "A\0\x3D\xD8"s, false, "A\xEF\xBF\xBD"},
+        Utf16Case{"OddByteDropped", "A\0B"s, false, "A"},
+        Utf16Case{"InnerZeroKept", "A\0\0\0B\0"s, false, "A\0B"s},
+        Utf16Case{"OnlyMark", "\xFF\xFE"s, true, ""},
+        Utf16Case{"LaterMarkIsCharacter", "\xFF\xFE" "A\0\xFF\xFE"s, true, "A\xEF\xBB\xBF"}),
+    CaseName);
+
+TEST(TextDecoding, BigEndianWithoutMark) {
+    EXPECT_EQ(quillow::tags::DecodeUtf16("\x04\x1F\0a"s, ByteOrder::BigEndian), "Пa");
+}
+
+TEST(TextDecoding, TrimRemovesOnlyU0000ToU0020) {
+    using quillow::tags::TrimControlAndSpace;
+    const std::string text = "\0\t \x1F" "A\0 b\xC2\xA0\x7F \r\0"s;
+    EXPECT_EQ(TrimControlAndSpace(text, true, true), "A\0 b\xC2\xA0\x7F"s);
+    EXPECT_EQ(TrimControlAndSpace(text, false, true), "\0\t \x1F" "A\0 b\xC2\xA0\x7F"s);
+    EXPECT_EQ(TrimControlAndSpace(text, true, false), "A\0 b\xC2\xA0\x7F \r\0"s);
+    EXPECT_EQ(TrimControlAndSpace("  \0"s, true, true), "");
+}
