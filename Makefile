@@ -29,10 +29,12 @@ test-windows:
 	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 		-DQUILLOW_BUILD_UI=OFF $(CMAKE_FLAGS) >/dev/null
 	@test -f $(WIN_BUILD)/wineprefix/system.reg || $(WINE_ENV) wineboot --init
+	@# One Wine server for the whole run, stopped at the end. Wine's own
+	@# background programs start with the first command, which therefore
+	@# must not hold a pipe of ctest's.
+	@$(WINE_ENV) wineserver -w && $(WINE_ENV) wineserver -p >/dev/null 2>&1
 	@# Windows shows files whose names begin with "." unless their attributes hide them.
-	@$(WINE_ENV) wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null
-	@# One Wine server for the whole build and test run, stopped at the end.
-	@$(WINE_ENV) wineserver -p >/dev/null 2>&1
+	@$(WINE_ENV) wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
 	@cmake --build $(WIN_BUILD) && (cd $(WIN_BUILD) && ctest --output-on-failure -j2); \
 		status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 

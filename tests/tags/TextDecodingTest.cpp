@@ -1,8 +1,14 @@
 #include "tags/TextDecoding.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/windows/WideText.h"
+#else
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
+#endif
 
 #include <string>
 
@@ -10,6 +16,19 @@ using namespace std::string_literals;
 using quillow::tags::ByteOrder;
 
 // Our table must agree with the system's converter for every byte.
+#ifdef _WIN32
+TEST(TextDecoding, Windows1251AgreesWithWindowsForEveryByte) {
+    for (int b = 0; b < 256; ++b) {
+        const char one = static_cast<char>(b);
+        wchar_t units[4] = {};
+        const int n = ::MultiByteToWideChar(1251, 0, &one, 1, units, 4);
+        ASSERT_GT(n, 0) << b;
+        const std::string expected =
+            quillow::platform::detail::FromWide(std::wstring_view(units, static_cast<std::size_t>(n)));
+        EXPECT_EQ(quillow::tags::DecodeWindows1251(std::string(1, one)), expected) << "byte " << b;
+    }
+}
+#else
 TEST(TextDecoding, Windows1251AgreesWithIcuForEveryByte) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* conv = ucnv_open("windows-1251", &status);
@@ -26,6 +45,7 @@ TEST(TextDecoding, Windows1251AgreesWithIcuForEveryByte) {
     }
     ucnv_close(conv);
 }
+#endif
 
 TEST(TextDecoding, Windows1251Words) {
     EXPECT_EQ(quillow::tags::DecodeWindows1251("\xC2\xE5\xF2\xE5\xF0 - \xA8\xEB\xEA\xE0"), "Ветер - Ёлка");
