@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test run clean test-windows
+.PHONY: deps configure build test run screenshots clean test-windows
 
 deps:
 	@scripts/install-deps
@@ -37,6 +37,11 @@ test-windows:
 	@$(WINE_ENV) wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
 	@cmake --build $(WIN_BUILD) && (cd $(WIN_BUILD) && ctest --output-on-failure -j2); \
 		status=$$?; $(WINE_ENV) wineserver -k; exit $$status
+
+# The windows rendered offscreen to PNG files (the README shows main-idle.png).
+SCREENSHOTS ?= docs/screenshots
+screenshots: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/quillow-screenshots $(SCREENSHOTS)
 
 clean:
 	rm -rf $(BUILD) $(WIN_BUILD)
