@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <string>
@@ -73,6 +75,9 @@ TEST_F(ReadOnlyFileTest, ReadsThroughTheReadAheadBlockDeliverTheFileBytes) {
     }
 }
 
+// FIFOs, devices and pwrite are POSIX; the Windows cases (pipes, NUL,
+// handles shared with writers) are in the platform tests.
+#ifndef _WIN32
 TEST_F(ReadOnlyFileTest, RefusesWhatIsNotARegularFile) {
     WriteFile("a.mp3", "x");
     const std::string fifo = PathOf("fifo.mp3");
@@ -116,5 +121,6 @@ TEST_F(ReadOnlyFileTest, DestructorAndReopenReleaseTheDescriptor) {
     ::close(after);
     EXPECT_EQ(before, after);  // the lowest free descriptor is free again
 }
+#endif
 
 }  // namespace
