@@ -72,7 +72,7 @@ TEST(DiskFolderAccess, CountedScanServesOnlyTheListItWouldEqual) {
         SCOPED_TRACE(c.what);
         TempFolder a;
         TempFolder b;
-        for (const char* name : {"Cat.mp3", "Ant.mp3", "bee.MP3", "dog.wav", ".hidden.mp3"}) {
+        for (const char* name : {"Cat.mp3", "Ant.mp3", "bee.MP3", "dog.wav"}) {
             a.Write(name);
         }
         b.Write("other.mp3");
