@@ -1,0 +1,163 @@
+#include "cli/Options.h"
+
+namespace quillow::cli {
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+    return "«" + text + "»";
+}
+
+std::string SetTagVersion(const std::string& value, Options& options) {
+    if (value == "ask") {
+        options.tagVersion = TagVersionChoice::Ask;
+    } else if (value == "1") {
+        options.tagVersion = TagVersionChoice::Always1;
+    } else if (value == "2") {
+        options.tagVersion = TagVersionChoice::Always2;
+    } else {
+        return "недопустимое значение --tag-version " + Quoted(value) + ": нужно ask, 1 или 2";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
+    std::vector<std::string> positional;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg.starts_with("--")) {
+            const auto equals = arg.find('=');
+            const std::string name = arg.substr(0, equals);
+            const bool hasValue = equals != std::string::npos;
+            const auto takeValue = [&](std::string& value) -> std::string {
+                if (hasValue) {
+                    value = arg.substr(equals + 1);
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    return "параметру " + name + " нужно значение";
+                }
+                return {};
+            };
+            const auto noValue = [&]() -> std::string {
+                return hasValue ? "параметр " + name + " не принимает значения" : std::string();
+            };
+            std::string error;
+            if (name == "--ext") {
+                error = takeValue(options.extension);
+            } else if (name == "--tag-version") {
+                std::string value;
+                error = takeValue(value);
+                if (error.empty()) error = SetTagVersion(value, options);
+            } else if (name == "--dry-run") {
+                options.dryRun = true;
+                error = noValue();
+            } else if (name == "--verbose") {
+                options.verbose = true;
+                error = noValue();
+            } else if (name == "--json") {
+                options.json = true;
+                error = noValue();
+            } else if (name == "--help") {
+                options.help = true;
+                return {};
+            } else if (name == "--version") {
+                options.version = true;
+                return {};
+            } else {
+                error = "неизвестный параметр " + Quoted(name);
+            }
+            if (!error.empty()) return error;
+            continue;
+        }
+        // One or more short options together, as in -nv.
+        for (std::size_t k = 1; k < arg.size(); ++k) {
+            switch (arg[k]) {
+                case 'n': options.dryRun = true; break;
+                case 'v': options.verbose = true; break;
+                case 'h': options.help = true; return {};
+                default: return "неизвестный параметр " + Quoted(std::string("-") + arg[k]);
+            }
+        }
+    }
+    if (positional.empty()) return "не указан режим: translit или tags";
+    if (positional[0] == "translit") {
+        options.mode = RunMode::Transliterate;
+    } else if (positional[0] == "tags") {
+        options.mode = RunMode::FromTags;
+    } else {
+        return "неизвестный режим " + Quoted(positional[0]) + ": нужен translit или tags";
+    }
+    if (positional.size() < 2) return "не указана папка";
+    if (positional.size() > 2) return "лишний аргумент " + Quoted(positional[2]);
+    options.folder = positional[1];
+    return {};
+}
+
+std::string HelpText() {
+    return R"(Использование:
+  quillow-cli [параметры] translit ПАПКА
+  quillow-cli [параметры] tags ПАПКА
+
+Переименовывает на месте файлы ПАПКИ, имена которых оканчиваются точкой и
+расширением (по умолчанию mp3), по одному, в алфавитном порядке:
+  translit  русские буквы имени — латинскими: «ветер.mp3» -> «veter.mp3»;
+  tags      называет файл «Исполнитель - Название.расширение» по его ID3-тэгу
+            версии 1 или 2; файл без тэгов сохраняет имя.
+Существующий файл никогда не заменяется. Файл, который не удалось
+переименовать, называется в стандартном потоке ошибок строкой
+«quillow-cli: ИМЯ: причина», и работа продолжается со следующего файла.
+
+Параметры:
+  --ext РАСШ            расширение, как в поле расширения окна программы:
+                        без изменений, регистр букв не важен, * и ? — маска
+  --tag-version ask|1|2 какой тэг брать, если у файла есть тэги обеих версий
+                        и они различаются: ask — показать оба и спросить
+                        (пустой ответ — версия 2), 1 или 2 — всегда эту
+                        версию; по умолчанию ask, если стандартный ввод —
+                        терминал, иначе 2
+  -n, --dry-run         ничего не переименовывать: прогон идёт по копии списка
+                        имён папки и показывает ровно то, что сделал бы
+                        настоящий, включая совпадения новых имён
+  -v, --verbose         на каждый файл, имя которого меняется, строка
+                        «СТАРОЕ -> НОВОЕ» в стандартном выводе
+  --json                вместо этого по одному объекту JSON в строке на
+                        каждый обработанный файл:
+                        {"old": ..., "new": ..., "status": ..., "error": ...}
+                        status — "renamed", "unchanged" или "failed"; error —
+                        причина неудачи или null; new — null, если нового
+                        имени не получилось (имя из тэгов содержит «/»)
+  -h, --help            эта справка
+  --version             версия программы
+  --                    конец параметров: дальше только режим и папка, даже
+                        если имя начинается с «-»
+
+Имена в аргументах и в выводе — байты файловой системы, без перекодировки.
+В JSON правильный UTF-8 выводится как есть, а каждый байт, не входящий в
+правильную последовательность UTF-8, — как "\udcXX", где XX — значение байта
+в шестнадцатеричной записи (одиночный суррогат, как обработчик ошибок
+surrogateescape в Python): так исходные байты восстанавливаются точно,
+в Python: json.loads(строка)["old"].encode("utf-8", "surrogateescape").
+
+Если стандартный поток ошибок — терминал, в нём обновляется строка хода
+работы: «Файлов:  3/12  25%».
+
+Код завершения:
+  0  каждый обработанный файл переименован или уже носил своё новое имя
+  1  хотя бы один файл переименовать не удалось
+  2  ошибка в командной строке, или папка не существует или не читается
+)";
+}
+
+}  // namespace quillow::cli

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of quillow-cli.
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace quillow::cli {
+
+enum class TagVersionChoice { Default, Ask, Always1, Always2 };
+
+struct Options {
+    RunMode mode = RunMode::Transliterate;
+    std::string folder;
+    std::string extension = "mp3";
+    TagVersionChoice tagVersion = TagVersionChoice::Default;
+    bool dryRun = false;
+    bool verbose = false;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Fills `options` from the arguments after the program name. Returns an
+// empty text on success, else the usage error to show. Parsing stops at
+// --help or --version.
+std::string ParseOptions(const std::vector<std::string>& args, Options& options);
+
+std::string HelpText();
+
+}  // namespace quillow::cli

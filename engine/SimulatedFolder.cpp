@@ -1,0 +1,56 @@
+#include "engine/SimulatedFolder.h"
+
+#include <cerrno>
+
+#include "engine/Paths.h"
+#include "platform/FileSystem.h"
+
+namespace quillow {
+
+SimulatedFolder::SimulatedFolder(std::vector<std::string> otherEntries)
+    : names_(std::make_move_iterator(otherEntries.begin()),
+             std::make_move_iterator(otherEntries.end())) {}
+
+int SimulatedFolder::CountFolderFiles(const std::string& folder, const std::string& extension) {
+    return platform::CountFolderFiles(folder, extension);
+}
+
+std::vector<std::string> SimulatedFolder::ListFolderFiles(const std::string& folder,
+                                                          const std::string& mask) {
+    std::vector<std::string> listed = platform::ListFolderFiles(folder, mask);
+    if (!listed_) {
+        folderPart_ = JoinFolderAndName(folder, "");
+        names_.insert(listed.begin(), listed.end());
+        listed_ = true;
+    }
+    return listed;
+}
+
+bool SimulatedFolder::RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
+    lastError_ = 0;
+    const auto fail = [this](int error) {
+        lastError_ = error;
+        return false;
+    };
+    if (oldPath.find('\0') != std::string::npos || newPath.find('\0') != std::string::npos) {
+        return fail(EINVAL);
+    }
+    // A run renames within its own folder only; anything else is not
+    // simulated and is refused rather than guessed.
+    if (!listed_ || FolderPart(oldPath) != folderPart_ || FolderPart(newPath) != folderPart_) {
+        return fail(ENOENT);
+    }
+    const std::string oldName = NamePart(oldPath);
+    const std::string newName = NamePart(newPath);
+    const auto old = names_.find(oldName);
+    if (old == names_.end()) return fail(ENOENT);
+    if (oldName == newName) return true;
+    if (newName.empty()) return fail(ENOENT);
+    if (newName.size() > kMaxNameBytes) return fail(ENAMETOOLONG);
+    if (names_.count(newName) != 0) return fail(EEXIST);
+    names_.erase(old);
+    names_.insert(newName);
+    return true;
+}
+
+}  // namespace quillow

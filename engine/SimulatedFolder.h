@@ -1,0 +1,45 @@
+#pragma once
+// A folder whose renames are only pretended: the real folder is listed once,
+// then every no-replace rename is carried out on the set of its names. A run
+// against it reports exactly what a real run would do, collisions within the
+// batch included, and changes nothing on disk.
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/FolderAccess.h"
+
+namespace quillow {
+
+class SimulatedFolder final : public FolderAccess {
+public:
+    // `otherEntries`: the names of every entry of the folder whatever its kind
+    // (subfolders, hidden files, files of other extensions), since a real
+    // rename refuses them as targets too.
+    explicit SimulatedFolder(std::vector<std::string> otherEntries = {});
+
+    // Counted and listed through the real file system (nothing on it moves);
+    // the names of the first listing are the ones the renames work on.
+    int CountFolderFiles(const std::string& folder, const std::string& extension) override;
+    std::vector<std::string> ListFolderFiles(const std::string& folder,
+                                             const std::string& mask) override;
+    // Only within the listed folder, never replacing, byte for byte.
+    bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override;
+
+    // The errno value that a real rename would most likely have given for the
+    // last refused rename (EEXIST, ENOENT, ENAMETOOLONG, EINVAL); 0 after a
+    // success.
+    int LastError() const { return lastError_; }
+
+    // The longest name in bytes the file systems we serve accept.
+    static constexpr std::size_t kMaxNameBytes = 255;
+
+private:
+    std::set<std::string> names_;
+    std::string folderPart_;  // folder text + separator, once listed
+    bool listed_ = false;
+    int lastError_ = 0;
+};
+
+}  // namespace quillow

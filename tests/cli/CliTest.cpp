@@ -1,0 +1,416 @@
+// Runs quillow-cli on temporary folders and compares its standard output,
+// standard error, exit status and the folder's names afterwards, exactly.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- Tag bytes ----------------------------------------------------------
+
+// Cyrillic letters of a UTF-8 text as windows-1251 bytes; ASCII stays.
+std::string Cp1251(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+        i += 2;
+        if (cp >= 0x410 && cp <= 0x44F) {
+            out += static_cast<char>(0xC0 + (cp - 0x410));
+        } else if (cp == 0x401) {
+            out += '\xA8';
+        } else if (cp == 0x451) {
+            out += '\xB8';
+        } else {
+            out += '?';
+        }
+    }
+    return out;
+}
+
+std::string Field(const std::string& text, std::size_t width) {
+    std::string field = text.substr(0, width);
+    field.resize(width, '\0');
+    return field;
+}
+
+// The 128-byte ID3v1 record; texts given in UTF-8, stored in windows-1251.
+std::string Id3v1(const std::string& artist, const std::string& title) {
+    std::string record = "TAG" + Field(Cp1251(title), 30) + Field(Cp1251(artist), 30) +
+                         Field("", 30) + Field("", 4) + Field("", 30);
+    record += '\xFF';  // no genre
+    return record;
+}
+
+std::string BigEndian32(std::size_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * (3 - i))) & 0xFF);
+    return bytes;
+}
+
+std::string TextFrame(const std::string& id, const std::string& utf8) {
+    const std::string text = Cp1251(utf8);
+    return id + BigEndian32(text.size() + 1) + std::string(2, '\0') + std::string(1, '\0') + text;
+}
+
+// An ID3v2.3 tag with a TPE1 and a TIT2 frame in windows-1251.
+std::string Id3v2(const std::string& artist, const std::string& title) {
+    const std::string frames = TextFrame("TPE1", artist) + TextFrame("TIT2", title);
+    std::string header = "ID3";
+    header += '\x03';
+    header += std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) {
+        header += static_cast<char>((frames.size() >> shift) & 0x7F);
+    }
+    return header + frames;
+}
+
+const std::string kAudio = std::string(200, '\x55');
+
+// --- Running the program -------------------------------------------------
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quillow-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directory(root_ / "music");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // A name ending in "/" makes a subfolder.
+    void MakeFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                   const fs::path& folder) {
+        for (const auto& [name, bytes] : files) {
+            if (!name.empty() && name.back() == '/') {
+                fs::create_directory(folder / name.substr(0, name.size() - 1));
+            } else {
+                WriteFile(folder / name, bytes);
+            }
+        }
+    }
+
+    // Names in the folder, by their bytes; subfolders end in "/".
+    std::vector<std::string> Names(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Runs the program in the test's folder with standard input from
+    // `input`; standard error goes to `errFd` when it is given (a terminal).
+    Result Run(const std::vector<std::string>& args, const std::string& input = "",
+               const char* errTerminal = nullptr) {
+        WriteFile(root_ / "stdin", input);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(root_.c_str()) != 0) ::_exit(127);
+            const int in = ::open("stdin", O_RDONLY);
+            const int out = ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = errTerminal ? ::open(errTerminal, O_RDWR)
+                                        : ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0) ::_exit(127);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            // The list order follows the user's collation: the tables assume
+            // the root order (Latin before Cyrillic).
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            std::vector<char*> argv;
+            std::string program = QUILLOW_CLI;
+            argv.push_back(program.data());
+            std::vector<std::string> copies = args;
+            for (std::string& arg : copies) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        Result result;
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = ReadAll(root_ / "stdout");
+        if (!errTerminal) result.err = ReadAll(root_ / "stderr");
+        return result;
+    }
+
+    fs::path root_;
+};
+
+// --- Golden cases --------------------------------------------------------
+
+struct Golden {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // in the folder "music"
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+    std::vector<std::string> after;  // names in "music" afterwards
+};
+
+const std::string kUsageHint = "Подробнее: quillow-cli --help\n";
+
+std::string Question(const std::string& file, const std::string& artist1,
+                     const std::string& title1, const std::string& artist2,
+                     const std::string& title2) {
+    return file + "\n" +
+           "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
+           "Выберите версию ID3-тэгов для переименования данного файла.\n"
+           "  1) ID3-тэги, версия 1.x:\n"
+           "       Исполнитель:     " + artist1 + "\n" +
+           "       Название:           " + title1 + "\n" +
+           "  2) ID3-тэги, версия 2.x:\n"
+           "       Исполнитель:     " + artist2 + "\n" +
+           "       Название:           " + title2 + "\n";
+}
+const std::string kPrompt = "Версия (1 или 2, Enter — 2): ";
+
+const std::vector<std::pair<std::string, std::string>> kCollision = {
+    {"Шар.mp3", "1"}, {"Щар.mp3", "2"}, {"Юг.mp3", "3"}, {"Yug.mp3", "4"}};
+const std::string kCollisionOut = "Шар.mp3 -> Shar.mp3\n";
+const std::string kCollisionErr =
+    "quillow-cli: Щар.mp3: имя «Shar.mp3» уже занято\n"
+    "quillow-cli: Юг.mp3: имя «Yug.mp3» уже занято\n";
+
+// Both tags, differing in the title's letter case only.
+const std::string kTwoTags = Id3v2("Ария", "song") + kAudio + Id3v1("Ария", "Song");
+const std::string kLongName = Id3v2(std::string(200, 'a'), std::string(100, 'b')) + kAudio;
+
+const Golden kGolden[] = {
+    {"TranslitRenamesMatchingFilesOnly",
+     {{"ветер.mp3", "x"}, {"Song 01.mp3", "x"}, {"Юля.MP3", "x"}, {"заметки.txt", "x"}, {"Ёж.mp3/", ""}},
+     {"-v", "translit", "music"}, "",
+     "ветер.mp3 -> veter.mp3\nЮля.MP3 -> Yulya.MP3\n", "", 0,
+     {"Song 01.mp3", "Yulya.MP3", "veter.mp3", "Ёж.mp3/", "заметки.txt"}},
+    {"TranslitCollisionFailsTheSecondAndGoesOn", kCollision, {"--verbose", "translit", "music"}, "",
+     kCollisionOut, kCollisionErr, 1, {"Shar.mp3", "Yug.mp3", "Щар.mp3", "Юг.mp3"}},
+    {"DryRunPredictsTheCollisionAndChangesNothing", kCollision, {"-n", "-v", "translit", "music"}, "",
+     kCollisionOut, kCollisionErr, 1, {"Yug.mp3", "Шар.mp3", "Щар.mp3", "Юг.mp3"}},
+    {"SubfolderHoldingTheNewNameIsNeverReplaced", {{"Дом.mp3", "x"}, {"Dom.mp3/", ""}},
+     {"-v", "translit", "music"}, "", "", "quillow-cli: Дом.mp3: имя «Dom.mp3» уже занято\n", 1,
+     {"Dom.mp3/", "Дом.mp3"}},
+    {"DryRunKnowsSubfoldersToo", {{"Дом.mp3", "x"}, {"Dom.mp3/", ""}},
+     {"--dry-run", "-v", "translit", "music"}, "", "",
+     "quillow-cli: Дом.mp3: имя «Dom.mp3» уже занято\n", 1, {"Dom.mp3/", "Дом.mp3"}},
+    {"JsonReportsEveryFileAndEscapesBytesLosslessly",
+     {{"Shar.mp3", "x"}, {"Шар.mp3", "x"}, {"ф\xFF.mp3", "x"}, {"Tom \"hi\"\t.mp3", "x"}},
+     {"--json", "translit", "music"}, "",
+     "{\"old\": \"Shar.mp3\", \"new\": \"Shar.mp3\", \"status\": \"unchanged\", \"error\": null}\n"
+     "{\"old\": \"Tom \\\"hi\\\"\\t.mp3\", \"new\": \"Tom \\\"hi\\\"\\t.mp3\", \"status\": \"unchanged\", \"error\": null}\n"
+     "{\"old\": \"ф\\udcff.mp3\", \"new\": \"f\\udcff.mp3\", \"status\": \"renamed\", \"error\": null}\n"
+     "{\"old\": \"Шар.mp3\", \"new\": \"Shar.mp3\", \"status\": \"failed\", \"error\": \"имя «Shar.mp3» уже занято\"}\n",
+     "quillow-cli: Шар.mp3: имя «Shar.mp3» уже занято\n", 1,
+     {"Shar.mp3", "Tom \"hi\"\t.mp3", "f\xFF.mp3", "Шар.mp3"}},
+    {"TagsNameFilesFromEitherTagWithTheRunsExtension",
+     {{"01.mp3", kAudio + Id3v1("Ветер", "Песня")},
+      {"02.mp3", Id3v2("Band", "Song") + kAudio},
+      {"03.mp3", kAudio}},
+     {"--ext", "MP3", "-v", "tags", "music"}, "",
+     "01.mp3 -> Ветер - Песня.MP3\n02.mp3 -> Band - Song.MP3\n", "", 0,
+     {"03.mp3", "Band - Song.MP3", "Ветер - Песня.MP3"}},
+    {"TagVersionOptionAnswersTheQuestion", {{"a.mp3", kTwoTags}},
+     {"--tag-version", "1", "-v", "tags", "music"}, "", "a.mp3 -> Ария - Song.mp3\n", "", 0,
+     {"Ария - Song.mp3"}},
+    {"WithoutATerminalTheAnswerIsVersion2", {{"a.mp3", kTwoTags}}, {"-v", "tags", "music"}, "",
+     "a.mp3 -> Ария - song.mp3\n", "", 0, {"Ария - song.mp3"}},
+    {"ScriptedAnswersOnStandardInput",
+     {{"a.mp3", kTwoTags}, {"b.mp3", kTwoTags}, {"c.mp3", kTwoTags}},
+     {"--tag-version=ask", "-v", "tags", "music"}, "x\n1\n\n",
+     "a.mp3 -> Ария - Song.mp3\nb.mp3 -> Ария - song.mp3\n",
+     Question("a.mp3", "Ария", "Song", "Ария", "song") + kPrompt + "x\nОтветьте 1 или 2.\n" +
+         kPrompt + "1\n" + Question("b.mp3", "Ария", "Song", "Ария", "song") + kPrompt + "\n" +
+         Question("c.mp3", "Ария", "Song", "Ария", "song") + kPrompt + "\n" +
+         "quillow-cli: c.mp3: имя «Ария - song.mp3» уже занято\n",
+     1, {"c.mp3", "Ария - Song.mp3", "Ария - song.mp3"}},
+    {"NameTooLongFails", {{"long.mp3", kLongName}, {"ok.mp3", Id3v2("A", "B")}},
+     {"-v", "tags", "music"}, "", "ok.mp3 -> A - B.mp3\n",
+     "quillow-cli: long.mp3: новое имя слишком длинное (307 байт)\n", 1,
+     {"A - B.mp3", "long.mp3"}},
+    {"DryRunPredictsNameTooLong", {{"long.mp3", kLongName}, {"ok.mp3", Id3v2("A", "B")}},
+     {"-nv", "tags", "music"}, "", "ok.mp3 -> A - B.mp3\n",
+     "quillow-cli: long.mp3: новое имя слишком длинное (307 байт)\n", 1,
+     {"long.mp3", "ok.mp3"}},
+    {"SlashInATagIsRefused", {{"x.mp3", Id3v2("AC/DC", "T.N.T.") + kAudio}},
+     {"--json", "tags", "music"}, "",
+     "{\"old\": \"x.mp3\", \"new\": null, \"status\": \"failed\", \"error\": \"имя из тэгов содержит разделитель папок\"}\n",
+     "quillow-cli: x.mp3: имя из тэгов содержит разделитель папок\n", 1, {"x.mp3"}},
+    {"NoMatchingFileIsNoError", {{"a.wav", "x"}}, {"-v", "translit", "music"}, "", "", "", 0,
+     {"a.wav"}},
+    {"MissingFolder", {{"ветер.mp3", "x"}}, {"translit", "nosuch"}, "", "",
+     "quillow-cli: nosuch: нет такой папки\n", 2, {"ветер.mp3"}},
+    {"NoArguments", {}, {}, "", "", "quillow-cli: не указан режим: translit или tags\n" + kUsageHint, 2, {}},
+    {"UnknownMode", {{"ветер.mp3", "x"}}, {"rename", "music"}, "", "",
+     "quillow-cli: неизвестный режим «rename»: нужен translit или tags\n" + kUsageHint, 2,
+     {"ветер.mp3"}},
+    {"BadTagVersion", {{"ветер.mp3", "x"}}, {"--tag-version", "3", "tags", "music"}, "", "",
+     "quillow-cli: недопустимое значение --tag-version «3»: нужно ask, 1 или 2\n" + kUsageHint, 2,
+     {"ветер.mp3"}},
+    {"MissingFolderArgument", {}, {"tags"}, "", "", "quillow-cli: не указана папка\n" + kUsageHint, 2, {}},
+    {"ExtraArgument", {}, {"tags", "music", "more"}, "", "",
+     "quillow-cli: лишний аргумент «more»\n" + kUsageHint, 2, {}},
+    {"DashNameNeedsDoubleDash", {}, {"translit", "-music"}, "", "",
+     "quillow-cli: неизвестный параметр «-m»\n" + kUsageHint, 2, {}},
+    {"Version", {}, {"--version"}, "", "quillow-cli 1.1\n", "", 0, {}},
+};
+
+void PrintTo(const Golden& golden, std::ostream* out) {
+    *out << golden.name;
+}
+
+class GoldenTest : public CliTest, public ::testing::WithParamInterface<Golden> {};
+
+TEST_P(GoldenTest, OutputErrorsStatusAndFolder) {
+    const Golden& golden = GetParam();
+    MakeFiles(golden.files, root_ / "music");
+    const Result result = Run(golden.args, golden.input);
+    EXPECT_EQ(result.out, golden.out);
+    EXPECT_EQ(result.err, golden.err);
+    EXPECT_EQ(result.status, golden.status);
+    EXPECT_EQ(Names(root_ / "music"), golden.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, GoldenTest, ::testing::ValuesIn(kGolden),
+                         [](const ::testing::TestParamInfo<Golden>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// --- Cases that do not fit the table ---------------------------------------
+
+TEST_F(CliTest, FolderNamedLikeAnOptionAfterDoubleDash) {
+    fs::create_directory(root_ / "-music");
+    MakeFiles({{"ёж.mp3", "x"}}, root_ / "-music");
+    const Result result = Run({"-v", "translit", "--", "-music"});
+    EXPECT_EQ(result.out, "ёж.mp3 -> yoj.mp3\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(Names(root_ / "-music"), std::vector<std::string>{"yoj.mp3"});
+}
+
+TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
+    const Result result = Run({"--help", "tags"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.rfind("Использование:\n", 0), 0u);
+    for (const char* part : {"--dry-run", "--json", "--tag-version ask|1|2", "\\udcXX", "surrogateescape",
+                             "Код завершения", "  2  ошибка в командной строке"}) {
+        EXPECT_NE(result.out.find(part), std::string::npos) << part;
+    }
+}
+
+// A dry run tells exactly what the real run that follows it does: renames,
+// collisions within the batch, names freed earlier in the run and taken
+// again, other entries in the way, names too long, refused names.
+TEST_F(CliTest, DryRunReportEqualsTheRealRun) {
+    struct Scenario {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> args;
+    };
+    const Scenario scenarios[] = {
+        {{{"Шар.mp3", "1"}, {"Щар.mp3", "2"}, {"Shar.mp3", "3"}, {"Юг.mp3", "4"}, {"Yug.mp3/", ""},
+          {"Ёлка.mp3", "5"}, {"Elka.mp3", "6"}, {"Щука.mp3", "7"}, {".Shuka.mp3", "8"}},
+         {"--json", "translit", "music"}},
+         // "A - B.mp3" is renamed away first, then "z.mp3" takes that name.
+        {{{"A - B.mp3", Id3v2("C", "D") + kAudio},
+          {"b.mp3", kAudio + Id3v1("Ветер", "Песня")},
+          {"c.mp3", Id3v2("Ветер", "Песня") + kAudio},
+          {"d.mp3", kTwoTags},
+          {"e.mp3", kLongName},
+          {"f.mp3", Id3v2("AC/DC", "T.N.T.") + kAudio},
+          {"g.mp3", Id3v2("Band", "Song") + kAudio},
+          {"Band - Song.mp3/", ""},
+          {"z.mp3", Id3v2("A", "B") + kAudio}},
+         {"--json", "--tag-version", "1", "tags", "music"}},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.args.back() + " " + scenario.args[scenario.args.size() - 2]);
+        fs::remove_all(root_ / "music");
+        fs::create_directory(root_ / "music");
+        MakeFiles(scenario.files, root_ / "music");
+        const auto before = Names(root_ / "music");
+        std::vector<std::string> dryArgs = scenario.args;
+        dryArgs.insert(dryArgs.begin(), "--dry-run");
+        const Result dry = Run(dryArgs);
+        EXPECT_EQ(Names(root_ / "music"), before);
+        const Result real = Run(scenario.args);
+        EXPECT_EQ(dry.out, real.out);
+        EXPECT_EQ(dry.err, real.err);
+        EXPECT_EQ(dry.status, 1);
+        EXPECT_EQ(real.status, 1);
+        EXPECT_NE(Names(root_ / "music"), before);
+        EXPECT_NE(real.out.find("\"renamed\""), std::string::npos);
+    }
+}
+
+// On a terminal, standard error carries an updating progress line, which a
+// failure message clears first; elsewhere it carries none (the table above).
+TEST_F(CliTest, ProgressLineOnATerminal) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    MakeFiles({{"Шар.mp3", "1"}, {"Щар.mp3", "2"}}, root_ / "music");
+
+    const Result result = Run({"translit", "music"}, "", terminal.c_str());
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+    ::close(master);
+
+    EXPECT_EQ(result.status, 1);
+    // The terminal turns "\n" into "\r\n".
+    EXPECT_EQ(shown,
+              "\rФайлов:  0/2  0%\x1b[K"
+              "\rФайлов:  1/2  50%\x1b[K"
+              "\r\x1b[Kquillow-cli: Щар.mp3: имя «Shar.mp3» уже занято\r\n"
+              "\rФайлов:  1/2  50%\x1b[K"
+              "\rФайлов:  2/2  100%\x1b[K\r\n");
+}
+
+}  // namespace
