@@ -191,6 +191,8 @@ protected:
         };
         const auto otherName = [&](const std::string& fallback) -> std::string {
             std::string name = Chance(rng, 60) ? targetOf(planned[rng() % planned.size()]) : fallback;
+            // A target too long to exist cannot be taken beforehand.
+            if (name.size() > 255) return {};
             return taken.insert(name).second ? name : std::string();
         };
         if (Chance(rng, 50)) {
