@@ -15,27 +15,49 @@ using quillow::platform::ReadOnlyFile;
 constexpr std::size_t kTagHeaderSize = 10;
 // No more of one frame than this is ever read or held.
 constexpr std::size_t kFrameBufferSize = 250;
+using FrameBuffer = std::array<unsigned char, kFrameBufferSize>;
+
+// Tag header flags.
+constexpr unsigned char kTagUnsynchronised = 0x80;
+constexpr unsigned char kTagExtendedHeader = 0x40;  // 2.3 and 2.4
+constexpr unsigned char kTagCompressed = 0x40;      // 2.2: no scheme was ever defined
 
 // How the frames of one major version are laid out.
 struct FrameLayout {
-    std::size_t headerSize;   // bytes before the frame data
-    std::size_t idSize;       // bytes of the frame ID at the start of the header
+    unsigned char version;
+    std::size_t headerSize;  // bytes before the frame data
+    std::size_t idSize;      // bytes of the frame ID at the start of the header
     std::string_view titleId;
     std::string_view artistId;
-    std::uint32_t (*sizeOf)(const unsigned char* header);  // data bytes after the header
 };
 
-std::uint32_t BigEndian32(const unsigned char* b) {
-    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
-           std::uint32_t{b[3]};
-}
-
-std::uint32_t FrameSizeV3(const unsigned char* header) { return BigEndian32(header + 4); }
-
-constexpr FrameLayout kLayoutV3{10, 4, "TIT2", "TPE1", &FrameSizeV3};
+constexpr FrameLayout kLayoutV2{2, 6, 3, "TT2", "TP1"};
+constexpr FrameLayout kLayoutV3{3, 10, 4, "TIT2", "TPE1"};
+constexpr FrameLayout kLayoutV4{4, 10, 4, "TIT2", "TPE1"};
 
 const FrameLayout* LayoutFor(unsigned char majorVersion) {
-    return majorVersion == 3 ? &kLayoutV3 : nullptr;
+    switch (majorVersion) {
+        case 2: return &kLayoutV2;
+        case 3: return &kLayoutV3;
+        case 4: return &kLayoutV4;
+        default: return nullptr;
+    }
+}
+
+std::uint32_t BigEndian(const unsigned char* b, std::size_t count) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < count; ++i) v = (v << 8) | b[i];
+    return v;
+}
+
+bool IsSynchsafe(const unsigned char* b) { return ((b[0] | b[1] | b[2] | b[3]) & 0x80) == 0; }
+
+std::uint32_t Synchsafe(const unsigned char* b) {
+    return (std::uint32_t{b[0]} << 21) | (std::uint32_t{b[1]} << 14) | (std::uint32_t{b[2]} << 7) | b[3];
+}
+
+bool IsZero(const unsigned char* bytes, std::size_t count) {
+    return std::all_of(bytes, bytes + count, [](unsigned char b) { return b == 0; });
 }
 
 // Size of the whole tag, header included. The size bytes enter with their
@@ -45,11 +67,30 @@ std::uint64_t TagSize(const unsigned char* header) {
            (std::uint64_t{header[8]} << 7) + std::uint64_t{header[9]} + kTagHeaderSize;
 }
 
+// Undoes unsynchronisation in place (0xFF 0x00 becomes 0xFF); `afterFF`
+// carries the state from one piece of the same run to the next. Returns the
+// number of bytes left.
+std::size_t Resynchronise(unsigned char* bytes, std::size_t count, bool& afterFF) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char b = bytes[i];
+        if (afterFF && b == 0) {
+            afterFF = false;
+            continue;
+        }
+        bytes[out++] = b;
+        afterFF = b == 0xFF;
+    }
+    return out;
+}
+
 // Text of a text frame: an encoding byte, then the text. Encoding 0 is the
-// program's code page, 1 UTF-16 with (or, tolerated, without) a byte-order
-// mark; any other value gives no text. Leading and trailing U+0000..U+0020
-// go; an inner zero character stays.
-std::string FrameText(std::string_view data) {
+// program's code page, 1 UTF-16 with a byte-order mark (little-endian
+// without one), 2 UTF-16 big-endian, 3 UTF-8; any other value gives no text.
+// A version 2.4 frame may hold several values separated by zero characters:
+// the first one counts. Leading and trailing U+0000..U+0020 go; an inner
+// zero character of older versions stays.
+std::string FrameText(std::string_view data, bool firstValueOnly) {
     if (data.empty()) return {};
     const auto encoding = static_cast<unsigned char>(data.front());
     const std::string_view text = data.substr(1);
@@ -57,81 +98,267 @@ std::string FrameText(std::string_view data) {
     switch (encoding) {
         case 0: decoded = quillow::tags::DecodeWindows1251(text); break;
         case 1: decoded = quillow::tags::DecodeUtf16WithBom(text); break;
+        case 2: decoded = quillow::tags::DecodeUtf16(text, quillow::tags::ByteOrder::BigEndian); break;
+        case 3: decoded = quillow::tags::DecodeUtf8(text); break;
         default: return {};
     }
-    return std::string(quillow::tags::TrimControlAndSpace(decoded, true, true));
+    std::string_view value = decoded;
+    if (firstValueOnly) value = value.substr(0, value.find('\0'));
+    return std::string(quillow::tags::TrimControlAndSpace(value, true, true));
 }
 
-// The frames of one tag, read from the file between the tag header and the
-// tag's end.
-class FrameWalk {
+// The bytes of a tag after its header, as the frames see them. Positions
+// count from the start of the file. In a plain tag they are file offsets,
+// and reads may go on past the tag's end to the end of the file. In a tag
+// unsynchronised as a whole (2.2, 2.3) they count the bytes after decoding,
+// which can only be read one after the other and end at the tag's end.
+class TagStream {
 public:
-    FrameWalk(const ReadOnlyFile& file, std::uint64_t fileLength, std::uint64_t tagSize,
-              const FrameLayout& layout)
-        : file_(file), fileLength_(fileLength), tagSize_(tagSize), layout_(layout) {}
+    TagStream(const ReadOnlyFile& file, std::uint64_t fileLength, std::uint64_t tagEnd, bool unsynchronised)
+        : file_(file), fileLength_(fileLength), tagEnd_(tagEnd), unsync_(unsynchronised) {}
 
-    // Walks every frame; a failing read ends the walk and drops the frame
-    // being read. The texts of the last title and artist frames read stay.
-    void Run(std::string& title, std::string& artist) {
-        std::uint64_t pos = kTagHeaderSize;
-        std::array<unsigned char, 16> header{};
-        std::array<char, kFrameBufferSize> data{};
-        while (pos < tagSize_ && pos < fileLength_) {
-            if (!ReadExactly(pos, header.data(), layout_.headerSize)) return;
-            if (IsZero(header.data(), layout_.headerSize)) {
-                // Padding: an all-zero frame header with size 0 that matches
-                // nothing. Pass the rest of the run without a read per slot.
-                pos = SkipZeroSlots(pos + layout_.headerSize);
-                continue;
-            }
-            const std::uint64_t dataStart = pos + layout_.headerSize;
-            const std::uint32_t size = layout_.sizeOf(header.data());
-            const std::string_view id(reinterpret_cast<const char*>(header.data()), layout_.idSize);
-            std::string* target = id == layout_.titleId ? &title : id == layout_.artistId ? &artist : nullptr;
-            if (target) {
-                const std::size_t readLength = std::min<std::size_t>(size, kFrameBufferSize);
-                if (!ReadExactly(dataStart, data.data(), readLength)) return;
-                *target = FrameText(std::string_view(data.data(), readLength));
-            }
-            // Other frames (pictures among them) are passed without a read.
-            pos = dataStart + size;
+    std::uint64_t Position() const { return pos_; }
+    bool Unsynchronised() const { return unsync_; }
+
+    // Whether another frame header is to be read.
+    bool More() const {
+        if (failed_) return false;
+        return unsync_ ? raw_ < tagEnd_ : pos_ < tagEnd_ && pos_ < fileLength_;
+    }
+
+    // Reads exactly `count` bytes; anything less is a failure.
+    bool Read(unsigned char* buffer, std::size_t count) {
+        if (failed_) return false;
+        if (!unsync_) {
+            if (file_.ReadAt(pos_, buffer, count) != static_cast<std::int64_t>(count)) return Fail();
+            pos_ += count;
+            return true;
         }
+        std::size_t have = 0;
+        while (have < count) {
+            if (raw_ >= tagEnd_) return Fail();
+            have += DecodeSome(buffer + have, count - have);
+            if (failed_) return false;
+        }
+        return true;
+    }
+
+    // Moves on to `target`; `scratch` takes the bytes passed in a tag that
+    // has to be decoded to be passed. Moving past the end is no failure:
+    // More() then ends the walk.
+    void MoveTo(std::uint64_t target, FrameBuffer& scratch) {
+        if (!unsync_) {
+            pos_ = std::max(pos_, target);
+            return;
+        }
+        while (pos_ < target && raw_ < tagEnd_ && !failed_) {
+            DecodeSome(scratch.data(), static_cast<std::size_t>(std::min<std::uint64_t>(target - pos_, scratch.size())));
+        }
+    }
+
+    // Passes each whole `slot`-byte run of zero bytes that starts before the
+    // tag's end, without a read per slot; stops at the first other slot. A
+    // slot cut short is left for the walk, whose read of it fails.
+    void SkipZeroSlots(std::size_t slot, FrameBuffer& scratch) {
+        // Zero bytes decode to themselves unless they follow 0xFF, which an
+        // all-zero run never does once it has begun.
+        if (unsync_ && afterFF_) return;
+        const std::size_t perChunk = scratch.size() / slot * slot;
+        while (More()) {
+            const std::uint64_t at = unsync_ ? raw_ : pos_;
+            std::size_t want = perChunk;
+            if (unsync_) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, tagEnd_ - raw_));
+            const std::int64_t got = file_.ReadAt(at, scratch.data(), want);
+            if (got <= 0) return;
+            const std::size_t whole = static_cast<std::size_t>(got) / slot;
+            for (std::size_t i = 0; i < whole; ++i) {
+                if (!More() || !IsZero(scratch.data() + i * slot, slot)) return;
+                pos_ += slot;
+                if (unsync_) raw_ += slot;
+            }
+            if (whole * slot < perChunk) return;
+        }
+    }
+
+    // Whether a frame header, the tag's padding or the tag's end can begin at
+    // `pos` (plain tags only).
+    bool CanStartFrame(std::uint64_t pos, std::size_t idSize) const {
+        if (pos == tagEnd_) return true;
+        if (pos > tagEnd_) return false;
+        std::array<unsigned char, 4> id{};
+        if (file_.ReadAt(pos, id.data(), idSize) != static_cast<std::int64_t>(idSize)) return false;
+        if (IsZero(id.data(), idSize)) return true;
+        return std::all_of(id.begin(), id.begin() + static_cast<std::ptrdiff_t>(idSize),
+                           [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
     }
 
 private:
-    bool ReadExactly(std::uint64_t offset, void* buffer, std::size_t count) const {
-        return file_.ReadAt(offset, buffer, count) == static_cast<std::int64_t>(count);
+    bool Fail() {
+        failed_ = true;
+        return false;
     }
 
-    static bool IsZero(const unsigned char* bytes, std::size_t count) {
-        return std::all_of(bytes, bytes + count, [](unsigned char b) { return b == 0; });
-    }
-
-    // From `pos`, passes each whole frame-header slot that lies before the
-    // tag's end and holds only zero bytes; returns where the first other slot
-    // starts (or the tag's end). A slot cut by the end of the file is left
-    // for the walk, whose read of it fails.
-    std::uint64_t SkipZeroSlots(std::uint64_t pos) const {
-        const std::size_t slot = layout_.headerSize;
-        std::array<unsigned char, kFrameBufferSize> chunk{};
-        const std::size_t slotsPerChunk = chunk.size() / slot;
-        while (pos < tagSize_ && pos < fileLength_) {
-            const std::int64_t got = file_.ReadAt(pos, chunk.data(), slotsPerChunk * slot);
-            if (got <= 0) return pos;
-            const std::size_t whole = static_cast<std::size_t>(got) / slot;
-            for (std::size_t i = 0; i < whole; ++i) {
-                if (pos >= tagSize_ || !IsZero(chunk.data() + i * slot, slot)) return pos;
-                pos += slot;
-            }
-            if (whole < slotsPerChunk) return pos;
+    // Reads up to `count` raw bytes of an unsynchronised tag (never past its
+    // end) into `out`, decodes them in place and returns how many remain.
+    std::size_t DecodeSome(unsigned char* out, std::size_t count) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, tagEnd_ - raw_));
+        const std::int64_t got = file_.ReadAt(raw_, out, want);
+        if (got <= 0) {
+            Fail();
+            return 0;
         }
-        return pos;
+        raw_ += static_cast<std::uint64_t>(got);
+        const std::size_t decoded = Resynchronise(out, static_cast<std::size_t>(got), afterFF_);
+        pos_ += decoded;
+        return decoded;
     }
 
     const ReadOnlyFile& file_;
     std::uint64_t fileLength_;
-    std::uint64_t tagSize_;
+    std::uint64_t tagEnd_;
+    bool unsync_;
+    std::uint64_t pos_ = kTagHeaderSize;
+    std::uint64_t raw_ = kTagHeaderSize;  // file offset behind the decoded bytes
+    bool afterFF_ = false;
+    bool failed_ = false;
+};
+
+// What a frame header says about the data that follows it.
+struct FrameHeader {
+    std::string_view id;
+    std::uint32_t size = 0;        // data bytes on the stream
+    bool unreadable = false;       // compressed or encrypted
+    bool unsynchronised = false;   // 2.4: the data is unsynchronised
+    std::size_t prefix = 0;        // bytes before the text (group ID, data length)
+};
+
+// The frames of one tag, from behind its header (and extended header) to
+// the tag's end.
+class FrameWalk {
+public:
+    FrameWalk(TagStream& stream, const FrameLayout& layout, bool extendedHeader, bool allFramesUnsynchronised)
+        : stream_(stream), layout_(layout), extended_(extendedHeader), allUnsync_(allFramesUnsynchronised) {}
+
+    // Walks every frame; a failing read ends the walk and drops the frame
+    // being read. The texts of the last title and artist frames read stay.
+    void Run(std::string& title, std::string& artist) {
+        if (extended_ && !SkipExtendedHeader()) return;
+        std::array<unsigned char, 10> raw{};
+        while (stream_.More()) {
+            if (!stream_.Read(raw.data(), layout_.headerSize)) return;
+            if (IsZero(raw.data(), layout_.headerSize)) {
+                // Padding: an all-zero frame header with size 0 that matches
+                // nothing, one frame header at a time.
+                stream_.SkipZeroSlots(layout_.headerSize, buffer_);
+                continue;
+            }
+            const std::uint64_t dataStart = stream_.Position();
+            const FrameHeader frame = Parse(raw.data(), dataStart);
+            std::string* target = frame.id == layout_.titleId    ? &title
+                                  : frame.id == layout_.artistId ? &artist
+                                                                 : nullptr;
+            // Other frames (pictures among them) are passed without a read
+            // where the tag allows it.
+            if (target && !frame.unreadable && !ReadText(frame, *target)) return;
+            stream_.MoveTo(dataStart + frame.size, buffer_);
+        }
+    }
+
+private:
+    // Moves past an extended header. False when it is malformed: then no
+    // frame is looked for.
+    bool SkipExtendedHeader() {
+        std::array<unsigned char, 4> size{};
+        const std::uint64_t start = stream_.Position();
+        if (!stream_.Read(size.data(), size.size())) return false;
+        if (layout_.version == 3) {
+            // The size leaves out its own four bytes.
+            stream_.MoveTo(start + 4 + BigEndian(size.data(), 4), buffer_);
+            return true;
+        }
+        // 2.4: a synchsafe size that counts the whole extended header.
+        if (!IsSynchsafe(size.data()) || Synchsafe(size.data()) < 6) return false;
+        stream_.MoveTo(start + Synchsafe(size.data()), buffer_);
+        return true;
+    }
+
+    FrameHeader Parse(const unsigned char* raw, std::uint64_t dataStart) const {
+        FrameHeader h;
+        h.id = std::string_view(reinterpret_cast<const char*>(raw), layout_.idSize);
+        switch (layout_.version) {
+            case 2:
+                h.size = BigEndian(raw + 3, 3);
+                break;
+            case 3: {
+                h.size = BigEndian(raw + 4, 4);
+                const unsigned char format = raw[9];
+                h.unreadable = (format & 0xC0) != 0;  // compressed, encrypted
+                if (format & 0x20) h.prefix += 1;     // group ID
+                break;
+            }
+            default: {
+                h.size = FrameSizeV4(raw + 4, dataStart);
+                const unsigned char format = raw[9];
+                h.unreadable = (format & 0x0C) != 0;  // compressed, encrypted
+                h.unsynchronised = allUnsync_ || (format & 0x02) != 0;
+                if (format & 0x40) h.prefix += 1;  // group ID
+                if (format & 0x01) h.prefix += 4;  // data length indicator
+                break;
+            }
+        }
+        return h;
+    }
+
+    // 2.4 sizes are synchsafe, but some writers put plain numbers there. A
+    // size that is no synchsafe number is plain; so is one whose synchsafe
+    // reading lands where no frame can start while the plain reading does.
+    std::uint32_t FrameSizeV4(const unsigned char* b, std::uint64_t dataStart) const {
+        const std::uint32_t plain = BigEndian(b, 4);
+        if (!IsSynchsafe(b)) return plain;
+        const std::uint32_t safe = Synchsafe(b);
+        if (safe == plain || stream_.Unsynchronised()) return safe;
+        if (!stream_.CanStartFrame(dataStart + safe, layout_.idSize) &&
+            stream_.CanStartFrame(dataStart + plain, layout_.idSize)) {
+            return plain;
+        }
+        return safe;
+    }
+
+    // Reads at most one buffer of the frame's text into `target`. False when
+    // a read fails, which ends the walk.
+    bool ReadText(const FrameHeader& frame, std::string& target) {
+        if (frame.prefix > frame.size) {
+            target.clear();
+            return true;
+        }
+        if (frame.prefix > 0 && !stream_.Read(buffer_.data(), frame.prefix)) return false;
+        const std::uint64_t available = frame.size - frame.prefix;
+        std::size_t length = 0;
+        if (!frame.unsynchronised) {
+            length = static_cast<std::size_t>(std::min<std::uint64_t>(available, buffer_.size()));
+            if (!stream_.Read(buffer_.data(), length)) return false;
+        } else {
+            // Decoded piece by piece in the buffer itself: each raw byte
+            // gives at most one byte of text.
+            bool afterFF = false;
+            std::uint64_t rawLeft = available;
+            while (length < buffer_.size() && rawLeft > 0) {
+                const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - length, rawLeft));
+                if (!stream_.Read(buffer_.data() + length, piece)) return false;
+                rawLeft -= piece;
+                length += Resynchronise(buffer_.data() + length, piece, afterFF);
+            }
+        }
+        target = FrameText(std::string_view(reinterpret_cast<const char*>(buffer_.data()), length),
+                           layout_.version >= 4);
+        return true;
+    }
+
+    TagStream& stream_;
     const FrameLayout& layout_;
+    bool extended_;
+    bool allUnsync_;
+    FrameBuffer buffer_{};
 };
 
 }  // namespace
@@ -161,6 +388,13 @@ bool TID3v2::ReadFromFile(const std::string& FileName) {
     const FrameLayout* layout = LayoutFor(header[3]);
     if (layout == nullptr || tagSize == 0) return true;
 
-    FrameWalk(file, fileLength, tagSize, *layout).Run(title_, artist_);
+    const unsigned char flags = header[5];
+    if (layout->version == 2 && (flags & kTagCompressed)) return true;
+    // Before 2.4 unsynchronisation covers the whole tag, frame headers
+    // included; from 2.4 on it is a property of each frame's data.
+    const bool streamUnsync = layout->version < 4 && (flags & kTagUnsynchronised);
+    TagStream stream(file, fileLength, tagSize, streamUnsync);
+    const bool extended = layout->version >= 3 && (flags & kTagExtendedHeader);
+    FrameWalk(stream, *layout, extended, layout->version >= 4 && (flags & kTagUnsynchronised)).Run(title_, artist_);
     return true;
 }

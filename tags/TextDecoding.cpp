@@ -93,6 +93,63 @@ std::string DecodeUtf16WithBom(std::string_view bytes) {
     return DecodeUtf16(bytes, ByteOrder::LittleEndian);
 }
 
+std::string DecodeUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // Continuation bytes needed and the allowed range of the first one
+        // (which rules out overlong forms, surrogates and values past U+10FFFF).
+        int need = 0;
+        unsigned lo = 0x80, hi = 0xBF;
+        char32_t cp = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+            cp = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            cp = lead & 0x0Fu;
+            if (lead == 0xE0) lo = 0xA0;
+            if (lead == 0xED) hi = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 3;
+            cp = lead & 0x07u;
+            if (lead == 0xF0) lo = 0x90;
+            if (lead == 0xF4) hi = 0x8F;
+        } else {
+            AppendUtf8(out, kReplacement);
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        bool complete = true;
+        for (int k = 0; k < need; ++k, ++j) {
+            if (j >= n) {
+                complete = false;
+                break;
+            }
+            const auto c = static_cast<unsigned char>(bytes[j]);
+            if (c < lo || c > hi) {
+                complete = false;
+                break;
+            }
+            cp = (cp << 6) | (c & 0x3Fu);
+            lo = 0x80;
+            hi = 0xBF;
+        }
+        AppendUtf8(out, complete ? cp : kReplacement);
+        i = j;  // an offending byte starts the next round
+    }
+    return out;
+}
+
 std::string_view TrimControlAndSpace(std::string_view text, bool front, bool back) {
     auto removable = [](char ch) { return static_cast<unsigned char>(ch) <= 0x20; };
     if (front) {

@@ -23,6 +23,9 @@ std::string DecodeUtf16(std::string_view bytes, ByteOrder order);
 // FE FF big-endian; without a mark little-endian. The mark is not output.
 std::string DecodeUtf16WithBom(std::string_view bytes);
 
+// UTF-8 as it stands, each maximal ill-formed part replaced by U+FFFD.
+std::string DecodeUtf8(std::string_view bytes);
+
 // Removes the characters U+0000..U+0020 from the front and/or the end of a
 // UTF-8 text (each of them is one byte in UTF-8).
 std::string_view TrimControlAndSpace(std::string_view text, bool front, bool back);

@@ -13,7 +13,11 @@
 
 using namespace std::string_literals;
 using tagbytes::Be32;
+using tagbytes::FrameV2;
 using tagbytes::FrameV3;
+using tagbytes::FrameV4;
+using tagbytes::Ss32;
+using tagbytes::Unsynchronise;
 using tagbytes::V2Header;
 using tagbytes::V2HeaderFor;
 
@@ -37,6 +41,10 @@ std::string Tag(unsigned char major, const std::string& body) {
     return V2HeaderFor(major, 0, static_cast<std::uint32_t>(body.size())) + body;
 }
 std::string Tag3(const std::string& body) { return Tag(3, body); }
+// The same with the header's flags byte.
+std::string TagF(unsigned char major, unsigned char flags, const std::string& body) {
+    return V2HeaderFor(major, flags, static_cast<std::uint32_t>(body.size())) + body;
+}
 
 std::string Zeros(std::size_t n) { return std::string(n, '\0'); }
 
@@ -54,9 +62,18 @@ std::string Utf16A(std::size_t n) {
     return s;
 }
 
+// `text` repeated `times` times.
+std::string Repeat(std::string_view text, std::size_t times) {
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i) s += text;
+    return s;
+}
+
 const std::string kAudio(600, '\xFF');
 const std::string kTitle = FrameV3("TIT2", 5, "\0Abc\0"s);
 const std::string kArtist = FrameV3("TPE1", 5, "\0Band"s);
+const std::string kTitleV4 = FrameV4("TIT2", Ss32(5), "\0Abc\0"s);
+const std::string kArtistV4 = FrameV4("TPE1", Ss32(5), "\0Band"s);
 
 const V2Case kCases[] = {
     // Presence.
@@ -65,8 +82,8 @@ const V2Case kCases[] = {
     {"HeaderOnly", V2Header(3, 0, 0, 0, 0, 0), true, true, "", ""},
     {"NoTag", kAudio, true, false, "", ""},
     {"LowerCaseId", "id3"s + Tag3(kTitle).substr(3), true, false, "", ""},
-    {"Major4NotWalked", Tag(4, kTitle + kArtist), true, true, "", ""},
-    {"Major2NotWalked", Tag(2, kTitle + kArtist), true, true, "", ""},
+    {"Major5NotWalked", Tag(5, kTitleV4 + kArtistV4), true, true, "", ""},
+    {"Major255NotWalked", Tag(255, kTitle + kArtist), true, true, "", ""},
     {"TitleAndArtist", Tag3(kTitle + kArtist) + kAudio, true, true, "Abc", "Band"},
 
     // Tag size: full size bytes, and a tag that does not fit in the file.
@@ -128,6 +145,89 @@ const V2Case kCases[] = {
     {"HugeFrameSize", Tag3(FrameV3("TIT2", 0xFFFFFFFFu, "\0Huge"s + Zeros(300))), true, true, "Huge", ""},
     {"HugeSizeOfOtherFrame", Tag3(kTitle + FrameV3("PRIV", 0xFFFFFFFFu, Zeros(300)) + kArtist), true, true, "Abc",
      ""},
+
+    // Version 2.2: six-byte frame headers, three-character IDs.
+    {"V22TitleAndArtist", Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + FrameV2("TP1", 5, "\0Band"s)), true, true, "Abc",
+     "Band"},
+    {"V22Utf16", Tag(2, FrameV2("TP1", 7, "\x01\xFF\xFE" "A\0B\0"s)), true, true, "", "AB"},
+    {"V22PaddingWalkedSixAtATime", Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(12) + FrameV2("TP1", 5, "\0Band"s)),
+     true, true, "Abc", "Band"},
+    {"V22FrameAfterPaddingOfTenMissed",
+     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(10) + FrameV2("TP1", 5, "\0Band"s)), true, true, "Abc", ""},
+    {"V22CompressedTagNotWalked", TagF(2, 0x40, FrameV2("TT2", 5, "\0Abc\0"s)), true, true, "", ""},
+    // The size 255 ends in 0xFF before the zero encoding byte: unsynchronised too.
+    {"V22Unsynchronised",
+     TagF(2, 0x80, Unsynchronise(FrameV2("TT2", 255, "\0"s + Letters(254)) + FrameV2("TP1", 3, "\0\xFF\xE0"s))), true,
+     true, Letters(249), "яа"},
+
+    // Version 2.3: extended header, unsynchronisation, frame flags.
+    {"V23ExtendedHeaderSkipped", TagF(3, 0x40, Be32(10) + "\x80\0"s + Be32(0) + "CRC!"s + kTitle), true, true, "Abc",
+     ""},
+    {"V23ExtendedHeaderPastTagEnd", TagF(3, 0x40, Be32(0xFFFFFFF0u) + "\0\0"s + Be32(0) + kTitle), true, true, "", ""},
+    {"V23UnsynchronisedBytes", TagF(3, 0x80, "TIT2\0\0\0\x07\0\0" "\x01\xFF\x00\xFE" "A\0B\0"s), true, true, "AB",
+     ""},
+    {"V23UnsynchronisedFrameHeader",
+     TagF(3, 0x80, Unsynchronise(FrameV3("TIT2", 511, "\0"s + Letters(510)) + kArtist)), true, true, Letters(249),
+     "Band"},
+    {"V23UnsynchronisedPictureSkipped",
+     TagF(3, 0x80, Unsynchronise(FrameV3("APIC", 3000, Repeat("\xFF\xE0\0\xFF\0\xFF"s, 500)) + kArtist)), true, true,
+     "", "Band"},
+    {"V23UnsynchronisedPadding", TagF(3, 0x80, Unsynchronise(kTitle + Zeros(500) + kArtist)), true, true, "Abc",
+     "Band"},
+    // Decoding stops at the tag's end: the frame's 100 bytes are not there.
+    {"V23UnsynchronisedFramePastTagEnd", TagF(3, 0x80, kTitle + FrameV3("TPE1", 100, "\0Band"s)) + kAudio, true, true,
+     "Abc", ""},
+    {"V23ExtendedHeaderAndUnsynchronised",
+     TagF(3, 0xC0, Unsynchronise(Be32(6) + "\0\0"s + Be32(0xFF) + FrameV3("TIT2", 3, "\0\xFF\xFF"s))), true, true,
+     "яя", ""},
+    {"V23CompressedFrameSkipped", Tag3(kTitle + FrameV3("TIT2", 9, "\0\0\0\x05xxxxx"s, 0x0080)), true, true, "Abc", ""},
+    {"V23EncryptedFrameSkipped", Tag3(kArtist + FrameV3("TPE1", 6, "\x01\0Abcd"s, 0x0040)), true, true, "", "Band"},
+    {"V23GroupedFrame", Tag3(FrameV3("TIT2", 5, "\x07\0Abc"s, 0x0020)), true, true, "Abc", ""},
+    {"V23Utf8Tolerated", Tag3(FrameV3("TIT2", 11, "\x03Песня"s)), true, true, "Песня", ""},
+
+    // Version 2.4: synchsafe sizes (or plain ones), several values, flags.
+    {"V24SynchsafeSizes",
+     Tag(4, FrameV4("TIT2", Ss32(300), "\0"s + Letters(299)) + FrameV4("TPE1", Ss32(5), "\0Band"s)) + kAudio, true,
+     true, Letters(249), "Band"},
+    {"V24SynchsafePreferredWhenBothFit",
+     Tag(4, FrameV4("TIT2", Ss32(128), "\0"s + Letters(127)) + kArtistV4 + Zeros(200)), true, true, Letters(127),
+     "Band"},
+    {"V24PlainSizeNotSynchsafe", Tag(4, FrameV4("TIT2", Be32(200), "\0"s + Letters(199)) + kArtistV4), true, true,
+     Letters(199), "Band"},
+    // 00 00 01 2C read synchsafe is 172, inside the letters; plain 300 is
+    // where the next frame starts.
+    {"V24PlainSizeWhereSynchsafeLandsInData",
+     Tag(4, FrameV4("TIT2", Be32(300), "\0"s + Letters(299)) + FrameV4("TPE1", Be32(5), "\0Band"s)), true, true,
+     Letters(249), "Band"},
+    {"V24HugePlainSize", Tag(4, kTitleV4 + FrameV4("PRIV", Be32(0xFFFFFFFFu), Zeros(20)) + kArtistV4), true, true,
+     "Abc", ""},
+    {"V24FirstValueOnly",
+     Tag(4, FrameV4("TIT2", Ss32(8), "\x03" "Abc\0Def"s) +
+                FrameV4("TPE1", Ss32(11), "\x01\xFF\xFE" "A\0\0\0\xFF\xFE" "B\0"s)),
+     true, true, "Abc", "A"},
+    {"V24EmptyFirstValue", Tag(4, FrameV4("TIT2", Ss32(5), "\x03\0Def"s)), true, true, "", ""},
+    {"V24Utf16BigEndian", Tag(4, FrameV4("TIT2", Ss32(5), "\x02\0A\0B"s)), true, true, "AB", ""},
+    {"V24Utf8", Tag(4, FrameV4("TIT2", Ss32(12), "\x03 Ветер\0"s)), true, true, "Ветер", ""},
+    {"V24Utf8IllFormed", Tag(4, FrameV4("TIT2", Ss32(4), "\x03" "A\xFF" "B"s)), true, true, "A\uFFFDB", ""},
+    {"V24ExtendedHeaderSkipped", TagF(4, 0x40, Ss32(6) + "\x01\0"s + kTitleV4), true, true, "Abc", ""},
+    {"V24ExtendedHeaderWithCrc", TagF(4, 0x40, Ss32(12) + "\x01\x20\x05\x01\x02\x03\x04\x05"s + kTitleV4), true,
+     true, "Abc", ""},
+    {"V24ExtendedHeaderMalformed", TagF(4, 0x40, Ss32(3) + "\x01\0"s + kTitleV4), true, true, "", ""},
+    {"V24FrameUnsynchronised", Tag(4, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s, 0x0002)), true, true, "яZ", ""},
+    {"V24TagUnsynchronisedFlag", TagF(4, 0x80, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s)), true, true, "яZ", ""},
+    {"V24UnsynchronisedLongFrame",
+     Tag(4, FrameV4("TIT2", Ss32(451), "\0"s + Unsynchronise(Repeat("\xFF\xE0", 150)), 0x0002) + kArtistV4), true,
+     true, Repeat("яа", 124) + "я", "Band"},
+    {"V24DataLengthIndicator", Tag(4, FrameV4("TIT2", Ss32(8), Ss32(4) + "\0Abc"s, 0x0001)), true, true, "Abc", ""},
+    {"V24DataLengthAndUnsynchronised", Tag(4, FrameV4("TIT2", Ss32(8), Ss32(3) + "\0\xFF\x00Z"s, 0x0003)), true, true,
+     "яZ", ""},
+    {"V24GroupedFrame", Tag(4, FrameV4("TIT2", Ss32(5), "\x09\0Abc"s, 0x0040)), true, true, "Abc", ""},
+    {"V24CompressedFrameSkipped", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(9), Ss32(20) + "x\x9C\x03\0\0"s, 0x0009)),
+     true, true, "Abc", ""},
+    {"V24EncryptedFrameSkipped", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(5), "\x80\0Abc"s, 0x0004)), true, true, "Abc",
+     ""},
+    {"V24PrefixLargerThanFrame", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(2), "\0A"s, 0x0001)), true, true, "", ""},
+    {"V24Footer", TagF(4, 0x10, kTitleV4) + "3DI\x04\0\x10"s + Ss32(15) + kAudio, true, true, "Abc", ""},
 };
 
 class V2Table : public tagbytes::TempDirTest, public ::testing::WithParamInterface<V2Case> {};
@@ -150,7 +250,7 @@ class V2File : public tagbytes::TempDirTest {};
 TEST_F(V2File, SecondReadStartsFromTheResetState) {
     const std::string tagged = WriteFile("a.mp3", Tag3(kTitle + kArtist));
     const std::string plain = WriteFile("b.mp3", kAudio);
-    const std::string other = WriteFile("c.mp3", Tag(4, kTitle));
+    const std::string other = WriteFile("c.mp3", Tag(5, kTitle));
     TID3v2 tag;
     ASSERT_TRUE(tag.ReadFromFile(tagged));
     ASSERT_EQ(tag.Title(), "Abc");
@@ -207,25 +307,38 @@ void ReferenceWalk(const std::string& file, std::string& title, std::string& art
     }
 }
 
+// Frames, padding and stray bytes in random order; texts may hold the bytes
+// that unsynchronisation is about (0xFF, 0xE0, 0x00).
+std::string RandomBody(std::mt19937& rng) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto text = [&](std::size_t n) {
+        std::string t = "\0"s;
+        for (std::size_t i = 0; i < n; ++i) t += "ab\xFF\xE0\0Z"[pick(6)];
+        return t;
+    };
+    std::string body;
+    const int parts = 1 + pick(6);
+    for (int p = 0; p < parts; ++p) {
+        switch (pick(4)) {
+            case 0: body += Zeros(static_cast<std::size_t>(pick(400))); break;
+            case 1: {
+                const std::string t = text(static_cast<std::size_t>(pick(300)));
+                body += FrameV3(pick(2) ? "TIT2" : "TPE1", static_cast<std::uint32_t>(t.size()), t);
+                break;
+            }
+            case 2: body += FrameV3("PRIV", static_cast<std::uint32_t>(pick(100)), text(50)); break;
+            default: body += std::string(static_cast<std::size_t>(pick(12)), '\x01'); break;
+        }
+    }
+    return body;
+}
+
 TEST_F(V2File, WalkMatchesThePlainWalkOnGeneratedTags) {
     std::mt19937 rng(20261213);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const std::string path = PathOf("gen.mp3");
     for (int round = 0; round < 400; ++round) {
-        std::string body;
-        const int parts = 1 + pick(6);
-        for (int p = 0; p < parts; ++p) {
-            switch (pick(4)) {
-                case 0: body += Zeros(static_cast<std::size_t>(pick(400))); break;
-                case 1: {
-                    const std::string text = "\0"s + Letters(static_cast<std::size_t>(pick(300)));
-                    body += FrameV3(pick(2) ? "TIT2" : "TPE1", static_cast<std::uint32_t>(text.size()), text);
-                    break;
-                }
-                case 2: body += FrameV3("PRIV", static_cast<std::uint32_t>(pick(100)), Letters(50)); break;
-                default: body += std::string(static_cast<std::size_t>(pick(12)), '\x01'); break;
-            }
-        }
+        const std::string body = RandomBody(rng);
         const long declared = std::max(0L, static_cast<long>(body.size()) + pick(40) - 20);
         std::string file = V2HeaderFor(3, 0, static_cast<std::uint32_t>(declared)) + body;
         file.resize(file.size() + static_cast<std::size_t>(pick(30)), '\0');
@@ -238,6 +351,26 @@ TEST_F(V2File, WalkMatchesThePlainWalkOnGeneratedTags) {
         ASSERT_EQ(tag.Title(), wantTitle) << "round " << round;
         ASSERT_EQ(tag.Artist(), wantArtist) << "round " << round;
     }
+}
+
+// An unsynchronised tag reads as the same tag written plainly.
+TEST_F(V2File, UnsynchronisedTagReadsAsThePlainOne) {
+    std::mt19937 rng(6);
+    const std::string plainPath = PathOf("plain.mp3");
+    const std::string unsyncPath = PathOf("unsync.mp3");
+    int withText = 0;
+    for (int round = 0; round < 300; ++round) {
+        const std::string body = RandomBody(rng);
+        WriteFile("plain.mp3", TagF(3, 0, body));
+        WriteFile("unsync.mp3", TagF(3, 0x80, Unsynchronise(body)));
+        TID3v2 plain, unsync;
+        ASSERT_TRUE(plain.ReadFromFile(plainPath));
+        ASSERT_TRUE(unsync.ReadFromFile(unsyncPath));
+        ASSERT_EQ(unsync.Title(), plain.Title()) << "round " << round;
+        ASSERT_EQ(unsync.Artist(), plain.Artist()) << "round " << round;
+        withText += !plain.Title().empty() || !plain.Artist().empty();
+    }
+    EXPECT_GT(withText, 50);  // the comparison is not between empty texts
 }
 
 }  // namespace

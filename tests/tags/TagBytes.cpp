@@ -59,6 +59,39 @@ std::string FrameV3(std::string_view id, std::uint32_t size, std::string_view da
     return out;
 }
 
+std::string Ss32(std::uint32_t value) {
+    return {static_cast<char>((value >> 21) & 0x7F), static_cast<char>((value >> 14) & 0x7F),
+            static_cast<char>((value >> 7) & 0x7F), static_cast<char>(value & 0x7F)};
+}
+
+std::string FrameV2(std::string_view id, std::uint32_t size, std::string_view data) {
+    std::string out(id);
+    out += Be24(size);
+    out += data;
+    return out;
+}
+
+std::string FrameV4(std::string_view id, std::string_view sizeBytes, std::string_view data, std::uint16_t flags) {
+    std::string out(id);
+    out += sizeBytes;
+    out += static_cast<char>(flags >> 8);
+    out += static_cast<char>(flags & 0xFF);
+    out += data;
+    return out;
+}
+
+std::string Unsynchronise(std::string_view bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += bytes[i];
+        if (static_cast<unsigned char>(bytes[i]) != 0xFF) continue;
+        if (i + 1 == bytes.size() || bytes[i + 1] == '\0' || static_cast<unsigned char>(bytes[i + 1]) >= 0xE0) {
+            out += '\0';
+        }
+    }
+    return out;
+}
+
 void TempDirTest::SetUp() {
     std::string pattern = (std::filesystem::path(::testing::TempDir()) / "tags_test_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

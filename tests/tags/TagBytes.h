@@ -45,6 +45,21 @@ std::string V2HeaderFor(unsigned char major, unsigned char flags, std::uint32_t 
 std::string FrameV3(std::string_view id, std::uint32_t size, std::string_view data,
                     std::uint16_t flags = 0);
 
+// A synchsafe number: four bytes of seven bits, most significant first.
+std::string Ss32(std::uint32_t value);
+
+// An ID3v2.2 frame: three-character ID, three size bytes, the data.
+std::string FrameV2(std::string_view id, std::uint32_t size, std::string_view data);
+
+// An ID3v2.4 frame with its four size bytes as given (Ss32 for a proper
+// synchsafe size, Be32 for a writer that puts a plain number there).
+std::string FrameV4(std::string_view id, std::string_view sizeBytes, std::string_view data,
+                    std::uint16_t flags = 0);
+
+// Unsynchronisation: a zero byte after every 0xFF that is followed by a zero
+// byte or a byte of 0xE0 or more, or that ends the bytes.
+std::string Unsynchronise(std::string_view bytes);
+
 // A temporary folder for one test, removed afterwards.
 class TempDirTest : public ::testing::Test {
 protected:

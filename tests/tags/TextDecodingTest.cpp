@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+#include <random>
 
 #include <string>
 
@@ -80,4 +83,31 @@ TEST(TextDecoding, TrimRemovesOnlyU0000ToU0020) {
     EXPECT_EQ(TrimControlAndSpace(text, false, true), "\0\t \x1F" "A\0 b\xC2\xA0\x7F"s);
     EXPECT_EQ(TrimControlAndSpace(text, true, false), "A\0 b\xC2\xA0\x7F \r\0"s);
     EXPECT_EQ(TrimControlAndSpace("  \0"s, true, true), "");
+}
+
+TEST(TextDecoding, Utf8WellFormedPassesThrough) {
+    const std::string text = "A Ёлка €\xF0\x9F\x98\x80\0z"s;
+    EXPECT_EQ(quillow::tags::DecodeUtf8(text), text);
+}
+
+// Each maximal ill-formed part becomes one U+FFFD, as the system's
+// converter does it; checked on random bytes close to UTF-8.
+TEST(TextDecoding, Utf8IllFormedAgreesWithIcu) {
+    const unsigned char pool[] = {0x41, 0x00, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                                  0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+    std::mt19937 rng(1251);
+    for (int round = 0; round < 5000; ++round) {
+        std::string bytes;
+        const std::size_t length = rng() % 8;
+        for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(pool[rng() % sizeof pool]);
+        UChar units[32];
+        int32_t count = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(units, 32, &count, bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr,
+                             &status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        std::string expected;
+        icu::UnicodeString(units, count).toUTF8String(expected);
+        ASSERT_EQ(quillow::tags::DecodeUtf8(bytes), expected) << ::testing::PrintToString(bytes);
+    }
 }
