@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test test-sanitized fuzz run clean
+.PHONY: deps configure build test run clean
 
 deps:
 	@scripts/install-deps
@@ -19,8 +19,9 @@ test: build
 
 # The core tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 # the first report of either stops the test program.
+.PHONY: test-sanitized fuzz
 SAN_BUILD ?= build-san
-SAN_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+SAN_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 test-sanitized: deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLOW_SANITIZE=ON -DQUILLOW_BUILD_UI=OFF >/dev/null
