@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test run clean
+.PHONY: deps configure build test run screenshots clean
 
 deps:
 	@scripts/install-deps
@@ -40,6 +40,11 @@ fuzz:
 
 run: build
 	$(BUILD)/ui/quillow
+
+# The windows rendered offscreen to PNG files (the README shows main-idle.png).
+SCREENSHOTS ?= docs/screenshots
+screenshots: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/quillow-screenshots $(SCREENSHOTS)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

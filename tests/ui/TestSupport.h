@@ -1,0 +1,110 @@
+#pragma once
+// Shared pieces of the window tests: a main() that gives every test program
+// its own temporary settings and working folder, and helpers that answer
+// the modal windows a test opens.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace quillow::test {
+
+// Calls `answer` with the first modal window that opens from now on (it must
+// close it); a window open longer than `timeoutMs` without one is rejected so
+// a test never hangs. Returns a flag that tells whether `answer` ran.
+inline std::shared_ptr<bool> AnswerNextModal(std::function<void(QWidget*)> answer,
+                                             int timeoutMs = 5000)
+{
+    auto answered = std::make_shared<bool>(false);
+    auto* timer = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            *answered = true;
+            answer(modal);
+            return;
+        }
+        if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(5);
+    return answered;
+}
+
+// What a test saw in a message box before pressing its only button.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    bool modal = false;
+};
+
+// Records and dismisses message boxes one after another, as many as open.
+class BoxRecorder {
+public:
+    BoxRecorder()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return;
+            }
+            SeenBox seen;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.buttons = static_cast<int>(box->buttons().size());
+            seen.modal = box->isModal();
+            boxes.push_back(seen);
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                ok->click();
+            } else {
+                box->reject();
+            }
+        });
+        timer_.start();
+    }
+    std::vector<SeenBox> boxes;
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace quillow::test
+
+// Every test program: a temporary folder that holds the user's settings
+// (XDG_CONFIG_HOME, HOME) and serves as the working folder.
+#define QUILLOW_TEST_MAIN(TestClass)                                                   \
+    int main(int argc, char* argv[])                                                   \
+    {                                                                                  \
+        QTemporaryDir sandbox;                                                         \
+        if (!sandbox.isValid()) {                                                      \
+            return 1;                                                                  \
+        }                                                                              \
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.filePath("config")));     \
+        qputenv("HOME", QFile::encodeName(sandbox.path()));                            \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {                          \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                   \
+        }                                                                              \
+        QDir::setCurrent(sandbox.path());                                              \
+        QApplication application(argc, argv);                                          \
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));       \
+        TestClass test;                                                                \
+        return QTest::qExec(&test, argc, argv);                                        \
+    }

@@ -1,0 +1,37 @@
+#pragma once
+// Tells when the file system may have changed whether a path names a
+// directory: the path and every existing folder above it are watched, so a
+// folder appearing, vanishing or being renamed anywhere along the path is
+// reported within a few milliseconds, without polling.
+#include <QObject>
+#include <QString>
+
+class QFileSystemWatcher;
+class QTimer;
+
+namespace quillow::ui {
+
+class DirectoryWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit DirectoryWatch(QObject* parent = nullptr);
+
+    // The path to watch, as typed (relative to the working folder when not absolute).
+    void SetPath(const QString& path);
+    // The folders being watched (for tests).
+    QStringList WatchedFolders() const;
+
+signals:
+    void changed();
+
+private:
+    void Arm();
+
+    static constexpr int kSettleMs = 15;
+
+    QFileSystemWatcher* watcher_;
+    QTimer* settle_;
+    QString path_;
+};
+
+}  // namespace quillow::ui

@@ -1,0 +1,185 @@
+#pragma once
+// Small controls of our own where Qt has no equal: flat button, flat gauge,
+// caption-less radio button, clickable label, link label, folder box,
+// extension box, tiled background, shapes and etched lines.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace quillow::ui {
+
+// Filled rectangle or ellipse outline; purely decorative.
+class ShapeWidget : public QWidget {
+public:
+    enum class Kind { FilledRectangle, EllipseOutline };
+    ShapeWidget(Kind kind, const QColor& color, int penWidth, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Kind kind_;
+    QColor color_;
+    int penWidth_;
+};
+
+// Etched line along the left or the bottom edge of its area.
+class BevelLine : public QWidget {
+public:
+    enum class Edge { Left, Bottom };
+    BevelLine(Edge edge, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Edge edge_;
+};
+
+// A picture repeated over the whole area.
+class TiledBackground : public QWidget {
+public:
+    TiledBackground(const QPixmap& picture, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_;
+};
+
+// Push button with a flat face and a white border. Takes the focus when
+// clicked but is no tab stop, and is pressed with the mouse only.
+class FlatButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    FlatButton(const QString& text, const QColor& face, QWidget* parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    QColor face_;
+};
+
+// Gauge 0..100: a bar from the left and the centred "N %" text, drawn in the
+// background colour over the bar and in the bar colour elsewhere.
+class FlatGauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit FlatGauge(QWidget* parent);
+    int value() const { return value_; }
+    // Clamped to 0..100; a change is painted at once, also during a run
+    // that keeps the event loop busy.
+    void setValue(int value);
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int value_ = 0;
+};
+
+// Radio button that draws only its round mark. Only the selected button of
+// a group is a tab stop.
+class CaptionlessRadio : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit CaptionlessRadio(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+};
+
+// Radio button with a bold caption that keeps the same tab-stop rule.
+class CaptionRadio : public QRadioButton {
+    Q_OBJECT
+public:
+    CaptionRadio(const QString& text, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+};
+
+// Label that reports a left click.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// Underlined link; a click hands the link to the desktop and, when that
+// succeeded, the label turns purple for the rest of the program's life.
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    LinkLabel(const QString& text, const QString& link, QWidget* parent);
+    QString link() const { return link_; }
+    bool visited() const { return visited_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString link_;
+    bool visited_ = false;
+};
+
+// Edit box with a browse button at its right end and Ctrl+O. Entering the
+// box does not select its text, and the selection stays when it loses the focus.
+class FolderEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit FolderEdit(QWidget* parent);
+
+signals:
+    void buttonClicked();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Editable drop-down list: completion by the first item that begins with the
+// typed text, at most three typed characters (a beep refuses a fourth), and
+// notInList when the focus moves to another control with a text that equals
+// no item. A text that equals an item apart from letter case selects it.
+class ExtComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    static constexpr int kMaxLength = 3;
+    explicit ExtComboBox(QWidget* parent);
+
+signals:
+    void notInList(const QString& text);
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Complete();
+};
+
+}  // namespace quillow::ui

@@ -1,0 +1,88 @@
+// Renders the windows offscreen to PNG files: the main window idle and after
+// a run over a small folder, and the tag version dialog with a question.
+// Usage: quillow-screenshots OUTPUT_FOLDER
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "ExtensionList.h"
+#include "unMain.h"
+#include "unQuestion.h"
+#include "Widgets.h"
+
+namespace {
+
+// The extension list lives in memory here: pictures never touch the user's settings.
+class MemoryStore final : public quillow::ui::ExtensionStore {
+public:
+    QString Load() override { return {}; }
+    void Store(const QString&) override {}
+};
+
+bool Save(QWidget* widget, const QString& path)
+{
+    if (!widget->grab().save(path, "PNG")) {
+        std::fprintf(stderr, "quillow-screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quillow-screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+#ifndef Q_OS_WIN
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+#endif
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "quillow-screenshots: cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    MemoryStore store;
+    TfmMain fmMain(&store);
+    auto* fmQuestion = new TfmQuestion(&fmMain);
+    fmMain.SetQuestionDialog(fmQuestion);
+    fmMain.show();
+    QApplication::processEvents();
+    bool ok = Save(&fmMain, out + QStringLiteral("/main-idle.png"));
+
+    // A run over three files with Russian names.
+    QTemporaryDir temporary;
+    const QString folder = temporary.filePath(QStringLiteral("Музыка"));
+    ok = QDir().mkpath(folder) && ok;
+    for (const char* name : {"ветер.mp3", "песня о звёздах.mp3", "сказка.mp3"}) {
+        QFile file(folder + QLatin1Char('/') + QString::fromUtf8(name));
+        ok = file.open(QIODevice::WriteOnly) && ok;
+    }
+    fmMain.edFolder->setText(QDir::toNativeSeparators(folder));
+    fmMain.btStart->click();
+    QApplication::processEvents();
+    ok = Save(&fmMain, out + QStringLiteral("/main-after-run.png")) && ok;
+
+    // The question, grabbed while it is open, then answered.
+    QTimer::singleShot(0, fmQuestion, [&] {
+        ok = Save(fmQuestion, out + QStringLiteral("/question.png")) && ok;
+        fmQuestion->btStart->click();
+    });
+    fmQuestion->AskTagVersion(QStringLiteral("Skazka.mp3"), QStringLiteral("Сказочник"),
+                              QStringLiteral("Сказка о рыбаке и рыбке"),
+                              QStringLiteral("Сказочник и оркестр"),
+                              QStringLiteral("Сказка о рыбаке и рыбке (запись 1998 года)"));
+    return ok ? 0 : 1;
+}
