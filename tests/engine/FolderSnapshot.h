@@ -102,19 +102,23 @@ private:
 class AsUnprivileged {
 public:
     AsUnprivileged() {
-        if (::geteuid() == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0) dropped_ = true;
+        if (::geteuid() != 0) return;
+        groupDropped_ = ::setegid(65534) == 0;
+        userDropped_ = groupDropped_ && ::seteuid(65534) == 0;
     }
     ~AsUnprivileged() {
-        if (dropped_) {
-            [[maybe_unused]] const int a = ::seteuid(0);
-            [[maybe_unused]] const int b = ::setegid(0);
-        }
+        if (userDropped_) [[maybe_unused]] const int a = ::seteuid(0);
+        if (groupDropped_) [[maybe_unused]] const int b = ::setegid(0);
     }
     AsUnprivileged(const AsUnprivileged&) = delete;
     AsUnprivileged& operator=(const AsUnprivileged&) = delete;
+    // False when still root (the system refused the change): permission
+    // bits then stop nothing.
+    static bool BitsCount() { return ::geteuid() != 0; }
 
 private:
-    bool dropped_ = false;
+    bool groupDropped_ = false;
+    bool userDropped_ = false;
 };
 
 }  // namespace quillow::test

@@ -5,6 +5,7 @@
 // the run's intent was reported exactly once.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,7 +176,6 @@ protected:
             nest.Write(f.name, f.content);
             if (f.unreadable) {
                 ::chmod((nest / f.name).c_str(), 0);
-                ++figures.unreadable;
             } else if (Chance(rng, 15)) {
                 ::chmod((nest / f.name).c_str(), 0444);
                 ++figures.readOnly;
@@ -226,6 +226,12 @@ protected:
         Engine engine(view, disk, v1, v2);
         {
             AsUnprivileged unprivileged;
+            for (PlannedFile& f : planned) {
+                if (f.unreadable) {
+                    f.unreadable = ::faccessat(AT_FDCWD, (nest / f.name).c_str(), R_OK, AT_EACCESS) != 0;
+                }
+                figures.unreadable += f.unreadable ? 1 : 0;
+            }
             engine.RunBatch(nest.folder, "mp3", mode);
         }
 

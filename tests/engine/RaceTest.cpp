@@ -233,6 +233,9 @@ TEST_P(BetweenListingAndTurn, OnlyThatFileIsAffected) {
     TID3v2 v2;
     {
         AsUnprivileged unprivileged;
+        if (change.apply == &MakeUnreadable && !AsUnprivileged::BitsCount()) {
+            GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
+        }
         Engine(view, disk, v1, v2).RunBatch(dir.path(), "mp3", mode);
     }
 
