@@ -127,7 +127,7 @@ std::string V1Tag(const Tag& t) {
 }
 
 struct Figures {
-    int folders = 0, files = 0, renamed = 0, reported = 0, questions = 0;
+    int folders = 0, files = 0, renamed = 0, reported = 0, refused = 0, questions = 0;
     int fifos = 0, links = 0, subfolders = 0, readOnly = 0, unreadable = 0;
 };
 
@@ -136,10 +136,11 @@ protected:
     static Figures figures;
     static void TearDownTestSuite() {
         std::printf(
-            "[ nothing lost ] %d folders, %d files: %d renamed, %d reported (collisions, refused "
-            "names), %d questions; %d FIFOs, %d dangling links, %d subfolders named like a target, "
-            "%d read-only files, %d unreadable files\n",
-            figures.folders, figures.files, figures.renamed, figures.reported, figures.questions,
+            "[ nothing lost ] %d folders, %d files: %d renamed, %d reported (%d names refused for a "
+            "separator, the others taken or too long), %d questions; %d FIFOs, %d dangling links, "
+            "%d subfolders named like a target, %d read-only files, %d unreadable files\n",
+            figures.folders, figures.files, figures.renamed, figures.reported, figures.refused,
+            figures.questions,
             figures.fifos, figures.links, figures.subfolders, figures.readOnly, figures.unreadable);
         ::testing::Test::RecordProperty("folders", figures.folders);
         ::testing::Test::RecordProperty("files", figures.files);
@@ -266,6 +267,7 @@ protected:
                 EXPECT_EQ(now, f.name) << "moved to a name it was not meant to have";
                 EXPECT_EQ(boxes, 1) << f.name << " kept its name: one error box expected";
                 ++figures.reported;
+                if (!intended) ++figures.refused;
             }
         }
         int boxes = 0;
