@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test run screenshots clean
+.PHONY: deps configure build test run screenshots clean test-windows
 
 deps:
 	@scripts/install-deps
@@ -41,10 +41,29 @@ fuzz:
 run: build
 	$(BUILD)/ui/quillow
 
+# The core, its tests and quillow-cli cross-built for 64-bit Windows with
+# mingw-w64, the tests run under Wine in a Wine prefix of the build's own.
+WIN_BUILD ?= build-windows
+WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+test-windows:
+	@QUILLOW_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine64 wine" scripts/install-deps
+	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DQUILLOW_BUILD_UI=OFF $(CMAKE_FLAGS) >/dev/null
+	@test -f $(WIN_BUILD)/wineprefix/system.reg || $(WINE_ENV) wineboot --init
+	@# One Wine server for the whole run, stopped at the end. Wine's own
+	@# background programs start with the first command, which therefore
+	@# must not hold a pipe of ctest's.
+	@$(WINE_ENV) wineserver -w && $(WINE_ENV) wineserver -p >/dev/null 2>&1
+	@# Windows shows files whose names begin with "." unless their attributes hide them.
+	@$(WINE_ENV) wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
+	@cmake --build $(WIN_BUILD) && (cd $(WIN_BUILD) && ctest --output-on-failure -j2); \
+		status=$$?; $(WINE_ENV) wineserver -k; exit $$status
+
 # The windows rendered offscreen to PNG files (the README shows main-idle.png).
 SCREENSHOTS ?= docs/screenshots
 screenshots: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/quillow-screenshots $(SCREENSHOTS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

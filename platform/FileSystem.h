@@ -9,9 +9,12 @@
 namespace quillow::platform {
 
 // Number of entries of `folder` whose names match "*." + extension.
-// Counted: regular files (a symbolic link by its target) whose names do not
+// POSIX: regular files (a symbolic link by its target) whose names do not
 // begin with "."; directories, hidden entries, FIFOs, sockets, devices and
-// dangling links are left out. 0 when the folder cannot be read.
+// dangling links are left out. Windows: entries that are neither
+// directories nor volume labels and have neither the hidden nor the system
+// attribute (read-only and archive entries count). 0 when the folder cannot
+// be read.
 int CountFolderFiles(const std::string& folder, const std::string& extension);
 
 // Bare names of the same kind of entries that match `mask`, in ascending
@@ -22,17 +25,19 @@ int CountFolderFiles(const std::string& folder, const std::string& extension);
 std::vector<std::string> ListFolderFiles(const std::string& folder, const std::string& mask);
 
 // The file-name pattern match of the platform: "*" any run, "?" any one
-// character, letter case ignored (Unicode case folding). Works on code
-// points; bytes that are not valid UTF-8 match only themselves.
+// character, letter case ignored (Unicode case folding; on Windows the file
+// system's uppercasing). Works on code points; bytes that are not valid
+// UTF-8 match only themselves.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
 // Sorts names as ListFolderFiles returns them.
 void SortFolderNames(std::vector<std::string>& names);
 
-// The ICU locale whose collation orders the names: the first set one of
-// LC_ALL, LC_COLLATE and LANG without its ".codeset" and "@modifier"
-// ("ru_RU.UTF-8" gives "ru_RU"); "" (ICU's root order) when none is set or
-// the setting is "C" or "POSIX".
+// The locale whose collation orders the names. POSIX: the ICU locale of the
+// first set one of LC_ALL, LC_COLLATE and LANG without its ".codeset" and
+// "@modifier" ("ru_RU.UTF-8" gives "ru_RU"); "" (ICU's root order) when none
+// is set or the setting is "C" or "POSIX". Windows: the user's default
+// locale ("ru-RU").
 std::string CollationLocaleName();
 
 // Renames `oldPath` to `newPath` without ever replacing an existing entry.

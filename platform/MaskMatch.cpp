@@ -7,6 +7,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/NameFolding.h"
+#include "platform/WildcardMatch.h"
 
 namespace quillow::platform {
 namespace detail {
@@ -44,30 +45,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     return FoldedUnits(a) == FoldedUnits(b);
 }
 
-bool MatchesFoldedMask(const std::u32string& n, const std::u32string& m) {
-    // Greedy match that backtracks only to the last "*": linear in practice,
-    // at worst the product of the two lengths.
-    constexpr std::size_t none = static_cast<std::size_t>(-1);
-    std::size_t ni = 0;
-    std::size_t mi = 0;
-    std::size_t starMask = none;
-    std::size_t starName = 0;
-    while (ni < n.size()) {
-        if (mi < m.size() && m[mi] == U'*') {
-            starMask = mi++;
-            starName = ni;
-        } else if (mi < m.size() && (m[mi] == U'?' || m[mi] == n[ni])) {
-            ++mi;
-            ++ni;
-        } else if (starMask != none) {
-            mi = starMask + 1;
-            ni = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (mi < m.size() && m[mi] == U'*') ++mi;
-    return mi == m.size();
+bool MatchesFoldedMask(const std::u32string& name, const std::u32string& mask) {
+    return MatchesWildcards(name, mask);
 }
 
 }  // namespace detail

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the platform tests: a temporary folder per test, whole-file
 // reads and writes, the raw listing of a folder, the collation locale set
-// for one test.
+// for one test (POSIX). Paths are the core's UTF-8 text on every platform.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,17 +15,66 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <random>
+
+#include "platform/windows/WideText.h"
+#endif
+
 namespace quillow::test {
+
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+
+// The file system's path of a UTF-8 (WTF-8) text.
+inline std::filesystem::path NativePath(const std::string& path) {
+    std::wstring wide;
+    if (!platform::detail::ToWide(path, wide)) throw std::runtime_error("not WTF-8: " + path);
+    return std::filesystem::path(wide);
+}
+inline std::string Utf8Path(const std::filesystem::path& path) {
+    return platform::detail::FromWide(path.native());
+}
+#else
+inline constexpr char kSeparator = '/';
+
+inline std::filesystem::path NativePath(const std::string& path) { return path; }
+inline std::string Utf8Path(const std::filesystem::path& path) { return path.native(); }
+#endif
 
 class TempFolder {
 public:
     TempFolder() {
+#ifdef _WIN32
+        // No mkdtemp: a random name, created exclusively.
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                base / ("quillow-platform-" + std::to_string(random()));
+            if (::CreateDirectoryW(candidate.c_str(), nullptr)) path_ = Utf8Path(candidate);
+        }
+        if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "quillow-platform-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
+#endif
     }
     ~TempFolder() {
         std::error_code ignored;
+#ifdef _WIN32
+        // Read-only, hidden and system attributes a test set would stop the
+        // removal.
+        for (auto it = std::filesystem::recursive_directory_iterator(NativePath(path_), ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+            ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        std::filesystem::remove_all(NativePath(path_), ignored);
+#else
         // Give back write permission that a test took away, so all goes.
         for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
@@ -35,25 +84,26 @@ public:
             }
         }
         std::filesystem::remove_all(path_, ignored);
+#endif
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    std::string operator/(const std::string& name) const { return path_ + kSeparator + name; }
 
 private:
     std::string path_;
 };
 
 inline void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(NativePath(path), std::ios::binary | std::ios::trunc);
     out << content;
     ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
 inline std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -62,12 +112,13 @@ inline std::optional<std::string> ReadFile(const std::string& path) {
 inline std::set<std::string> AllEntries(const std::string& folder) {
     std::set<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath(folder), error)) {
+        names.insert(Utf8Path(entry.path().filename()));
     }
     return names;
 }
 
+#ifndef _WIN32
 // Sets the collation variables for the life of the object and restores them.
 class LocaleSetting {
 public:
@@ -98,5 +149,6 @@ private:
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+#endif
 
 }  // namespace quillow::test

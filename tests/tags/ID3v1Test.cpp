@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -113,6 +115,9 @@ TEST_F(V1File, SecondReadStartsFromTheResetState) {
     EXPECT_EQ(tag.Title(), "");
 }
 
+// FIFOs, mkdir modes and ftruncate/pwrite are POSIX; the platform tests
+// cover pipes, directories and 64-bit positions on Windows.
+#ifndef _WIN32
 TEST_F(V1File, FifoAndDirectoryAreRefusedWithoutBlocking) {
     const std::string fifo = PathOf("x.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -140,5 +145,6 @@ TEST_F(V1File, RecordAtTheEndOfAFileOver4GiB) {
     EXPECT_EQ(tag.Title(), "Big");
     EXPECT_EQ(tag.Artist(), "Band");
 }
+#endif
 
 }  // namespace

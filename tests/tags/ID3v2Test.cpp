@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <random>
@@ -270,6 +272,7 @@ TEST_F(V2File, SecondReadStartsFromTheResetState) {
     EXPECT_EQ(tag.Artist(), "");
 }
 
+#ifndef _WIN32  // FIFOs and mkdir modes are POSIX
 TEST_F(V2File, FifoAndDirectoryAreRefusedWithoutBlocking) {
     const std::string fifo = PathOf("x.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -279,6 +282,7 @@ TEST_F(V2File, FifoAndDirectoryAreRefusedWithoutBlocking) {
     EXPECT_FALSE(tag.ReadFromFile(PathOf("d.mp3")));
     EXPECT_FALSE(tag.Exists());
 }
+#endif
 
 // The plain walk over a version 3 tag in memory, one frame header at a time,
 // with no shortcut: the reader's results must be the same.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <string>
@@ -36,6 +38,9 @@ TEST_F(ReadOnlyFileTest, ReadsAtOffsetsAndReportsShortReadsAtTheEnd) {
     EXPECT_FALSE(file.Size(size));
 }
 
+// FIFOs, devices and pwrite are POSIX; the Windows cases (pipes, NUL,
+// handles shared with writers) are in the platform tests.
+#ifndef _WIN32
 TEST_F(ReadOnlyFileTest, RefusesWhatIsNotARegularFile) {
     WriteFile("a.mp3", "x");
     const std::string fifo = PathOf("fifo.mp3");
@@ -79,5 +84,6 @@ TEST_F(ReadOnlyFileTest, DestructorAndReopenReleaseTheDescriptor) {
     ::close(after);
     EXPECT_EQ(before, after);  // the lowest free descriptor is free again
 }
+#endif
 
 }  // namespace

@@ -4,6 +4,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <random>
+#else
+#include <unistd.h>
+#endif
+
 namespace tagbytes {
 
 std::string Field(std::string_view text, std::size_t width, char fill) {
@@ -93,9 +99,21 @@ std::string Unsynchronise(std::string_view bytes) {
 }
 
 void TempDirTest::SetUp() {
+#ifdef _WIN32
+    // No mkdtemp: a random name, created only when it is new.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
+        const auto candidate = std::filesystem::path(::testing::TempDir()) /
+                               ("tags_test_" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) dir_ = candidate;
+    }
+    if (dir_.empty()) throw std::runtime_error("cannot make a temporary folder");
+#else
     std::string pattern = (std::filesystem::path(::testing::TempDir()) / "tags_test_XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
+#endif
 }
 
 void TempDirTest::TearDown() {

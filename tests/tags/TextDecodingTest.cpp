@@ -1,9 +1,15 @@
 #include "tags/TextDecoding.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/windows/WideText.h"
+#else
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
+#endif
 
 #include <random>
 
@@ -13,6 +19,19 @@ using namespace std::string_literals;
 using quillow::tags::ByteOrder;
 
 // Our table must agree with the system's converter for every byte.
+#ifdef _WIN32
+TEST(TextDecoding, Windows1251AgreesWithWindowsForEveryByte) {
+    for (int b = 0; b < 256; ++b) {
+        const char one = static_cast<char>(b);
+        wchar_t units[4] = {};
+        const int n = ::MultiByteToWideChar(1251, 0, &one, 1, units, 4);
+        ASSERT_GT(n, 0) << b;
+        const std::string expected =
+            quillow::platform::detail::FromWide(std::wstring_view(units, static_cast<std::size_t>(n)));
+        EXPECT_EQ(quillow::tags::DecodeWindows1251(std::string(1, one)), expected) << "byte " << b;
+    }
+}
+#else
 TEST(TextDecoding, Windows1251AgreesWithIcuForEveryByte) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* conv = ucnv_open("windows-1251", &status);
@@ -29,6 +48,7 @@ TEST(TextDecoding, Windows1251AgreesWithIcuForEveryByte) {
     }
     ucnv_close(conv);
 }
+#endif
 
 TEST(TextDecoding, Windows1251Words) {
     EXPECT_EQ(quillow::tags::DecodeWindows1251("\xC2\xE5\xF2\xE5\xF0 - \xA8\xEB\xEA\xE0"), "Ветер - Ёлка");
@@ -91,7 +111,9 @@ TEST(TextDecoding, Utf8WellFormedPassesThrough) {
 }
 
 // Each maximal ill-formed part becomes one U+FFFD, as the system's
-// converter does it; checked on random bytes close to UTF-8.
+// converter does it; checked on random bytes close to UTF-8 (against ICU,
+// which the Windows build has not).
+#ifndef _WIN32
 TEST(TextDecoding, Utf8IllFormedAgreesWithIcu) {
     const unsigned char pool[] = {0x41, 0x00, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
                                   0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
@@ -111,3 +133,4 @@ TEST(TextDecoding, Utf8IllFormedAgreesWithIcu) {
         ASSERT_EQ(quillow::tags::DecodeUtf8(bytes), expected) << ::testing::PrintToString(bytes);
     }
 }
+#endif

@@ -1,0 +1,88 @@
+// Folder listing and directory test on Windows.
+#include <windows.h>
+
+#include <climits>
+
+#include "platform/FileSystem.h"
+#include "platform/NameFolding.h"
+#include "platform/windows/WideText.h"
+#include "platform/windows/WindowsInternals.h"
+
+namespace quillow::platform {
+
+namespace detail {
+
+bool IsListedAttributes(unsigned long attributes) {
+    // 0x8 is the volume-label bit of the old directory entry; Windows no
+    // longer sets it, but an entry carrying it is no file.
+    constexpr unsigned long kVolumeLabel = 0x8;
+    constexpr unsigned long kLeftOut =
+        FILE_ATTRIBUTE_DIRECTORY | kVolumeLabel | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return (attributes & kLeftOut) == 0;
+}
+
+}  // namespace detail
+
+namespace {
+
+// Calls onEntry for every listed name of `folder` that matches `mask`, in
+// one pass over the directory. False when the folder cannot be searched.
+//
+// The search asks for every entry and the mask is matched against the long
+// name here: the system's own pattern search also matches the generated
+// short (8.3) names, so "*.aif" would bring in "song.aiff" through its
+// short name "SONG~1.AIF", and a run from tags would then cut its extension.
+template <class OnEntry>
+bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntry) {
+    if (folder.find('\0') != std::string::npos) return false;
+    std::wstring pattern;
+    // The folder text without its separator: "D:" stands for "D:\", and ""
+    // for the root of the current drive, as the run's paths read them.
+    if (!detail::ToWide(folder + "\\*", pattern)) return false;
+
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = ::FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        // A drive root without entries has not even "." to find.
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    const std::u32string foldedMask = detail::FoldedUnits(mask);
+    bool ok = true;
+    do {
+        if (!detail::IsListedAttributes(data.dwFileAttributes)) continue;
+        const std::string name = detail::FromWide(data.cFileName);
+        if (!detail::MatchesFoldedMask(detail::FoldedUnits(name), foldedMask)) continue;
+        onEntry(name);
+    } while (::FindNextFileW(find, &data));
+    if (::GetLastError() != ERROR_NO_MORE_FILES) ok = false;
+    ::FindClose(find);
+    return ok;
+}
+
+}  // namespace
+
+int CountFolderFiles(const std::string& folder, const std::string& extension) {
+    int count = 0;
+    const bool ok = ScanFolder(folder, "*." + extension, [&count](const std::string&) {
+        if (count < INT_MAX) ++count;
+    });
+    return ok ? count : 0;
+}
+
+std::vector<std::string> ListFolderFiles(const std::string& folder, const std::string& mask) {
+    std::vector<std::string> names;
+    if (!ScanFolder(folder, mask, [&names](const std::string& name) { names.push_back(name); })) {
+        return {};
+    }
+    SortFolderNames(names);
+    return names;
+}
+
+bool IsDirectory(const std::string& path) {
+    std::wstring wide;
+    if (path.empty() || !detail::ToWide(path, wide)) return false;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace quillow::platform

@@ -1,0 +1,136 @@
+// Runs the Windows build of quillow-cli on temporary folders through
+// CreateProcessW and compares its output, exit status and the folder's
+// names afterwards.
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using quillow::test::FsPath;
+using quillow::test::TempFolder;
+
+struct Result {
+    std::string out;
+    std::string err;
+    DWORD status = 0xFFFFFFFF;
+};
+
+// Standard output and error are text streams here: a line ends in "\r\n".
+std::string ReadText(const std::string& path) {
+    std::ifstream in(FsPath(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        lines += text[i];
+    }
+    return lines;
+}
+
+std::wstring Quoted(const std::wstring& arg) {
+    // Arguments hold no quotes here; backslashes before the closing quote
+    // are doubled so that they do not escape it.
+    std::wstring quoted = L"\"" + arg;
+    for (auto i = arg.size(); i > 0 && arg[i - 1] == L'\\'; --i) quoted += L'\\';
+    return quoted + L"\"";
+}
+
+class CliWindows : public ::testing::Test {
+protected:
+    Result Run(const std::vector<std::string>& args) {
+        std::wstring command = Quoted(FsPath(QUILLOW_CLI).native());
+        for (const std::string& arg : args) command += L" " + Quoted(FsPath(arg).native());
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        const auto open = [&](const std::string& name, DWORD access, DWORD disposition) {
+            return ::CreateFileW(FsPath(root_ / name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        };
+        std::ofstream(FsPath(root_ / "stdin")).close();
+        const HANDLE in = open("stdin", GENERIC_READ, OPEN_EXISTING);
+        const HANDLE out = open("stdout", GENERIC_WRITE, CREATE_ALWAYS);
+        const HANDLE err = open("stderr", GENERIC_WRITE, CREATE_ALWAYS);
+        Result result;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        PROCESS_INFORMATION process{};
+        const std::wstring folder = FsPath(root_.path()).native();
+        if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             folder.c_str(), &startup, &process)) {
+            ::WaitForSingleObject(process.hProcess, INFINITE);
+            ::GetExitCodeProcess(process.hProcess, &result.status);
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+        }
+        for (HANDLE h : {in, out, err}) ::CloseHandle(h);
+        result.out = ReadText(root_ / "stdout");
+        result.err = ReadText(root_ / "stderr");
+        return result;
+    }
+
+    void Make(const std::vector<std::string>& names) {
+        for (const std::string& name : names) music_.Write(name, name);
+    }
+    std::vector<std::string> Names() const {
+        const auto names = music_.Names();
+        return {names.begin(), names.end()};
+    }
+
+    TempFolder root_;
+    TempFolder music_;
+};
+
+TEST_F(CliWindows, TranslitLeavesHiddenAndSystemFilesAlone) {
+    Make({"ветер.mp3", "Юля.MP3", "скрытый.mp3", "системный.mp3", "заметки.txt"});
+    ASSERT_TRUE(::SetFileAttributesW(FsPath(music_ / "скрытый.mp3").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(::SetFileAttributesW(FsPath(music_ / "системный.mp3").c_str(), FILE_ATTRIBUTE_SYSTEM));
+    const Result result = Run({"-v", "translit", music_.path()});
+    EXPECT_EQ(result.out, "ветер.mp3 -> veter.mp3\nЮля.MP3 -> Yulya.MP3\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Yulya.MP3", "veter.mp3", "заметки.txt",
+                                                 "системный.mp3", "скрытый.mp3"}));
+}
+
+TEST_F(CliWindows, CollisionIsReportedByReasonAndDryRunSaysTheSame) {
+    Make({"Шар.mp3", "Щар.mp3", "Юг.mp3", "Yug.mp3"});
+    const std::string err =
+        "quillow-cli: Щар.mp3: имя «Shar.mp3» уже занято\n"
+        "quillow-cli: Юг.mp3: имя «Yug.mp3» уже занято\n";
+    const Result dry = Run({"--dry-run", "-v", "translit", music_.path()});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Yug.mp3", "Шар.mp3", "Щар.mp3", "Юг.mp3"}));
+    const Result real = Run({"-v", "translit", music_.path()});
+    for (const Result* r : {&dry, &real}) {
+        EXPECT_EQ(r->out, "Шар.mp3 -> Shar.mp3\n");
+        EXPECT_EQ(r->err, err);
+        EXPECT_EQ(r->status, 1u);
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Shar.mp3", "Yug.mp3", "Щар.mp3", "Юг.mp3"}));
+    EXPECT_EQ(music_.Read("Shar.mp3"), "Шар.mp3");
+}
+
+TEST_F(CliWindows, FolderWithTrailingBackslashAndMissingFolder) {
+    Make({"ёж.mp3"});
+    const Result ok = Run({"-v", "translit", music_.path() + "\\"});
+    EXPECT_EQ(ok.out, "ёж.mp3 -> yoj.mp3\n");
+    EXPECT_EQ(ok.status, 0u);
+    const Result missing = Run({"translit", music_ / "nosuch"});
+    EXPECT_EQ(missing.err, "quillow-cli: " + (music_ / "nosuch") + ": нет такой папки\n");
+    EXPECT_EQ(missing.status, 2u);
+}
+
+}  // namespace
