@@ -8,6 +8,10 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/windows/WideText.h"
 #else
 #include <csignal>
 #include <unistd.h>
@@ -67,6 +71,24 @@ bool ReadFolderEntries(const std::string& folder, std::vector<std::string>& name
     return !error;
 }
 
+// The arguments as UTF-8: on Windows argv is in the ANSI code page, which
+// cannot hold every name, so the wide command line is read instead.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) return args;
+    for (int i = 1; i < count; ++i) args.push_back(platform::detail::FromWide(wide[i]));
+    ::LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 void Fail(const std::string& message) {
     const std::string line = "quillow-cli: " + message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -79,8 +101,12 @@ int main(int argc, char** argv) {
     // A reader of the report that goes away (| head) must not cut the run
     // short halfway through the folder.
     std::signal(SIGPIPE, SIG_IGN);
+#else
+    // Everything the program writes and reads is UTF-8.
+    ::SetConsoleOutputCP(CP_UTF8);
+    ::SetConsoleCP(CP_UTF8);
 #endif
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = Arguments(argc, argv);
     cli::Options options;
     const std::string usageError = cli::ParseOptions(args, options);
     if (!usageError.empty()) {

@@ -133,4 +133,14 @@ TEST_F(CliWindows, FolderWithTrailingBackslashAndMissingFolder) {
     EXPECT_EQ(missing.status, 2u);
 }
 
+TEST_F(CliWindows, CyrillicFolderNameReachesTheProgramWhole) {
+    const std::string folder = music_ / "Музыка";
+    ASSERT_TRUE(::CreateDirectoryW(FsPath(folder).c_str(), nullptr));
+    std::ofstream(FsPath(folder + "\\песня.mp3")).close();
+    const Result result = Run({"-v", "translit", folder});
+    EXPECT_EQ(result.out, "песня.mp3 -> pesnya.mp3\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0u);
+}
+
 }  // namespace
