@@ -149,6 +149,17 @@ bool HoldsSeparator(const std::string& name) {
 
 }  // namespace
 
+std::optional<std::string> NameFromTags(const std::string& artist, const std::string& title,
+                                        const std::string& extension) {
+    const std::string_view a = UpToZero(artist);
+    const std::string_view t = UpToZero(title);
+    std::string name;
+    name.reserve(a.size() + 3 + t.size() + 1 + extension.size());
+    name.append(a).append(" - ").append(t).append(".").append(extension);
+    if (HoldsSeparator(name)) return std::nullopt;
+    return name;
+}
+
 void Engine::RenameFromTags(const std::string& fullPath) {
     const std::string fileName = NamePart(fullPath);
     // Both reads happen whatever the first gave. A tag whose artist and title
@@ -178,22 +189,18 @@ void Engine::RenameFromTags(const std::string& fullPath) {
         version = 2;
     }
 
-    std::string newName = fileName;
+    std::optional<std::string> newName = fileName;
     if (version != 0) {
         const std::string& artist = version == 1 ? id3v1_.Artist() : id3v2_.Artist();
         const std::string& title = version == 1 ? id3v1_.Title() : id3v2_.Title();
-        const std::string_view a = UpToZero(artist);
-        const std::string_view t = UpToZero(title);
-        newName.clear();
-        newName.reserve(a.size() + 3 + t.size() + 1 + currentExtension_.size());
-        newName.append(a).append(" - ").append(t).append(".").append(currentExtension_);
+        newName = NameFromTags(artist, title, currentExtension_);
     }
     // A tag text such as "../x" must not move the file out of its folder.
-    if (HoldsSeparator(newName)) {
+    if (!newName) {
         view_.ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
         return;
     }
-    RenameOrReport(fullPath, FolderPart(fullPath) + newName);
+    RenameOrReport(fullPath, FolderPart(fullPath) + *newName);
 }
 
 }  // namespace quillow

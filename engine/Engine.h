@@ -1,5 +1,6 @@
 #pragma once
 // The batch run over one folder and the two per-file renaming operations.
+#include <optional>
 #include <string>
 
 #include "engine/FolderAccess.h"
@@ -23,6 +24,12 @@ int RunPercent(int done, int total);
 // Error box texts for a file that could not be renamed.
 std::string RenameErrorText(const std::string& fileName);
 std::string RenameErrorCaption(const std::string& fileName);
+
+// The name a tag gives: artist, " - ", title, "." and the extension, each
+// text ending at its first zero character. Nothing when the name would hold
+// a path separator, so a name never leads out of the file's folder.
+std::optional<std::string> NameFromTags(const std::string& artist, const std::string& title,
+                                        const std::string& extension);
 
 class Engine {
 public:

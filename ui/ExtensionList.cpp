@@ -93,7 +93,9 @@ void SettingsExtensionStore::Store(const QString& text)
     settings.setValue(kValueName, text);
     settings.endGroup();
     settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    // A damaged file read at start leaves FormatError behind even though
+    // sync() has just written a sound one; only a failed write is a failure.
+    if (settings.status() == QSettings::AccessError) {
         Fail("Failed to set data for '%1'");
     }
 }

@@ -1,0 +1,76 @@
+// Renaming from tags end to end on any file content: both readers, the
+// decision, the question and the name. Every file ends in exactly one
+// rename attempt or one error box, and a rename never leads out of the
+// file's folder.
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/FolderAccess.h"
+#include "engine/Paths.h"
+#include "engine/RunView.h"
+#include "fuzz/FuzzSupport.h"
+#include "tags/ID3v1.h"
+#include "tags/ID3v2.h"
+
+using namespace quillow::fuzz;
+
+namespace {
+
+// Records the renames asked for and lets none happen.
+class Recorder : public quillow::FolderAccess, public quillow::RunView {
+public:
+    std::string listed;
+    std::vector<std::string> newPaths;
+    int errors = 0;
+    int questions = 0;
+    int answer = 2;
+
+    int CountFolderFiles(const std::string&, const std::string&) override { return 1; }
+    std::vector<std::string> ListFolderFiles(const std::string&, const std::string&) override {
+        return {listed};
+    }
+    bool RenameNoReplace(const std::string&, const std::string& newPath) override {
+        newPaths.push_back(newPath);
+        return false;
+    }
+    void SetStatusText(const std::string&) override {}
+    void SetProgress(int) override {}
+    void SetStatusVisible(bool) override {}
+    void ShowError(const std::string&, const std::string&) override { ++errors; }
+    int AskTagVersion(const std::string&, const std::string&, const std::string&,
+                      const std::string&, const std::string&) override {
+        ++questions;
+        return answer;
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    InputFile& file = TheInputFile();
+    file.Set(data, size);
+
+    Recorder recorder;
+    recorder.listed = file.Name();
+    recorder.answer = size % 2 == 0 ? 2 : 1;
+    TID3v1 v1;
+    TID3v2 v2;
+    quillow::Engine engine(recorder, recorder, v1, v2);
+    std::string folderText = file.Folder();
+    folderText.pop_back();  // the folder text has no trailing separator
+    engine.RunBatch(folderText, "mp3", quillow::RunMode::FromTags);
+
+    Check(recorder.questions <= 1, "at most one question per file");
+    Check(recorder.newPaths.size() <= 1, "at most one rename per file");
+    // Every rename fails here, so each file gets exactly one box.
+    Check(recorder.errors == 1, "exactly one error box for a failed file");
+    if (!recorder.newPaths.empty()) {
+        const std::string& newPath = recorder.newPaths.front();
+        Check(quillow::FolderPart(newPath) == file.Folder(), "the new path stays in the folder");
+        const std::string name = quillow::NamePart(newPath);
+        Check(!name.empty() && name != "." && name != "..", "the new name names a file");
+        Check(name.find('\0') == std::string::npos, "no zero byte in a name");
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+// Tag texts that are unsafe as parts of a file name: the file either gets a
+// name inside its folder (cut at a zero character) or keeps its old one with
+// the error box; it never lands anywhere else.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/Engine.h"
+#include "support/RecordingView.h"
+#include "support/TempFolder.h"
+#include "tags/ID3v1.h"
+#include "tags/ID3v2.h"
+#include "tags/TagBytes.h"
+
+using namespace quillow;
+using quillow::test::RecordingView;
+using quillow::test::TempFolder;
+
+namespace {
+
+std::string V2Frames(const std::string& artist, const std::string& title) {
+    const std::string frames = tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist.size() + 1),
+                                                 std::string(1, '\0') + artist) +
+                               tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title.size() + 1),
+                                                 std::string(1, '\0') + title);
+    return tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
+}
+
+std::string V1Record(const std::string& artist, const std::string& title) {
+    tagbytes::V1Record r;
+    r.artist = artist;
+    r.title = title;
+    return r.Bytes();
+}
+
+struct Case {
+    const char* what;
+    bool inV1;  // ID3v1 record (zero bytes kept inside) or ID3v2.3 frames
+    std::string artist, title;
+    std::optional<std::string> name;  // none: the file keeps its name, with the box
+};
+
+const Case kCases[] = {
+    {"separator in the artist", false, "AC/DC", "Song", std::nullopt},
+    {"separator in the title", true, "Band", "a/b", std::nullopt},
+    {"parent folder", false, "..", "../../escaped", std::nullopt},
+    {"dot names", false, "..", ".", ".. - ..mp3"},
+    {"control characters", false, "a\x01\x1b[31mb", "t\x7f", "a\x01\x1b[31mb - t\x7f.mp3"},
+    {"name over 255 bytes", false, std::string(10, 'a'), std::string(249, 'x'), std::nullopt},
+    {"name of exactly 255 bytes", false, std::string(3, 'a'), std::string(245, 'x'),
+     "aaa - " + std::string(245, 'x') + ".mp3"},
+    {"zero byte in the title", true, "Band", std::string("Abc\0def", 7), "Band - Abc.mp3"},
+    {"zero byte before a separator", true, std::string("Band\0/../x", 10), "T", "Band - T.mp3"},
+    {"zero byte first", true, "Band", std::string("\0/x", 3), "Band - .mp3"},
+};
+
+TEST(UnsafeTagText, NameStaysInTheFolderOrTheFileKeepsItsNameWithTheBox) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string content = c.inV1 ? "audio" + V1Record(c.artist, c.title)
+                                           : V2Frames(c.artist, c.title) + "audio";
+        dir.Write("old.mp3", content);
+        RecordingView view;
+        DiskFolderAccess disk;
+        TID3v1 v1;
+        TID3v2 v2;
+        Engine(view, disk, v1, v2).RunBatch(dir.path(), "mp3", RunMode::FromTags);
+
+        const std::string now = c.name.value_or("old.mp3");
+        EXPECT_EQ(dir.Names(), std::set<std::string>{now});
+        EXPECT_EQ(dir.Read(now), content);
+        EXPECT_EQ(view.errors.size(), c.name ? 0u : 1u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The stored extension list when the settings are damaged: a corrupt or
+// unreadable settings file, values of the wrong type, a settings folder that
+// cannot be written. Only the messages of the extension list are shown, the
+// window always opens with its layout items, and nothing crashes.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "ExtensionList.h"
+#include "Widgets.h"
+#include "TestSupport.h"
+#include "unMain.h"
+#include "unQuestion.h"
+
+using quillow::test::BoxRecorder;
+using namespace quillow::ui;
+
+namespace {
+
+const QString kInvalidType = QStringLiteral("Invalid data type for 'Extensions'");
+const QString kFailedGet = QStringLiteral("Failed to get data for 'Extensions'");
+const QString kFailedSet = QStringLiteral("Failed to set data for 'Extensions'");
+const QStringList kLayout = {QStringLiteral("mp3"), QStringLiteral("wma"), QStringLiteral("wav")};
+
+// Asked once, before any file exists: every QSettings object reads the file
+// and Qt keeps what it read for the process, so asking again as root would
+// hand the unprivileged program a copy of a file it cannot read.
+QString SettingsPath()
+{
+    static const QString path =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brantmere"),
+                  QStringLiteral("Quillow"))
+            .fileName();
+    return path;
+}
+
+QString SettingsFolder() { return QFileInfo(SettingsPath()).absolutePath(); }
+
+void WriteSettingsFile(const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(SettingsFolder()));
+    QFile file(SettingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QStringList Items(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) {
+        items << box->itemText(i);
+    }
+    return items;
+}
+
+struct Program {
+    Program()
+    {
+        fmQuestion = new TfmQuestion(&fmMain);
+        fmMain.SetQuestionDialog(fmQuestion);
+        fmMain.show();
+    }
+    TfmMain fmMain;
+    TfmQuestion* fmQuestion;
+};
+
+// Starts the program, checks that its window opened with the box showing
+// "mp3", closes it; returns the texts of the boxes shown at start and at
+// close, and the items the window had.
+struct Outcome {
+    QStringList atStart;
+    QStringList atClose;
+    QStringList items;
+};
+
+Outcome StartAndClose()
+{
+    Outcome outcome;
+    BoxRecorder boxes;
+    {
+        Program p;
+        if (!QTest::qWaitForWindowExposed(&p.fmMain)) {
+            qWarning("window not exposed");
+        }
+        QTest::qWait(20);
+        for (const auto& box : boxes.boxes) {
+            outcome.atStart << box.text;
+        }
+        outcome.items = Items(p.fmMain.cbExt);
+        if (!p.fmMain.isVisible() || p.fmMain.cbExt->currentText() != QStringLiteral("mp3")) {
+            outcome.items << QStringLiteral("<window not shown with mp3>");
+        }
+        const auto before = boxes.boxes.size();
+        p.fmMain.close();
+        QTest::qWait(20);
+        for (auto i = before; i < boxes.boxes.size(); ++i) {
+            outcome.atClose << boxes.boxes[i].text;
+        }
+    }
+    return outcome;
+}
+
+// Permission bits do not stop root: these cases then run as "nobody" for
+// the program's whole life, with the sandbox made passable for it.
+class Unprivileged {
+public:
+    Unprivileged()
+    {
+        if (::geteuid() != 0) {
+            return;
+        }
+        for (QString dir = SettingsFolder(); dir.size() > 1; dir = QFileInfo(dir).absolutePath()) {
+            ::chmod(QFile::encodeName(dir).constData(), 0755);
+            if (dir == QDir::homePath()) {
+                break;
+            }
+        }
+        dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~Unprivileged()
+    {
+        if (dropped_) {
+            [[maybe_unused]] const int a = ::seteuid(0);
+            [[maybe_unused]] const int b = ::setegid(0);
+        }
+    }
+    bool ok() const { return ::geteuid() != 0; }
+
+private:
+    bool dropped_ = false;
+};
+
+}  // namespace
+
+class SettingsRobustnessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(!SettingsPath().isEmpty()); }
+
+    void init()
+    {
+        QDir(SettingsFolder()).removeRecursively();
+        QFile::remove(SettingsFolder());
+    }
+
+    // Whatever the file holds, the window opens; at most the read error or
+    // the type error is shown, once; the layout items stay unless a list was
+    // read; closing stores the list in a sound file without a message.
+    void corruptSettingsFileOpensTheWindow()
+    {
+        QByteArray garbage;
+        for (int i = 0; i < 4096; ++i) {
+            garbage.append(static_cast<char>((i * 7919 + 13) & 0xFF));
+        }
+        struct Case {
+            const char* what;
+            QByteArray bytes;
+        };
+        const Case cases[] = {
+            {"binary garbage", garbage},
+            {"zero bytes", QByteArray(300, '\0')},
+            {"unclosed group", "[1.1\nExtensions=mp3\r\n"},
+            {"no key, only a value", "[1.1]\n=ogg\n"},
+            {"truncated variant", "[1.1]\nExtensions=@Variant(\\0\\0\\0\n"},
+            {"unknown variant type", "[1.1]\nExtensions=@Variant(\\0\\0\\x7f\\xff\\0\\0\\0\\x5)\n"},
+            {"bad escapes", "[1.1]\nExtensions=\\x\\u\\0\\\n"},
+            {"unterminated quote", "[1.1]\nExtensions=\"ogg\n"},
+            {"invalid UTF-8", "[1.1]\nExtensions=\xff\xfe\xc0\xaf\n"},
+            {"UTF-16 with byte-order mark", QByteArray("\xff\xfe[\0001\000.\0001\000]\0", 12)},
+            {"very long line", "[1.1]\nExtensions=" + QByteArray(200000, 'a') + "\n"},
+            {"value is a group", "[1.1/Extensions]\nmp3=1\n"},
+            {"many groups", QByteArray("[a]\nb=c\n").repeated(2000) + "[1.1]\nExtensions=ogg\n"},
+        };
+        for (const Case& c : cases) {
+            init();
+            WriteSettingsFile(c.bytes);
+            const Outcome o = StartAndClose();
+            QVERIFY2(!o.items.contains(QStringLiteral("<window not shown with mp3>")), c.what);
+            QVERIFY2(o.atStart.size() <= 1, c.what);
+            if (!o.atStart.isEmpty()) {
+                QVERIFY2(o.atStart[0] == kInvalidType || o.atStart[0] == kFailedGet, c.what);
+                QVERIFY2(o.items == kLayout, c.what);
+            }
+            // Closing writes a sound file over the damaged one; that is no
+            // failure to report.
+            QVERIFY2(o.atClose.isEmpty(), c.what);
+            QSettings reread(SettingsPath(), QSettings::IniFormat);
+            QVERIFY2(reread.status() == QSettings::NoError, c.what);
+            QVERIFY2(ParseExtensionText(reread.value(QStringLiteral("1.1/Extensions")).toString()) ==
+                         (o.atStart.isEmpty() ? o.items : kLayout),
+                     c.what);
+        }
+    }
+
+    // Values of another type than a string: the type error once, the layout
+    // items, and the window opens.
+    void valuesOfOtherTypesAreReported()
+    {
+        const QByteArray lines[] = {
+            "Extensions=true",  // a plain string "true" to the reader: no error
+            "Extensions=@Variant(\\0\\0\\0\\x1\\x1)",                    // bool
+            "Extensions=@Variant(\\0\\0\\0\\x6\\0\\0\\0\\x1\\0\\0\\0\\0)",  // double-ish bytes
+            "Extensions=@Rect(1 2 3 4)",
+            "Extensions=@Size(3 4)",
+            "Extensions=@Point(1 2)",
+            "Extensions=@ByteArray()",
+            "Extensions=a, b, c",  // a list of strings
+            "Extensions=@Invalid()",
+        };
+        int typeErrors = 0;
+        for (const QByteArray& line : lines) {
+            init();
+            WriteSettingsFile("[1.1]\n" + line + "\n");
+            const Outcome o = StartAndClose();
+            QVERIFY2(!o.items.contains(QStringLiteral("<window not shown with mp3>")), line);
+            QVERIFY2(o.atStart.isEmpty() || o.atStart == QStringList{kInvalidType}, line);
+            if (!o.atStart.isEmpty()) {
+                ++typeErrors;
+                QVERIFY2(o.items == kLayout, line);
+            }
+            QVERIFY2(o.atClose.isEmpty(), line);
+        }
+        QVERIFY(typeErrors >= 6);
+    }
+
+    // A settings file that cannot be read: no message, the layout items.
+    void unreadableSettingsFileGivesTheLayoutQuietly()
+    {
+        WriteSettingsFile("[1.1]\nExtensions=ogg\\r\\n\n");
+        QVERIFY(::chmod(QFile::encodeName(SettingsPath()).constData(), 0) == 0);
+        Outcome o;
+        {
+            Unprivileged unprivileged;
+            if (!unprivileged.ok()) {
+                QSKIP("running as root and cannot drop to an unprivileged user");
+            }
+            o = StartAndClose();
+        }
+        QCOMPARE(o.atStart, QStringList());
+        QCOMPARE(o.items, kLayout);
+        ::chmod(QFile::encodeName(SettingsPath()).constData(), 0644);
+    }
+
+    // The settings file is a folder: nothing to read, nothing written, and
+    // no message either way.
+    void settingsFileThatIsAFolder()
+    {
+        QVERIFY(QDir().mkpath(SettingsPath()));
+        const Outcome o = StartAndClose();
+        QCOMPARE(o.atStart, QStringList());
+        QCOMPARE(o.items, kLayout);
+        QVERIFY(o.atClose.isEmpty() || o.atClose == QStringList{kFailedSet});
+        QVERIFY(QFileInfo(SettingsPath()).isDir());
+    }
+
+    // A settings folder that cannot be written: the window opens and closes;
+    // the stored list stays as it was.
+    void settingsFolderThatCannotBeWritten()
+    {
+        const QByteArray stored = "[1.1]\nExtensions=ogg\\r\\nmp3\\r\\n\n";
+        WriteSettingsFile(stored);
+        const QByteArray folder = QFile::encodeName(SettingsFolder());
+        QVERIFY(::chmod(folder.constData(), 0555) == 0);
+        QVERIFY(::chmod(QFile::encodeName(SettingsPath()).constData(), 0444) == 0);
+        Outcome o;
+        {
+            Unprivileged unprivileged;
+            if (!unprivileged.ok()) {
+                QSKIP("running as root and cannot drop to an unprivileged user");
+            }
+            o = StartAndClose();
+        }
+        ::chmod(folder.constData(), 0755);
+        QCOMPARE(o.atStart, QStringList());
+        QCOMPARE(o.items, (QStringList{"ogg", "mp3"}));
+        QVERIFY(o.atClose.isEmpty() || o.atClose == QStringList{kFailedSet});
+        QFile file(SettingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stored);
+    }
+};
+
+QUILLOW_TEST_MAIN(SettingsRobustnessTest)
+#include "SettingsRobustnessTest.moc"
