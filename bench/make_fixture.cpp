@@ -118,7 +118,7 @@ std::string MixedCase(std::string word) {
 }
 
 std::string Number(std::size_t i) {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "%06zu", i);
     return text;
 }

@@ -1,6 +1,5 @@
 #include "engine/Engine.h"
 
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <string_view>
@@ -13,14 +12,7 @@
 namespace quillow {
 
 std::string StatusText(int done, int total) {
-    // Built in place: the run makes one of these for every file.
-    char digits[32];
-    char* end = std::to_chars(digits, digits + sizeof digits, done).ptr;
-    *end++ = '/';
-    end = std::to_chars(end, digits + sizeof digits, total).ptr;
-    std::string text = "Файлов:  ";
-    text.append(digits, end);
-    return text;
+    return "Файлов:  " + std::to_string(done) + "/" + std::to_string(total);
 }
 
 namespace {
