@@ -61,14 +61,6 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
 
 }  // namespace
 
-int CountFolderFiles(const std::string& folder, const std::string& extension) {
-    int count = 0;
-    const bool ok = ScanFolder(folder, "*." + extension, [&count](const std::string&) {
-        if (count < INT_MAX) ++count;
-    });
-    return ok ? count : 0;
-}
-
 bool ScanFolderFiles(const std::string& folder, const std::string& mask,
                      std::vector<std::string>& names) {
     names.clear();
@@ -77,13 +69,6 @@ bool ScanFolderFiles(const std::string& folder, const std::string& mask,
         return false;
     }
     return true;
-}
-
-std::vector<std::string> ListFolderFiles(const std::string& folder, const std::string& mask) {
-    std::vector<std::string> names;
-    if (!ScanFolderFiles(folder, mask, names)) return {};
-    SortFolderNames(names);
-    return names;
 }
 
 bool IsDirectory(const std::string& path) {
