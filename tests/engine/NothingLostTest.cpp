@@ -297,14 +297,14 @@ protected:
     }
     static bool AsksQuestion(const PlannedFile& f) {
         const auto a = Read(f, true), b = Read(f, false);
-        return a && b && (a->artist != b->artist || a->title != b->title);
+        return a && b && (UpToZero(a->artist) != UpToZero(b->artist) || UpToZero(a->title) != UpToZero(b->title));
     }
     static std::optional<std::string> IntendedFromTags(const PlannedFile& f) {
         const auto a = Read(f, true), b = Read(f, false);
         std::optional<Tag> chosen = a ? a : b;
         if (AsksQuestion(f)) chosen = AnswerFor(f.name) == 1 ? a : b;
         if (!chosen) return f.name;
-        const TagName name = NameFromTags(chosen->artist, chosen->title, "mp3");
+        const TagName name = NameFromTags(chosen->artist, chosen->title, "mp3", f.name);
         if (!name.ok()) return std::nullopt;
         return name.name;
     }
