@@ -75,6 +75,8 @@ TEST(RenameFromTags, DecisionTable) {
          "Band - Song.mp3", 0},
         {"title cut at its zero character, extension kept", V1("Band", std::string("Abc\0def", 7)), {}, {},
          "Band - Abc.mp3", 0},
+        {"texts equal up to a zero character: the same name, no question", V1("Band", "Song"),
+         V2("Band", std::string("Song\0junk", 9)), {}, "Band - Song.mp3", 0},
         {"UTF-16 artist decoded", {}, std::string(), {}, "AB - T.mp3", 0},
         {"full 30-byte ID3v1 title", V1("A", std::string(30, 'x')), {}, {},
          "A - xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.mp3", 0},
@@ -82,7 +84,7 @@ TEST(RenameFromTags, DecisionTable) {
     // The UTF-16 row: encoding 1, byte-order mark FF FE, "AB", terminator.
     const std::string utf16 = std::string("\x01\xFF\xFE" "A\0B\0\0\0", 9);
     const std::string frames = tagbytes::FrameV3("TPE1", 9, utf16) + tagbytes::FrameV3("TIT2", 2, std::string("\0T", 2));
-    cases[11].v2 = tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
+    cases[12].v2 = tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
 
     for (const auto& c : cases) {
         TagRun run;
