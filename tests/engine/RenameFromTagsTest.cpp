@@ -201,3 +201,17 @@ TEST(HiddenNames, LeadingDotIsRefusedOnlyWhereItHidesTheFile) {
         EXPECT_TRUE(run.view.errors.empty());
     }
 }
+
+// mutagen writes two ID3v2.3 artists as "Ветер/Гроза": such a file keeps its
+// name with the box; the 2.4 form (values separated by a zero) names it.
+TEST(RenameFromTags, SeveralArtistsAsTaggersWriteThem) {
+    TagRun run;
+    for (const char* fixture : {"mutagen-v23-utf16-two-artists.mp3", "mutagen-v24-utf8-two-artists.mp3"}) {
+        std::filesystem::copy_file(std::filesystem::path(QUILLOW_TAG_FIXTURES) / fixture,
+                                   std::filesystem::path(run.dir.path()) / fixture);
+    }
+    run.Run();
+    EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"mutagen-v23-utf16-two-artists.mp3", "Ветер - Песня.mp3"}));
+    EXPECT_EQ(run.view.errors,
+              std::vector<std::string>{"mutagen-v23-utf16-two-artists.mp3 - ошибка переименования файла."});
+}
