@@ -9,6 +9,9 @@
 
 namespace {
 
+// The ID3v1 layout (id3.org, "ID3v1"; no numbered sections): "TAG", title
+// 30, artist 30, album 30, year 4, comment 30 (ID3v1.1: 28, a zero byte and
+// the track), genre 1, at the very end of the file.
 constexpr std::size_t kRecordSize = 128;
 constexpr std::size_t kTitleOffset = 3;
 constexpr std::size_t kArtistOffset = 33;

@@ -18,12 +18,13 @@ constexpr std::size_t kTagHeaderSize = 10;
 constexpr std::size_t kFrameBufferSize = 250;
 using FrameBuffer = std::array<unsigned char, kFrameBufferSize>;
 
-// Tag header flags.
+// Tag header flags: ID3v2.2 3.1, ID3v2.3 3.1, ID3v2.4 structure 3.1.
 constexpr unsigned char kTagUnsynchronised = 0x80;
 constexpr unsigned char kTagExtendedHeader = 0x40;  // 2.3 and 2.4
 constexpr unsigned char kTagCompressed = 0x40;      // 2.2: no scheme was ever defined
 
-// How the frames of one major version are laid out.
+// How the frames of one major version are laid out: ID3v2.2 3.2 (three-
+// character ID, three size bytes, no flags), ID3v2.3 3.3, ID3v2.4 structure 4.
 struct FrameLayout {
     unsigned char version;
     std::size_t headerSize;  // bytes before the frame data
@@ -51,6 +52,8 @@ std::uint32_t BigEndian(const unsigned char* b, std::size_t count) {
     return v;
 }
 
+// Synchsafe integers: seven bits a byte, the highest bit zero (ID3v2.4
+// structure 6.2).
 bool IsSynchsafe(const unsigned char* b) { return ((b[0] | b[1] | b[2] | b[3]) & 0x80) == 0; }
 
 std::uint32_t Synchsafe(const unsigned char* b) {
@@ -73,16 +76,17 @@ std::size_t LeadingZeroBytes(const unsigned char* bytes, std::size_t count) {
     return i;
 }
 
-// Size of the whole tag, header included. The size bytes enter with their
-// full value (the highest bit is not cleared).
+// Size of the whole tag, header included. The header's synchsafe size leaves
+// out the header itself (ID3v2.3 3.1, ID3v2.4 structure 3.1); the size bytes
+// enter with their full value (the highest bit is not cleared).
 std::uint64_t TagSize(const unsigned char* header) {
     return (std::uint64_t{header[6]} << 21) + (std::uint64_t{header[7]} << 14) +
            (std::uint64_t{header[8]} << 7) + std::uint64_t{header[9]} + kTagHeaderSize;
 }
 
-// Undoes unsynchronisation in place (0xFF 0x00 becomes 0xFF); `afterFF`
-// carries the state from one piece of the same run to the next. Returns the
-// number of bytes left.
+// Undoes unsynchronisation in place (0xFF 0x00 becomes 0xFF: ID3v2.3 5,
+// ID3v2.4 structure 6.1); `afterFF` carries the state from one piece of the
+// same run to the next. Returns the number of bytes left.
 std::size_t Resynchronise(unsigned char* bytes, std::size_t count, bool& afterFF) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -286,8 +290,8 @@ public:
         while (stream_.More()) {
             if (!stream_.Read(raw.data(), layout_.headerSize)) return;
             if (IsZero(raw.data(), layout_.headerSize)) {
-                // Padding: an all-zero frame header with size 0 that matches
-                // nothing, one frame header at a time.
+                // Padding (ID3v2.4 structure 3.3): an all-zero frame header
+                // with size 0 that matches nothing, one frame header at a time.
                 stream_.SkipZeroSlots(layout_.headerSize, buffer_);
                 continue;
             }
@@ -311,11 +315,12 @@ private:
         const std::uint64_t start = stream_.Position();
         if (!stream_.Read(size.data(), size.size())) return false;
         if (layout_.version == 3) {
-            // The size leaves out its own four bytes.
+            // The size leaves out its own four bytes (ID3v2.3 3.2).
             stream_.MoveTo(start + 4 + BigEndian(size.data(), 4), buffer_);
             return true;
         }
-        // 2.4: a synchsafe size that counts the whole extended header.
+        // 2.4: a synchsafe size that counts the whole extended header
+        // (ID3v2.4 structure 3.2).
         if (!IsSynchsafe(size.data()) || Synchsafe(size.data()) < 6) return false;
         stream_.MoveTo(start + Synchsafe(size.data()), buffer_);
         return true;
@@ -329,6 +334,7 @@ private:
                 h.size = BigEndian(raw + 3, 3);
                 break;
             case 3: {
+                // Format flags in the second flag byte (ID3v2.3 3.3.1).
                 h.size = BigEndian(raw + 4, 4);
                 const unsigned char format = raw[9];
                 h.unreadable = (format & 0xC0) != 0;  // compressed, encrypted
@@ -336,6 +342,7 @@ private:
                 break;
             }
             default: {
+                // Format flags in the second flag byte (ID3v2.4 structure 4.1.2).
                 h.size = FrameSizeV4(raw + 4, dataStart);
                 const unsigned char format = raw[9];
                 h.unreadable = (format & 0x0C) != 0;  // compressed, encrypted
@@ -348,9 +355,10 @@ private:
         return h;
     }
 
-    // 2.4 sizes are synchsafe, but some writers put plain numbers there. A
-    // size that is no synchsafe number is plain; so is one whose synchsafe
-    // reading lands where no frame can start while the plain reading does.
+    // 2.4 sizes are synchsafe (ID3v2.4 structure 4), but some writers put
+    // plain numbers there. A size that is no synchsafe number is plain; so is
+    // one whose synchsafe reading lands where no frame can start while the
+    // plain reading does.
     std::uint32_t FrameSizeV4(const unsigned char* b, std::uint64_t dataStart) const {
         const std::uint32_t plain = BigEndian(b, 4);
         if (!IsSynchsafe(b)) return plain;
@@ -433,7 +441,8 @@ bool TID3v2::ReadFromFile(const std::string& FileName) {
     const unsigned char flags = header[5];
     if (layout->version == 2 && (flags & kTagCompressed)) return true;
     // Before 2.4 unsynchronisation covers the whole tag, frame headers
-    // included; from 2.4 on it is a property of each frame's data.
+    // included (ID3v2.3 5); from 2.4 on it is a property of each frame's data
+    // (ID3v2.4 structure 3.1 and 4.1.2).
     const bool streamUnsync = layout->version < 4 && (flags & kTagUnsynchronised);
     TagStream stream(file, fileLength, tagSize, streamUnsync);
     const bool extended = layout->version >= 3 && (flags & kTagExtendedHeader);

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "TagBytes.h"
+#include "support/TagBytes.h"
 
 using namespace std::string_literals;
 using tagbytes::V1Record;

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "TagBytes.h"
+#include "support/TagBytes.h"
 #include "tags/TextDecoding.h"
 
 using namespace std::string_literals;
