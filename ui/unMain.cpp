@@ -281,6 +281,11 @@ void TfmMain::FormClose()
     });
 }
 
+void TfmMain::SetFolder(const QString& folder)
+{
+    edFolder->setText(folder);
+}
+
 // ---------------------------------------------------------------- handlers
 
 void TfmMain::Timer1Timer()

@@ -39,6 +39,8 @@ public:
 
     // The dialog that answers AskTagVersion; created after this window.
     void SetQuestionDialog(TfmQuestion* dialog) { fmQuestion_ = dialog; }
+    // Fills in the folder box, as if typed (the folder named on the command line).
+    void SetFolder(const QString& folder);
 
     // RunView
     void SetStatusText(const std::string& text) override;
