@@ -4,18 +4,43 @@
 #include <QDir>
 #include <QStyleFactory>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "CommandLine.h"
+#include "CoreText.h"
+#include "MainWindow.h"
 #include "Pictures.h"
-#include "unMain.h"
-#include "unQuestion.h"
+#include "TagVersionDialog.h"
 
 namespace {
 
-void Print(std::FILE* stream, const QString& text)
+void print(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+}
+
+// The arguments as the core's text: a folder name that is not valid UTF-8
+// keeps its exact bytes.
+QStringList arguments(int argc, char* argv[])
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i) {
+        list.append(quillow::ui::fromCore(argv[i]));
+    }
+    return list;
+}
+
+QString workingFolder()
+{
+#ifdef Q_OS_WIN
+    return QDir::currentPath();
+#else
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::current_path(error);
+    return error ? QDir::currentPath() : quillow::ui::fromCore(path.native());
+#endif
 }
 
 }  // namespace
@@ -26,46 +51,41 @@ int main(int argc, char* argv[])
 
     // Help and version are answered before the application connects to a
     // display: they work over ssh and in a bare terminal.
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i) {
-        rawArguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    const StartRequest early = quillow::ui::ParseCommandLine(rawArguments, QString());
+    const StartRequest early = quillow::ui::ParseCommandLine(arguments(argc, argv), QString());
     if (early.action == StartRequest::Action::ShowHelp) {
-        Print(stdout, quillow::ui::HelpText());
+        print(stdout, quillow::ui::HelpText());
         return 0;
     }
     if (early.action == StartRequest::Action::ShowVersion) {
-        Print(stdout, quillow::ui::VersionText());
+        print(stdout, quillow::ui::VersionText());
         return 0;
     }
 
     QApplication application(argc, argv);
-    // The toolkit has removed its own options (-platform, -style ...) by now.
-    const StartRequest request =
-        quillow::ui::ParseCommandLine(QApplication::arguments(), QDir::currentPath());
+    // The toolkit has taken its own options (-platform, -style ...) out of argv.
+    const StartRequest request = quillow::ui::ParseCommandLine(arguments(argc, argv), workingFolder());
     if (request.action == StartRequest::Action::UsageError) {
-        Print(stderr, QStringLiteral("quillow: %1\nПодробнее: quillow --help\n").arg(request.error));
+        print(stderr, QStringLiteral("quillow: %1\nПодробнее: quillow --help\n").arg(request.error));
         return 2;
     }
 
     QApplication::setApplicationName(QStringLiteral("Quillow"));
     QApplication::setOrganizationName(QStringLiteral("Brantmere"));
-    QApplication::setWindowIcon(QIcon(quillow::ui::IconPixmap()));
+    QApplication::setWindowIcon(QIcon(quillow::ui::iconPixmap()));
 #ifndef Q_OS_WIN
     // One look on every desktop; the layout was drawn for it.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 #endif
 
-    auto* fmMain = new TfmMain();
-    auto* fmQuestion = new TfmQuestion(fmMain);  // hidden until a question
-    fmMain->SetQuestionDialog(fmQuestion);
+    auto* mainWindow = new quillow::ui::MainWindow();
+    auto* questionDialog = new quillow::ui::TagVersionDialog(mainWindow);  // hidden until a question
+    mainWindow->setQuestionDialog(questionDialog);
     if (!request.folder.isEmpty()) {
-        fmMain->SetFolder(request.folder);
+        mainWindow->setFolder(request.folder);
     }
 
-    fmMain->show();
+    mainWindow->show();
     const int code = QApplication::exec();
-    delete fmMain;  // also deletes fmQuestion
+    delete mainWindow;  // also deletes the dialog
     return code;
 }

@@ -1,14 +1,14 @@
 // The program's command line: which folder the window opens with, and help,
 // version and errors answered on the terminal without a window.
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 
 #include "CommandLine.h"
+#include "CoreText.h"
+#include "MainWindow.h"
+#include "TagVersionDialog.h"
 #include "TestSupport.h"
-#include "Widgets.h"
-#include "unQuestion.h"
-#include "unMain.h"
 
 using quillow::ui::StartRequest;
 using Action = StartRequest::Action;
@@ -40,6 +40,10 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--bogus", "music"} << Action::UsageError << "";
         QTest::newRow("two folders") << QStringList{"a", "b"} << Action::UsageError << "";
         QTest::newRow("empty folder") << QStringList{""} << Action::UsageError << "";
+        // A name in another code page keeps its bytes (windows-1251 "ветер").
+        QTest::newRow("not UTF-8") << QStringList{quillow::ui::fromCore("\xE2\xE5\xF2\xE5\xF0")}
+                                   << Action::OpenWindow
+                                   << quillow::ui::fromCore("/home/u/\xE2\xE5\xF2\xE5\xF0");
     }
 
     void parses()
@@ -50,7 +54,7 @@ private slots:
         arguments.prepend(QStringLiteral("quillow"));
         const StartRequest request = quillow::ui::ParseCommandLine(arguments, QStringLiteral("/home/u"));
         QCOMPARE(request.action, action);
-        QCOMPARE(request.folder, folder);
+        QCOMPARE(quillow::ui::toCore(request.folder), quillow::ui::toCore(folder));
         QCOMPARE(request.error.isEmpty(), action != Action::UsageError);
     }
 
@@ -59,17 +63,20 @@ private slots:
     {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        TfmMain window;
+        quillow::ui::MainWindow window;
+        auto* folderEdit = window.findChild<QLineEdit*>(QStringLiteral("folderEdit"));
+        auto* startButton = window.findChild<QAbstractButton*>(QStringLiteral("startButton"));
+        QVERIFY(folderEdit != nullptr && startButton != nullptr);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!window.btStart->isEnabled());
+        QVERIFY(!startButton->isEnabled());
 
-        window.SetFolder(folder.path());
-        QCOMPARE(window.edFolder->text(), folder.path());
-        QTRY_VERIFY(window.btStart->isEnabled());
+        window.setFolder(folder.path());
+        QCOMPARE(folderEdit->text(), folder.path());
+        QTRY_VERIFY(startButton->isEnabled());
 
-        window.SetFolder(folder.filePath(QStringLiteral("missing")));
-        QTRY_VERIFY(!window.btStart->isEnabled());
+        window.setFolder(folder.filePath(QStringLiteral("missing")));
+        QTRY_VERIFY(!startButton->isEnabled());
         window.close();
     }
 
