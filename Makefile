@@ -1,6 +1,16 @@
 # The front door: `make run` and `make test` do all the set-up on a fresh Debian machine.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+SHELL := /bin/bash
+# A pipeline fails when any of its commands fails (the test runs below).
+.SHELLFLAGS := -o pipefail -c
+
+# Each configure and build says in one line what it does; its output goes to a
+# log in the build folder and is shown in full only when it fails.
+STEP = scripts/step
+# ctest -j prints a "Start" line besides each result: only the results stay,
+# one line per test program, and a failing program's output in full.
+CTEST = ctest --output-on-failure -j2 | { grep --line-buffered -vE '^ +Start +[0-9]+: ' || true; }
 
 .PHONY: deps configure build test run screenshots clean test-windows bench
 
@@ -8,13 +18,13 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@$(STEP) "Configuring $(BUILD)/" $(BUILD)/configure.log cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 build: configure
-	@cmake --build $(BUILD)
+	@$(STEP) "Building everything in $(BUILD)/: programs, tests, tools" $(BUILD)/build.log cmake --build $(BUILD)
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(CTEST)
 	@$(MAKE) --no-print-directory test-sanitized
 
 # The core tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
@@ -24,21 +34,25 @@ SAN_BUILD ?= build-san
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 test-sanitized: deps
-	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLOW_SANITIZE=ON -DQUILLOW_BUILD_UI=OFF >/dev/null
-	@cmake --build $(SAN_BUILD)
-	cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j2
+	@$(STEP) "Configuring $(SAN_BUILD)/: the core under AddressSanitizer and UBSan" $(SAN_BUILD)/configure.log \
+		cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLOW_SANITIZE=ON -DQUILLOW_BUILD_UI=OFF
+	@$(STEP) "Building $(SAN_BUILD)/" $(SAN_BUILD)/build.log cmake --build $(SAN_BUILD)
+	@cd $(SAN_BUILD) && $(SAN_ENV) $(CTEST)
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS on top of fuzz/corpus.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz:
 	@QUILLOW_EXTRA_PACKAGES="clang-14 libclang-rt-14-dev" scripts/install-deps
-	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DQUILLOW_FUZZ=ON -DQUILLOW_BUILD_UI=OFF -DQUILLOW_BUILD_TESTS=OFF >/dev/null
-	@cmake --build $(FUZZ_BUILD)
+	@CC=clang-14 CXX=clang++-14 $(STEP) "Configuring $(FUZZ_BUILD)/: the fuzz targets (clang)" $(FUZZ_BUILD)/configure.log \
+		cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQUILLOW_FUZZ=ON -DQUILLOW_BUILD_UI=OFF -DQUILLOW_BUILD_TESTS=OFF
+	@$(STEP) "Building $(FUZZ_BUILD)/" $(FUZZ_BUILD)/build.log cmake --build $(FUZZ_BUILD)
 	$(SAN_ENV) fuzz/run-fuzzers $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
-run: build
+# Only the program and what it links; the tests wait for `make test`.
+run: configure
+	@$(STEP) "Building the program in $(BUILD)/" $(BUILD)/build-program.log cmake --build $(BUILD) --target quillow
 	$(BUILD)/ui/quillow
 
 # The core, its tests and quillow-cli cross-built for 64-bit Windows with
@@ -48,8 +62,9 @@ WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all WINEDLLO
 
 test-windows:
 	@QUILLOW_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine64 wine" scripts/install-deps
-	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-		-DQUILLOW_BUILD_UI=OFF $(CMAKE_FLAGS) >/dev/null
+	@$(STEP) "Configuring $(WIN_BUILD)/: the core and quillow-cli for Windows" $(WIN_BUILD)/configure.log \
+		cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DQUILLOW_BUILD_UI=OFF $(CMAKE_FLAGS)
 	@test -f $(WIN_BUILD)/wineprefix/system.reg || $(WINE_ENV) wineboot --init
 	@# One Wine server for the whole run, stopped at the end. Wine's own
 	@# background programs start with the first command, which therefore
@@ -57,7 +72,7 @@ test-windows:
 	@$(WINE_ENV) wineserver -w && $(WINE_ENV) wineserver -p >/dev/null 2>&1
 	@# Windows shows files whose names begin with "." unless their attributes hide them.
 	@$(WINE_ENV) wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
-	@cmake --build $(WIN_BUILD) && (cd $(WIN_BUILD) && ctest --output-on-failure -j2); \
+	@$(STEP) "Building $(WIN_BUILD)/" $(WIN_BUILD)/build.log cmake --build $(WIN_BUILD) && (cd $(WIN_BUILD) && $(CTEST)); \
 		status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 
 # The windows rendered offscreen to PNG files (the README shows main-idle.png).
@@ -70,5 +85,31 @@ bench:
 	@QUILLOW_EXTRA_PACKAGES="strace time" scripts/install-deps
 	bench/run-bench
 
+# Installing: a Release build of the programs alone, stripped on the way in.
+# `make install PREFIX=~/.local`; DESTDIR is honoured.
+.PHONY: release install deb
+RELEASE_BUILD ?= build-release
+PREFIX ?= /usr/local
+# Where docs/screenshots is published, for the AppStream metainfo; none by default.
+SCREENSHOTS_URL ?=
+release: deps
+	@$(STEP) "Configuring $(RELEASE_BUILD)/: Release, programs only" $(RELEASE_BUILD)/configure.log \
+		cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DQUILLOW_BUILD_TESTS=OFF -DQUILLOW_BUILD_BENCH=OFF -DQUILLOW_SCREENSHOTS_URL=$(SCREENSHOTS_URL)
+	@$(STEP) "Building $(RELEASE_BUILD)/" $(RELEASE_BUILD)/build.log cmake --build $(RELEASE_BUILD)
+
+install: release
+	cmake --install $(RELEASE_BUILD) --strip --prefix $(PREFIX)
+
+# The Debian package, checked by the validators and lintian (errors fail it).
+DEB = $(RELEASE_BUILD)/package/quillow_1.1-1_amd64.deb
+deb: release
+	@QUILLOW_EXTRA_PACKAGES="dpkg-dev file lintian desktop-file-utils appstream" scripts/install-deps
+	@rm -f $(DEB)
+	@$(STEP) "Packing $(DEB)" $(RELEASE_BUILD)/cpack.log cpack --config $(RELEASE_BUILD)/CPackConfig.cmake
+	@desktop-file-validate packaging/quillow.desktop && echo "desktop-file-validate: clean"
+	@appstreamcli validate --no-net $(RELEASE_BUILD)/packaging/example.quillow.quillow.metainfo.xml
+	@lintian --fail-on error $(DEB) && echo "lintian: no errors"
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(RELEASE_BUILD)

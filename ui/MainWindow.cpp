@@ -173,6 +173,11 @@ void MainWindow::storeExtensions()
     }
 }
 
+void MainWindow::setFolder(const QString& folder)
+{
+    folderEdit->setText(folder);
+}
+
 // ---------------------------------------------------------------- handlers
 
 void MainWindow::updateStartButton()

@@ -42,6 +42,8 @@ public:
 
     // The dialog that answers AskTagVersion; created after this window.
     void setQuestionDialog(TagVersionDialog* dialog) { questionDialog_ = dialog; }
+    // Fills in the folder box, as if typed (the folder named on the command line).
+    void setFolder(const QString& folder);
 
     // RunView
     void SetStatusText(const std::string& text) override;
