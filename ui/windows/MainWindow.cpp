@@ -293,6 +293,7 @@ void MainWindow::ApplyDpi(UINT dpi)
     AdjustWindowRectExForDpi(&frame, kStyle, FALSE, 0, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FitClientArea(hwnd_, Scale(Layout().clientWidth, dpi_), Scale(Layout().clientHeight, dpi_));
 
     for (const frontend::Control& control : Layout().controls) {
         const ControlId id = IdOf(control.role);

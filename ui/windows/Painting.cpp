@@ -11,6 +11,20 @@ RECT ScaleRect(const frontend::Rect& place, UINT dpi)
     return {left, top, left + Scale(place.width, dpi), top + Scale(place.height, dpi)};
 }
 
+void FitClientArea(HWND window, int width, int height)
+{
+    RECT client;
+    RECT frame;
+    GetClientRect(window, &client);
+    GetWindowRect(window, &frame);
+    const int dx = width - client.right;
+    const int dy = height - client.bottom;
+    if (dx != 0 || dy != 0) {
+        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + dx, frame.bottom - frame.top + dy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 HFONT MakeFont(const frontend::Font& font, UINT dpi)
 {
     // A negative height asks for the character height, as the layout gives it.

@@ -14,6 +14,10 @@ namespace quillow::win {
 inline int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
 RECT ScaleRect(const frontend::Rect& place, UINT dpi);
 
+// Corrects the frame where the system's frame differs from what was asked
+// for it, so that the client area has exactly this size.
+void FitClientArea(HWND window, int width, int height);
+
 // Windows colour values of the layout.
 inline COLORREF Rgb(frontend::Color color) { return RGB(color.r, color.g, color.b); }
 

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "Painting.h"
 #include "WinText.h"
 
@@ -96,6 +98,28 @@ bool TagVersionDialog::Create(HINSTANCE instance)
     return true;
 }
 
+int TagVersionDialog::ClientWidth(UINT dpi)
+{
+    int width = Scale(Layout().clientWidth, dpi);
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const frontend::Control& control : Layout().controls) {
+        if (control.kind != ControlKind::Label || control.place.width == 0) {
+            continue;
+        }
+        HFONT font = MakeFont(control.font, dpi);
+        HGDIOBJ old = SelectObject(dc, font);
+        RECT used{0, 0, 0, 0};
+        const std::wstring text = Wide(control.text);
+        DrawTextW(dc, text.c_str(), -1, &used, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_CALCRECT);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        // The same margin right of the text as left of it.
+        width = std::max(width, Scale(2 * control.place.x, dpi) + static_cast<int>(used.right));
+    }
+    DeleteDC(dc);
+    return width;
+}
+
 void TagVersionDialog::ApplyDpi(UINT dpi)
 {
     dpi_ = dpi == 0 ? 96 : dpi;
@@ -108,10 +132,12 @@ void TagVersionDialog::ApplyDpi(UINT dpi)
             fonts_[control.role] = MakeFont(control.font, dpi_);
         }
     }
-    RECT frame{0, 0, Scale(Layout().clientWidth, dpi_), Scale(Layout().clientHeight, dpi_)};
+    const int clientWidth = ClientWidth(dpi_);
+    RECT frame{0, 0, clientWidth, Scale(Layout().clientHeight, dpi_)};
     AdjustWindowRectExForDpi(&frame, kStyle, FALSE, WS_EX_DLGMODALFRAME, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FitClientArea(hwnd_, clientWidth, Scale(Layout().clientHeight, dpi_));
     for (const frontend::Control& control : Layout().controls) {
         const QuestionControlId id = IdOf(control.role);
         if (id == QuestionControlId{}) {
@@ -130,7 +156,7 @@ void TagVersionDialog::PaintScene()
     if (scene_ != nullptr) {
         DeleteObject(scene_);
     }
-    const int width = Scale(Layout().clientWidth, dpi_);
+    const int width = ClientWidth(dpi_);
     const int height = Scale(Layout().clientHeight, dpi_);
     HDC screen = GetDC(hwnd_);
     scene_ = CreateCompatibleBitmap(screen, width, height);
@@ -142,6 +168,7 @@ void TagVersionDialog::PaintScene()
         RECT place = ScaleRect(control.place, dpi_);
         switch (control.kind) {
         case ControlKind::TiledBackground:
+            place.right = width;
             FillTiled(dc, place, tile_);
             break;
         case ControlKind::EtchedLineBottom:

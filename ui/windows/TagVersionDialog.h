@@ -29,6 +29,10 @@ public:
     // 1 when version 1 is chosen then, otherwise 2.
     int Ask(const frontend::QuestionTexts& texts);
 
+    // The client width at `dpi`: the layout's, or wider where the system's
+    // font makes the fixed lines wider than the layout measured them.
+    static int ClientWidth(UINT dpi);
+
     HWND Handle() const { return hwnd_; }
     HWND Control(QuestionControlId id) const { return GetDlgItem(hwnd_, id); }
     bool Version1Selected() const { return version1Selected_; }
