@@ -30,7 +30,8 @@ void Pump(DWORD milliseconds)
     } while (GetTickCount() < end);
 }
 
-// The window with its frame, read back from the screen.
+// The window with its frame, read back from the virtual display (the
+// screen as Wine shows it).
 bool Capture(HWND window, const wchar_t* name)
 {
     RECT frame;
