@@ -30,7 +30,7 @@ constexpr wchar_t kGaugeClass[] = L"QuillowGauge";
 constexpr UINT_PTR kFolderTimer = 1;
 // Edits are checked at once (EN_CHANGE); the timer follows what changes on
 // disk under an unchanged text, at a pace that costs next to nothing idle.
-constexpr UINT kFolderTimerInterval = 100;
+constexpr UINT kFolderTimerInterval = 200;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 const frontend::WindowLayout& Layout()

@@ -305,7 +305,7 @@ TEST_F(WindowTest, StartButtonFollowsTheFolderText)
     Pump(10);
     EXPECT_FALSE(IsWindowEnabled(Control(win::kStartButton)));
     CreateDirectoryW(Wide(folder / "later").c_str(), nullptr);
-    Pump(300);
+    Pump(500);
     EXPECT_TRUE(IsWindowEnabled(Control(win::kStartButton)));
 }
 
