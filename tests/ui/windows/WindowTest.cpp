@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <shlobj.h>
 
 #include <deque>
 #include <functional>
@@ -391,6 +392,47 @@ TEST_F(WindowTest, BrowseWithCtrlOAndCancel)
     EXPECT_TRUE(ownerDisabled);
     EXPECT_EQ(TextOf(edit), L"C:\\nowhere");
     EXPECT_EQ(GetFocus(), Control(win::kTransliterateChoice));
+}
+
+TEST_F(WindowTest, BrowseChoosesAFolderAndPreselectsItNextTime)
+{
+    quillow::test::TempFolder folder;
+    MainWindow& window = Open();
+    const std::wstring path = Wide(folder.path());
+    bool okEnabled = false;
+    // The user highlights the folder and presses OK.
+    steps.push_back([&] {
+        HWND dialog = OpenSystemDialog();
+        if (dialog == nullptr) {
+            return false;
+        }
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+        okEnabled = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    // The browse button lives inside the folder box.
+    SendMessageW(GetDlgItem(Control(win::kFolderEdit), win::kBrowseButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(okEnabled);
+    EXPECT_EQ(TextOf(Control(win::kFolderEdit)), path);
+    EXPECT_EQ(window.LastBrowsedFolder(), path);
+    EXPECT_EQ(GetFocus(), Control(win::kTransliterateChoice));
+
+    // The next browse opens on it; Cancel leaves the text as it is.
+    SetWindowTextW(Control(win::kFolderEdit), L"typed");
+    steps.push_back([&] {
+        HWND dialog = OpenSystemDialog();
+        if (dialog == nullptr) {
+            return false;
+        }
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    SendMessageW(GetDlgItem(Control(win::kFolderEdit), win::kBrowseButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(TextOf(Control(win::kFolderEdit)), L"typed");
+    EXPECT_EQ(window.LastBrowsedFolder(), path);
 }
 
 // ---------------------------------------------------------------- extension list
