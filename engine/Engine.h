@@ -16,11 +16,6 @@ enum class RunMode { Transliterate, FromTags };
 // "Файлов:  %d/%d" filled with done and total.
 std::string StatusText(int done, int total);
 
-// done / total in percent, rounded as 64-bit-significand extended precision
-// does it (quotient and product each rounded to 64 significant bits, then
-// to the nearest integer, halves to even). 0 when total is 0.
-int RunPercent(int done, int total);
-
 // Error box texts for a file that could not be renamed.
 std::string RenameErrorText(const std::string& fileName);
 std::string RenameErrorCaption(const std::string& fileName);
