@@ -406,7 +406,11 @@ TEST_F(WindowTest, BrowseChoosesAFolderAndPreselectsItNextTime)
         if (dialog == nullptr) {
             return false;
         }
+        // Again at each tick until the dialog, filling its tree, has taken it.
         SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+        if (window.LastBrowsedFolder() != path) {
+            return false;
+        }
         okEnabled = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         return true;
