@@ -1,10 +1,12 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/Paths.h"
 #include "engine/Percent.h"
 #include "engine/Transliteration.h"
+#include "platform/HiddenNames.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 
@@ -65,10 +67,6 @@ void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPa
     view_.ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
 }
 
-void Engine::TransliterateAndRename(const std::string& fullPath) {
-    RenameOrReport(fullPath, FolderPart(fullPath) + Transliterate(NamePart(fullPath)));
-}
-
 namespace {
 
 // A text used in a name ends at its first zero character, as it did when
@@ -77,28 +75,69 @@ std::string_view UpToZero(const std::string& text) {
     return std::string_view(text).substr(0, text.find('\0'));
 }
 
-bool HoldsSeparator(const std::string& name) {
-    for (const char c : name) {
+bool IsSeparator(char c) {
 #ifdef _WIN32
-        if (c == '\\' || c == '/') return true;
+    return c == '\\' || c == '/';
 #else
-        if (c == '/') return true;
+    return c == '/';
 #endif
-    }
-    return false;
+}
+
+// U+0001..U+001F and U+007F, each one byte in UTF-8 and in any name's bytes.
+bool IsControl(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x01 && b <= 0x1F) || b == 0x7F;
+}
+
+bool HoldsPattern(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// Whether the new name would hide a file that is visible now (a file
+// already hidden does not vanish by keeping its dot).
+bool WouldHide(const std::string& newName, const std::string& oldName) {
+    const auto dotted = [](const std::string& name) { return !name.empty() && name.front() == '.'; };
+    return platform::LeadingDotHidesFile() && dotted(newName) && !dotted(oldName);
 }
 
 }  // namespace
 
-TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& extension) {
+TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& runExtension,
+                     const std::string& oldName) {
     const std::string_view a = UpToZero(artist);
     const std::string_view t = UpToZero(title);
+    // A pattern is how the run took its files, never a name's ending: the
+    // file's own extension stays.
+    std::string_view dotAndExtension;
+    std::string ownSuffix;
+    if (HoldsPattern(runExtension)) {
+        const std::size_t dot = oldName.rfind('.');
+        if (dot != std::string::npos) dotAndExtension = std::string_view(oldName).substr(dot);
+    } else {
+        ownSuffix = "." + runExtension;
+        dotAndExtension = ownSuffix;
+    }
     TagName result;
     std::string& name = result.name;
-    name.reserve(a.size() + 3 + t.size() + 1 + extension.size());
-    name.append(a).append(" - ").append(t).append(".").append(extension);
-    if (HoldsSeparator(name)) result.refusal = NameRefusal::Separator;
+    name.reserve(a.size() + 3 + t.size() + dotAndExtension.size());
+    name.append(a).append(" - ").append(t).append(dotAndExtension);
+    if (std::any_of(name.begin(), name.end(), IsSeparator)) {
+        result.refusal = NameRefusal::Separator;
+    } else if (std::any_of(name.begin(), name.end(), IsControl)) {
+        result.refusal = NameRefusal::ControlCharacter;
+    } else if (WouldHide(name, oldName)) {
+        result.refusal = NameRefusal::Hidden;
+    }
     return result;
+}
+
+void Engine::TransliterateAndRename(const std::string& fullPath) {
+    const std::string fileName = NamePart(fullPath);
+    const std::string newName = Transliterate(fileName);
+    // "Ъ.mp3" gives ".mp3": the file would vanish from view and from later runs.
+    if (WouldHide(newName, fileName)) {
+        view_.RefuseName(fileName, NameRefusal::Hidden);
+        return;
+    }
+    RenameOrReport(fullPath, FolderPart(fullPath) + newName);
 }
 
 void Engine::RenameFromTags(const std::string& fullPath) {
@@ -115,7 +154,10 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     const bool read2 = id3v2_.ReadFromFile(fullPath);
     bool v2 = present(read2, id3v2_.Exists(), id3v2_.Artist(), id3v2_.Title());
 
-    if (v1 && v2 && id3v1_.Artist() == id3v2_.Artist() && id3v1_.Title() == id3v2_.Title()) {
+    // Compared as the texts would enter the name, so that both answers to a
+    // question never give the same name.
+    if (v1 && v2 && UpToZero(id3v1_.Artist()) == UpToZero(id3v2_.Artist()) &&
+        UpToZero(id3v1_.Title()) == UpToZero(id3v2_.Title())) {
         v2 = false;
     }
     int version = 0;
@@ -134,7 +176,7 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     if (version != 0) {
         const std::string& artist = version == 1 ? id3v1_.Artist() : id3v2_.Artist();
         const std::string& title = version == 1 ? id3v1_.Title() : id3v2_.Title();
-        newName = NameFromTags(artist, title, currentExtension_);
+        newName = NameFromTags(artist, title, currentExtension_, fileName);
     }
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {

@@ -14,14 +14,13 @@ constexpr std::size_t kTitleOffset = 3;
 constexpr std::size_t kArtistOffset = 33;
 constexpr std::size_t kFieldSize = 30;
 
-// Texts of the record are in the program's code page; only trailing filler
-// (zero bytes, spaces, control characters) goes. An inner zero stays: the
-// user of the text decides where it ends.
-// Bytes 0x00..0x20 are exactly the code-page characters U+0000..U+0020, so
-// the filler is trimmed before decoding, and only the text is decoded.
+// Texts of the record are in the program's code page. A text ends at its
+// first zero byte; then trailing filler (spaces, control characters) goes,
+// leading spaces stay. Bytes 0x00..0x20 are exactly the code-page characters
+// U+0000..U+0020, so the text is cut and trimmed before decoding.
 std::string FieldText(std::string_view record, std::size_t offset) {
     const std::string_view field = record.substr(offset, kFieldSize);
-    return quillow::tags::DecodeWindows1251(quillow::tags::TrimControlAndSpace(field, false, true));
+    return quillow::tags::DecodeWindows1251(quillow::tags::FirstValueTrimmed(field, false));
 }
 
 }  // namespace

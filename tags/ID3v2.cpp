@@ -100,24 +100,39 @@ std::size_t Resynchronise(unsigned char* bytes, std::size_t count, bool& afterFF
 // Text of a text frame: an encoding byte, then the text. Encoding 0 is the
 // program's code page, 1 UTF-16 with a byte-order mark (little-endian
 // without one), 2 UTF-16 big-endian, 3 UTF-8; any other value gives no text.
-// A version 2.4 frame may hold several values separated by zero characters:
-// the first one counts. Leading and trailing U+0000..U+0020 go; an inner
-// zero character of older versions stays.
-std::string FrameText(std::string_view data, bool firstValueOnly) {
+// A frame may hold several values separated by zero characters (2.4 says
+// so, and 2.3 writers do it too): the first one counts. It is then trimmed
+// of U+0000..U+0020 at both ends and of byte-order marks at its front. A
+// text `cut` at the buffer's end loses a character cut short.
+std::string FrameText(std::string_view data, bool cut) {
+    using namespace quillow::tags;
     if (data.empty()) return {};
     const auto encoding = static_cast<unsigned char>(data.front());
-    const std::string_view text = data.substr(1);
+    std::string_view text = data.substr(1);
+    const auto orderOfMark = [](std::string_view bytes) {
+        return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+                       static_cast<unsigned char>(bytes[1]) == 0xFF
+                   ? ByteOrder::BigEndian
+                   : ByteOrder::LittleEndian;
+    };
     std::string decoded;
     switch (encoding) {
-        case 0: decoded = quillow::tags::DecodeWindows1251(text); break;
-        case 1: decoded = quillow::tags::DecodeUtf16WithBom(text); break;
-        case 2: decoded = quillow::tags::DecodeUtf16(text, quillow::tags::ByteOrder::BigEndian); break;
-        case 3: decoded = quillow::tags::DecodeUtf8(text); break;
+        case 0: decoded = DecodeWindows1251(text); break;
+        case 1:
+            if (cut) text = DropCutCharacterUtf16(text, orderOfMark(text));
+            decoded = DecodeUtf16WithBom(text);
+            break;
+        case 2:
+            if (cut) text = DropCutCharacterUtf16(text, ByteOrder::BigEndian);
+            decoded = DecodeUtf16(text, ByteOrder::BigEndian);
+            break;
+        case 3:
+            if (cut) text = DropCutCharacterUtf8(text);
+            decoded = DecodeUtf8(text);
+            break;
         default: return {};
     }
-    std::string_view value = decoded;
-    if (firstValueOnly) value = value.substr(0, value.find('\0'));
-    return std::string(quillow::tags::TrimControlAndSpace(value, true, true));
+    return std::string(FirstValueTrimmed(decoded, true));
 }
 
 // The bytes of a tag after its header, as the frames see them. Positions
@@ -358,9 +373,11 @@ private:
         if (frame.prefix > 0 && !stream_.Read(buffer_.data(), frame.prefix)) return false;
         const std::uint64_t available = frame.size - frame.prefix;
         std::size_t length = 0;
+        bool cut = false;  // the frame's text goes on past the buffer
         if (!frame.unsynchronised) {
             length = static_cast<std::size_t>(std::min<std::uint64_t>(available, buffer_.size()));
             if (!stream_.Read(buffer_.data(), length)) return false;
+            cut = available > length;
         } else {
             // Decoded piece by piece in the buffer itself: each raw byte
             // gives at most one byte of text.
@@ -372,9 +389,10 @@ private:
                 rawLeft -= piece;
                 length += Resynchronise(buffer_.data() + length, piece, afterFF);
             }
+            // Raw bytes left unread: the text goes on past the buffer.
+            cut = rawLeft > 0;
         }
-        target = FrameText(std::string_view(reinterpret_cast<const char*>(buffer_.data()), length),
-                           layout_.version >= 4);
+        target = FrameText(std::string_view(reinterpret_cast<const char*>(buffer_.data()), length), cut);
         return true;
     }
 
