@@ -55,28 +55,75 @@ run: configure
 	@$(STEP) "Building the program in $(BUILD)/" $(BUILD)/build-program.log cmake --build $(BUILD) --target quillow
 	$(BUILD)/ui/quillow
 
-# The core, its tests and quillow-cli cross-built for 64-bit Windows with
-# mingw-w64, the tests run under Wine in a Wine prefix of the build's own.
+SCREENSHOTS ?= docs/screenshots
+
+# The core, its tests, quillow-cli and the native window (quillow.exe)
+# cross-built for 64-bit Windows with mingw-w64; the tests run under Wine in a
+# Wine prefix of the build's own, on a virtual display of their own.
 WIN_BUILD ?= build-windows
 WINE_ENV = WINEPREFIX=$(abspath $(WIN_BUILD))/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WITH_DISPLAY = ui/windows/tools/with-display
+WIN_PACKAGES = g++-mingw-w64-x86-64-posix wine64 wine fonts-wine xvfb x11-apps zip imagemagick
 
-test-windows:
-	@QUILLOW_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix wine64 wine" scripts/install-deps
-	@$(STEP) "Configuring $(WIN_BUILD)/: the core and quillow-cli for Windows" $(WIN_BUILD)/configure.log \
+.PHONY: windows dist-windows screenshots-windows windows-configure windows-prefix
+windows-configure:
+	@QUILLOW_EXTRA_PACKAGES="$(WIN_PACKAGES)" scripts/install-deps
+	@$(STEP) "Configuring $(WIN_BUILD)/: the core, quillow-cli and the window for Windows" $(WIN_BUILD)/configure.log \
 		cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 		-DQUILLOW_BUILD_UI=OFF $(CMAKE_FLAGS)
+
+# quillow.exe (the window) and quillow-cli.exe.
+windows: windows-configure
+	@$(STEP) "Building quillow.exe and quillow-cli.exe in $(WIN_BUILD)/" $(WIN_BUILD)/build-programs.log \
+		cmake --build $(WIN_BUILD) --target quillow-win quillow-cli
+
+# The prefix: Tahoma for the window (Debian's fonts-wine), a virtual desktop
+# (windows with frames and no waiting on an X window manager), and files
+# whose names begin with "." shown as Windows shows them.
+windows-prefix: windows-configure
 	@test -f $(WIN_BUILD)/wineprefix/system.reg || $(WINE_ENV) wineboot --init
+	@cp -u /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf \
+		$(WIN_BUILD)/wineprefix/drive_c/windows/Fonts/
+	@$(WINE_ENV) wineserver -w
+
+test-windows: windows-prefix
+	@$(STEP) "Building $(WIN_BUILD)/" $(WIN_BUILD)/build.log cmake --build $(WIN_BUILD)
 	@# One Wine server for the whole run, stopped at the end. Wine's own
 	@# background programs start with the first command, which therefore
 	@# must not hold a pipe of ctest's.
-	@$(WINE_ENV) wineserver -w && $(WINE_ENV) wineserver -p >/dev/null 2>&1
-	@# Windows shows files whose names begin with "." unless their attributes hide them.
-	@$(WINE_ENV) wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
-	@$(STEP) "Building $(WIN_BUILD)/" $(WIN_BUILD)/build.log cmake --build $(WIN_BUILD) && (cd $(WIN_BUILD) && $(CTEST)); \
-		status=$$?; $(WINE_ENV) wineserver -k; exit $$status
+	@$(WITH_DISPLAY) sh -c '$(WINE_ENV) wineserver -p >/dev/null 2>&1; \
+		$(WINE_ENV) wine reg add "HKCU\\Software\\Wine" /v ShowDotFiles /d Y /f >/dev/null 2>&1; \
+		$(WINE_ENV) wine reg add "HKCU\\Software\\Wine\\Explorer" /v Desktop /d Default /f >/dev/null 2>&1; \
+		$(WINE_ENV) wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops" /v Default /d 1024x768 /f >/dev/null 2>&1; \
+		cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -j2; \
+		status=$$?; $(WINE_ENV) wineserver -k; exit $$status'
+
+# quillow-1.1-win64.zip: both programs without their debugging information
+# and a short readme in Russian.
+WIN_DIST = $(WIN_BUILD)/dist/quillow-1.1-win64
+dist-windows: windows
+	@rm -rf $(WIN_DIST) $(WIN_BUILD)/quillow-1.1-win64.zip
+	@mkdir -p $(WIN_DIST)
+	x86_64-w64-mingw32-strip -o $(WIN_DIST)/quillow.exe $(WIN_BUILD)/ui/windows/quillow.exe
+	x86_64-w64-mingw32-strip -o $(WIN_DIST)/quillow-cli.exe $(WIN_BUILD)/cli/quillow-cli.exe
+	@sed 's/$$/\r/' ui/windows/readme-ru.txt > $(WIN_DIST)/readme.txt
+	cd $(WIN_BUILD)/dist && zip -q -r ../quillow-1.1-win64.zip quillow-1.1-win64
+	@ls -l $(WIN_BUILD)/quillow-1.1-win64.zip
+
+# The window under Wine, captured from the virtual display into
+# docs/screenshots/windows-*.png.
+screenshots-windows: windows-prefix
+	@cmake --build $(WIN_BUILD) --target quillow-win-screenshots
+	@mkdir -p $(SCREENSHOTS)
+	@$(WITH_DISPLAY) sh -c '$(WINE_ENV) wine reg add "HKCU\\Software\\Wine\\Explorer" /v Desktop /d Default /f >/dev/null 2>&1; \
+		$(WINE_ENV) wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops" /v Default /d 1024x768 /f >/dev/null 2>&1; \
+		$(WINE_ENV) wine $(WIN_BUILD)/ui/windows/quillow-win-screenshots.exe $(WIN_BUILD)/shots; \
+		status=$$?; $(WINE_ENV) wineserver -k; exit $$status'
+	@for f in main-idle main-after-run question; do \
+		convert $(WIN_BUILD)/shots/windows-$$f.bmp $(SCREENSHOTS)/windows-$$f.png; done
+	@ls $(SCREENSHOTS)/windows-*.png
 
 # The windows rendered offscreen to PNG files (the README shows main-idle.png).
-SCREENSHOTS ?= docs/screenshots
 screenshots: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/quillow-screenshots $(SCREENSHOTS)
 

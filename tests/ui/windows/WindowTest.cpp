@@ -1,0 +1,702 @@
+// The Windows window in process, driven with window messages as a user
+// would drive it; modal boxes are answered by a thread timer that finds them.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MainWindow.h"
+#include "Painting.h"
+#include "RegistryStore.h"
+#include "TagVersionDialog.h"
+#include "WinText.h"
+#include "engine/Engine.h"
+#include "frontend/Layout.h"
+#include "support/TempFolder.h"
+#include "tags/TagBytes.h"
+
+namespace {
+
+using quillow::win::MainWindow;
+using quillow::win::Narrow;
+using quillow::win::Wide;
+namespace win = quillow::win;
+
+// ---------------------------------------------------------------- helpers
+
+void Pump(DWORD milliseconds = 30)
+{
+    const DWORD end = GetTickCount() + milliseconds;
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(5);
+    } while (GetTickCount() < end);
+}
+
+std::wstring TextOf(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+// The texts of a dialog's static controls, one after another.
+std::wstring StaticTexts(HWND dialog)
+{
+    std::wstring all;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM data) -> BOOL {
+            if (ClassOf(child) == L"Static") {
+                *reinterpret_cast<std::wstring*>(data) += TextOf(child) + L"\n";
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+// The visible system dialog (message box or folder browser) of this thread.
+HWND OpenSystemDialog()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            if (IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+                *reinterpret_cast<HWND*>(data) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Steps run one after another from a thread timer, which also ticks inside
+// the modal loops of message boxes and the question; a step that returns
+// false is tried again at the next tick.
+std::deque<std::function<bool()>> steps;
+
+void CALLBACK RunSteps(HWND, UINT, UINT_PTR, DWORD)
+{
+    static bool busy = false;
+    if (busy || steps.empty()) {
+        return;
+    }
+    busy = true;
+    auto step = steps.front();
+    if (step()) {
+        steps.pop_front();
+    }
+    busy = false;
+}
+
+struct BoxSeen {
+    std::wstring caption;
+    std::wstring text;
+    bool ownerDisabled = false;
+};
+
+// Waits for a message box, notes it and presses OK.
+std::function<bool()> AnswerBox(std::vector<BoxSeen>& seen, HWND owner)
+{
+    return [&seen, owner] {
+        HWND box = OpenSystemDialog();
+        if (box == nullptr) {
+            return false;
+        }
+        seen.push_back({TextOf(box), StaticTexts(box), owner != nullptr && !IsWindowEnabled(owner)});
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return true;
+    };
+}
+
+std::string Id3File(const std::string& artist1, const std::string& title1, const std::string& artist2,
+                    const std::string& title2)
+{
+    auto text = [](const std::string& value) { return std::string(1, '\0') + value; };
+    const std::string frames = tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist2.size() + 1), text(artist2)) +
+                               tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title2.size() + 1), text(title2));
+    tagbytes::V1Record v1;
+    v1.artist = artist1;
+    v1.title = title1;
+    return tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames +
+           std::string(64, 'x') + v1.Bytes();
+}
+
+// ---------------------------------------------------------------- fixture
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        key_ = L"Software\\Brantmere\\QuillowTest\\" + Wide(info->name());
+        RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str());
+        steps.clear();
+        timer_ = SetTimer(nullptr, 0, 40, RunSteps);
+    }
+    void TearDown() override
+    {
+        KillTimer(nullptr, timer_);
+        window_.reset();
+        store_.reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str());
+        Pump(10);
+    }
+
+    MainWindow& Open()
+    {
+        window_.reset();
+        store_ = std::make_unique<win::RegistryExtensionStore>(key_);
+        window_ = std::make_unique<MainWindow>(*store_);
+        EXPECT_TRUE(window_->Create(GetModuleHandleW(nullptr)));
+        window_->Show(SW_SHOWNORMAL);
+        Pump();
+        return *window_;
+    }
+    void Close()
+    {
+        SendMessageW(window_->Handle(), WM_CLOSE, 0, 0);
+        Pump();
+    }
+    HWND Control(win::ControlId id) const { return window_->Control(id); }
+    HWND ExtensionEdit() const
+    {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
+        GetComboBoxInfo(Control(win::kExtensionBox), &info);
+        return info.hwndItem;
+    }
+    void Type(HWND target, const std::wstring& text)
+    {
+        for (wchar_t c : text) {
+            SendMessageW(target, WM_CHAR, c, 1);
+        }
+        Pump(10);
+    }
+    void ClickAt(const RECT& place)
+    {
+        const LPARAM at = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+        SendMessageW(window_->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(window_->Handle(), WM_LBUTTONUP, 0, at);
+        Pump(10);
+    }
+    std::vector<std::wstring> Items() const
+    {
+        std::vector<std::wstring> items;
+        HWND box = Control(win::kExtensionBox);
+        const int count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            std::wstring item(static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+            item.resize(static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+            items.push_back(item);
+        }
+        return items;
+    }
+    // The stored value's type and bytes.
+    std::pair<DWORD, std::wstring> Stored() const
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+            return {REG_NONE, {}};
+        }
+        wchar_t data[256] = {};
+        DWORD size = sizeof(data);
+        DWORD type = 0;
+        RegQueryValueExW(key, L"Extensions", nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+        RegCloseKey(key);
+        return {type, std::wstring(data, size / sizeof(wchar_t))};
+    }
+    void StoreValue(DWORD type, const void* data, DWORD size) const
+    {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        RegSetValueExW(key, L"Extensions", 0, type, static_cast<const BYTE*>(data), size);
+        RegCloseKey(key);
+    }
+
+    std::wstring key_;
+    UINT_PTR timer_ = 0;
+    std::unique_ptr<win::RegistryExtensionStore> store_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+// ---------------------------------------------------------------- main window
+
+TEST_F(WindowTest, StartsAsTheLayoutSays)
+{
+    MainWindow& window = Open();
+    RECT client;
+    GetClientRect(window.Handle(), &client);
+    const UINT dpi = window.Dpi();
+    EXPECT_EQ(client.right, win::Scale(413, dpi));
+    EXPECT_EQ(client.bottom, win::Scale(292, dpi));
+    const LONG_PTR style = GetWindowLongPtrW(window.Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_EQ(TextOf(window.Handle()), L"Quillow 1.1");
+
+    EXPECT_EQ(TextOf(Control(win::kFolderEdit)), L"");
+    EXPECT_FALSE(IsWindowEnabled(Control(win::kStartButton)));
+    EXPECT_FALSE(window.TagsSelected());
+    EXPECT_EQ(GetFocus(), Control(win::kTransliterateChoice));
+    EXPECT_FALSE(window.StatusVisible());
+    EXPECT_FALSE(IsWindowVisible(Control(win::kProgressGauge)));
+    EXPECT_EQ(TextOf(Control(win::kExtensionBox)), L"mp3");
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"mp3", L"wma", L"wav"}));
+    // Tahoma with the Cyrillic character set.
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(Control(win::kFolderEdit), WM_GETFONT, 0, 0));
+    LOGFONTW logFont{};
+    GetObjectW(font, sizeof(logFont), &logFont);
+    EXPECT_STREQ(logFont.lfFaceName, L"Tahoma");
+    EXPECT_EQ(logFont.lfCharSet, RUSSIAN_CHARSET);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[64] = {};
+    GetTextFaceW(dc, 64, face);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    EXPECT_STREQ(face, L"Tahoma") << "the system substitutes another font";
+}
+
+TEST_F(WindowTest, StartButtonFollowsTheFolderText)
+{
+    quillow::test::TempFolder folder;
+    folder.Write("song.mp3");
+    Open();
+    struct Case {
+        std::string text;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {folder.path(), true},
+        {folder.path() + "\\", true},
+        {folder / "song.mp3", false},
+        {folder / "missing", false},
+        {"", false},
+        {"C:\\", true},
+    };
+    for (const Case& c : cases) {
+        SetWindowTextW(Control(win::kFolderEdit), Wide(c.text).c_str());
+        Pump(10);
+        EXPECT_EQ(IsWindowEnabled(Control(win::kStartButton)) != FALSE, c.enabled) << c.text;
+    }
+    // A folder that appears under an unchanged text is seen at a later tick.
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder / "later").c_str());
+    Pump(10);
+    EXPECT_FALSE(IsWindowEnabled(Control(win::kStartButton)));
+    CreateDirectoryW(Wide(folder / "later").c_str(), nullptr);
+    Pump(500);
+    EXPECT_TRUE(IsWindowEnabled(Control(win::kStartButton)));
+}
+
+TEST_F(WindowTest, LabelsAndRadioButtonsChooseTheAction)
+{
+    MainWindow& window = Open();
+    HWND transliterate = Control(win::kTransliterateChoice);
+    HWND tags = Control(win::kTagsChoice);
+    ClickAt(window.TagsLabelRect());
+    EXPECT_TRUE(window.TagsSelected());
+    ClickAt(window.TagsLabelRect());
+    EXPECT_TRUE(window.TagsSelected());
+    // Only the selected button is reached with Tab.
+    EXPECT_TRUE(GetWindowLongPtrW(tags, GWL_STYLE) & WS_TABSTOP);
+    EXPECT_FALSE(GetWindowLongPtrW(transliterate, GWL_STYLE) & WS_TABSTOP);
+    ClickAt(window.TransliterateLabelRect());
+    EXPECT_FALSE(window.TagsSelected());
+    SendMessageW(tags, BM_CLICK, 0, 0);
+    Pump(10);
+    EXPECT_TRUE(window.TagsSelected());
+    SendMessageW(transliterate, BM_CLICK, 0, 0);
+    Pump(10);
+    EXPECT_FALSE(window.TagsSelected());
+}
+
+TEST_F(WindowTest, ContactLinkTurnsPurpleOnceOpened)
+{
+    MainWindow& window = Open();
+    std::vector<std::wstring> opened;
+    bool shellTakes = false;
+    window.SetLinkOpener([&](const std::wstring& link) {
+        opened.push_back(link);
+        return shellTakes;
+    });
+    ClickAt(window.ContactLinkRect());
+    EXPECT_FALSE(window.LinkVisited());
+    shellTakes = true;
+    ClickAt(window.ContactLinkRect());
+    EXPECT_TRUE(window.LinkVisited());
+    EXPECT_EQ(opened, (std::vector<std::wstring>(2, L"mailto:info@quillow.example")));
+}
+
+TEST_F(WindowTest, GaugeClampsItsValue)
+{
+    MainWindow& window = Open();
+    window.SetStatusVisible(true);
+    window.SetProgress(150);
+    EXPECT_EQ(window.Progress(), 100);
+    window.SetProgress(-5);
+    EXPECT_EQ(window.Progress(), 0);
+    EXPECT_TRUE(IsWindowVisible(Control(win::kProgressGauge)));
+}
+
+TEST_F(WindowTest, BrowseWithCtrlOAndCancel)
+{
+    MainWindow& window = Open();
+    HWND edit = Control(win::kFolderEdit);
+    SetWindowTextW(edit, L"C:\\nowhere");
+    SetFocus(edit);
+    std::wstring shownTitle;
+    bool ownerDisabled = false;
+    steps.push_back([&] {
+        HWND dialog = OpenSystemDialog();
+        if (dialog == nullptr) {
+            return false;
+        }
+        shownTitle = StaticTexts(dialog);
+        ownerDisabled = !IsWindowEnabled(window.Handle());
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    // Ctrl+O as the keyboard sends it.
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(edit, WM_KEYDOWN, 'O', 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    Pump();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_NE(shownTitle.find(L"Выберите папку с файлами"), std::wstring::npos) << Narrow(shownTitle);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_EQ(TextOf(edit), L"C:\\nowhere");
+    EXPECT_EQ(GetFocus(), Control(win::kTransliterateChoice));
+}
+
+TEST_F(WindowTest, BrowseChoosesAFolderAndPreselectsItNextTime)
+{
+    quillow::test::TempFolder folder;
+    MainWindow& window = Open();
+    const std::wstring path = Wide(folder.path());
+    bool okEnabled = false;
+    // The user highlights the folder and presses OK.
+    steps.push_back([&] {
+        HWND dialog = OpenSystemDialog();
+        if (dialog == nullptr) {
+            return false;
+        }
+        // Again at each tick until the dialog, filling its tree, has taken it.
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+        if (window.LastBrowsedFolder() != path) {
+            return false;
+        }
+        okEnabled = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE;
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    // The browse button lives inside the folder box.
+    SendMessageW(GetDlgItem(Control(win::kFolderEdit), win::kBrowseButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(okEnabled);
+    EXPECT_EQ(TextOf(Control(win::kFolderEdit)), path);
+    EXPECT_EQ(window.LastBrowsedFolder(), path);
+    EXPECT_EQ(GetFocus(), Control(win::kTransliterateChoice));
+
+    // The next browse opens on it; Cancel leaves the text as it is.
+    SetWindowTextW(Control(win::kFolderEdit), L"typed");
+    steps.push_back([&] {
+        HWND dialog = OpenSystemDialog();
+        if (dialog == nullptr) {
+            return false;
+        }
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    SendMessageW(GetDlgItem(Control(win::kFolderEdit), win::kBrowseButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(TextOf(Control(win::kFolderEdit)), L"typed");
+    EXPECT_EQ(window.LastBrowsedFolder(), path);
+}
+
+// ---------------------------------------------------------------- extension list
+
+TEST_F(WindowTest, ExtensionBoxCompletesLimitsAndAdds)
+{
+    Open();
+    HWND box = Control(win::kExtensionBox);
+    HWND edit = ExtensionEdit();
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    Type(edit, L"WA");
+    EXPECT_EQ(TextOf(box), L"wav");  // completed to the item
+    Type(edit, L"V");
+    SetFocus(Control(win::kFolderEdit));
+    Pump(10);
+    EXPECT_EQ(Items().size(), 3u);
+
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    Type(edit, L"oggx");  // the fourth character is refused
+    EXPECT_EQ(TextOf(box), L"ogg");
+    SetFocus(Control(win::kTransliterateChoice));
+    Pump(10);
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"mp3", L"wma", L"wav", L"ogg"}));
+}
+
+TEST_F(WindowTest, ExtensionListRoundTripThroughTheRegistry)
+{
+    Open();
+    Close();
+    EXPECT_EQ(Stored(), (std::pair<DWORD, std::wstring>{REG_SZ, std::wstring(L"mp3\r\nwma\r\nwav\r\n") + L'\0'}));
+
+    Open();
+    HWND edit = ExtensionEdit();
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    Type(edit, L"ogg");
+    SetFocus(Control(win::kFolderEdit));
+    Pump(10);
+    Close();
+
+    Open();
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"mp3", L"wma", L"wav", L"ogg"}));
+    EXPECT_EQ(TextOf(Control(win::kExtensionBox)), L"mp3");
+    // Typed and closed at once: not confirmed, not stored.
+    SetFocus(ExtensionEdit());
+    SendMessageW(ExtensionEdit(), EM_SETSEL, 0, -1);
+    Type(ExtensionEdit(), L"aac");
+    Close();
+    EXPECT_EQ(Stored().second, std::wstring(L"mp3\r\nwma\r\nwav\r\nogg\r\n") + L'\0');
+}
+
+TEST_F(WindowTest, StoredListsAsTheyLoad)
+{
+    struct Case {
+        std::wstring stored;
+        std::vector<std::wstring> items;
+    };
+    const std::vector<Case> cases = {
+        {L"ogg\r\n", {L"ogg"}},
+        {L"mp3\r\n\r\nwav", {L"mp3", L"", L"wav"}},
+        {L"a\nb\n", {L"a", L"b"}},
+        {L"", {L"mp3", L"wma", L"wav"}},
+    };
+    for (const Case& c : cases) {
+        StoreValue(REG_SZ, c.stored.c_str(), static_cast<DWORD>((c.stored.size() + 1) * sizeof(wchar_t)));
+        Open();
+        EXPECT_EQ(Items(), c.items) << Narrow(c.stored);
+        EXPECT_EQ(TextOf(Control(win::kExtensionBox)), L"mp3");
+        window_.reset();
+    }
+}
+
+TEST_F(WindowTest, NumberValueShowsTheErrorBoxAndKeepsTheLayoutItems)
+{
+    const DWORD number = 5;
+    StoreValue(REG_DWORD, &number, sizeof(number));
+    std::vector<BoxSeen> seen;
+    steps.push_back(AnswerBox(seen, nullptr));
+    Open();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, L"Quillow");
+    EXPECT_NE(seen[0].text.find(L"Invalid data type for 'Extensions'"), std::wstring::npos);
+    EXPECT_EQ(seen[0].text.find(L"'Extensions'."), std::wstring::npos);
+    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"mp3", L"wma", L"wav"}));
+}
+
+// ---------------------------------------------------------------- runs
+
+TEST_F(WindowTest, TransliterationRunWithACollision)
+{
+    quillow::test::TempFolder folder;
+    folder.Write("ветер.mp3");
+    folder.Write("Шар.mp3");
+    folder.Write("Shar.mp3");
+    folder.Write("notes.txt");
+    MainWindow& window = Open();
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path() + "\\").c_str());
+    Pump(10);
+    ASSERT_TRUE(IsWindowEnabled(Control(win::kStartButton)));
+    std::vector<BoxSeen> seen;
+    steps.push_back(AnswerBox(seen, window.Handle()));
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"Shar.mp3", "notes.txt", "veter.mp3", "Шар.mp3"}));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, Wide(quillow::RenameErrorCaption("Шар.mp3")));
+    EXPECT_NE(seen[0].text.find(Wide(quillow::RenameErrorText("Шар.mp3"))), std::wstring::npos);
+    EXPECT_TRUE(seen[0].ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(window.Handle()));
+    // The trailing separator went from the box; counter and gauge stay.
+    EXPECT_EQ(TextOf(Control(win::kFolderEdit)), Wide(folder.path()));
+    EXPECT_TRUE(window.StatusVisible());
+    EXPECT_EQ(window.StatusLabelText(), L"Файлов:  3/3");
+    EXPECT_EQ(window.Progress(), 100);
+}
+
+TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers)
+{
+    quillow::test::TempFolder folder;
+    folder.Write("a.mp3", Id3File("Artist1", "Title1", "Artist2", "Title2"));
+    folder.Write("b.mp3", Id3File("Old", "One", "New", "Two"));
+    MainWindow& window = Open();
+    ClickAt(window.TagsLabelRect());
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    Pump(10);
+
+    win::TagVersionDialog& question = window.Question();
+    HWND dialog = question.Handle();
+    std::vector<std::wstring> artistLines;
+    bool mainDisabled = false;
+    bool survivedKeys = false;
+    // First question: Enter and Escape do nothing; version 1, then OK.
+    steps.push_back([&] {
+        if (!IsWindowVisible(dialog)) {
+            return false;
+        }
+        mainDisabled = !IsWindowEnabled(window.Handle());
+        artistLines.push_back(question.LineText(quillow::frontend::Role::Artist1Label));
+        EXPECT_FALSE(question.Version1Selected());
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+        return true;
+    });
+    steps.push_back([&] {
+        survivedKeys = IsWindowVisible(dialog) != FALSE;
+        SendMessageW(question.Control(win::kVersion1Choice), BM_CLICK, 0, 0);
+        SendMessageW(question.Control(win::kOkButton), BM_CLICK, 0, 0);
+        return true;
+    });
+    // Second question: version 2 again at the opening; closed with the close box.
+    steps.push_back([&] {
+        if (!IsWindowVisible(dialog)) {
+            return false;
+        }
+        artistLines.push_back(question.LineText(quillow::frontend::Role::Artist2Label));
+        EXPECT_FALSE(question.Version1Selected());
+        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    });
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(survivedKeys);
+    EXPECT_EQ(artistLines, (std::vector<std::wstring>{L"Исполнитель:     Artist1", L"Исполнитель:     New"}));
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"Artist1 - Title1.mp3", "New - Two.mp3"}));
+    EXPECT_EQ(window.StatusLabelText(), L"Файлов:  2/2");
+}
+
+// ---------------------------------------------------------------- dots per inch
+
+TEST_F(WindowTest, LayoutScalesWithTheDotsPerInch)
+{
+    MainWindow& window = Open();
+    for (UINT dpi : {120u, 144u, 192u, 96u}) {
+        RECT frame;
+        GetWindowRect(window.Handle(), &frame);
+        SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
+        Pump(10);
+        RECT client;
+        GetClientRect(window.Handle(), &client);
+        EXPECT_EQ(client.right, win::Scale(413, dpi)) << dpi;
+        EXPECT_EQ(client.bottom, win::Scale(292, dpi)) << dpi;
+        RECT start;
+        GetWindowRect(Control(win::kStartButton), &start);
+        MapWindowPoints(nullptr, window.Handle(), reinterpret_cast<POINT*>(&start), 2);
+        EXPECT_EQ(start.left, win::Scale(133, dpi)) << dpi;
+        EXPECT_EQ(start.right - start.left, win::Scale(260, dpi)) << dpi;
+    }
+}
+
+// Every fixed text fits its place (or the free space right of it, up to the
+// next control or the window's edge) at each of the usual scalings.
+TEST(WindowTextTest, TextsFitAtEveryScaling)
+{
+    using quillow::frontend::ControlKind;
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const quillow::frontend::WindowLayout* layout :
+         {&quillow::frontend::MainWindowLayout(), &quillow::frontend::QuestionLayout()}) {
+        for (UINT dpi : {96u, 120u, 144u, 192u}) {
+            for (const quillow::frontend::Control& control : layout->controls) {
+                if (control.text.empty() || control.place.width == 0 ||
+                    control.kind == ControlKind::FolderEdit) {
+                    continue;
+                }
+                HFONT font = win::MakeFont(control.font, dpi);
+                HGDIOBJ old = SelectObject(dc, font);
+                std::wstring text = Wide(control.text);
+                // The radio mark stands left of a caption.
+                const int lead = control.kind == ControlKind::Radio
+                                     ? win::Scale(quillow::frontend::kRadioMarkSize + 4, dpi)
+                                     : 0;
+                // Labels on the panel end at its edge, the others at the window's
+                // edge; buttons and radio buttons within their own place.
+                int limit = layout == &quillow::frontend::QuestionLayout()
+                                ? win::TagVersionDialog::ClientWidth(dpi)
+                                : win::Scale(layout->clientWidth, dpi);
+                if (layout == &quillow::frontend::MainWindowLayout() && control.place.x < 112) {
+                    limit = win::Scale(112, dpi);
+                }
+                if (control.kind == ControlKind::Button || control.kind == ControlKind::Radio) {
+                    limit = win::Scale(control.place.x + control.place.width, dpi);
+                }
+                std::size_t begin = 0;
+                while (begin <= text.size()) {
+                    std::size_t end = text.find(L'\n', begin);
+                    if (end == std::wstring::npos) {
+                        end = text.size();
+                    }
+                    const std::wstring line = text.substr(begin, end - begin);
+                    SIZE size{};
+                    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+                    EXPECT_LE(win::Scale(control.place.x, dpi) + lead + size.cx, limit)
+                        << control.name << " at " << dpi << " dpi: " << Narrow(line);
+                    begin = end + 1;
+                }
+                SelectObject(dc, old);
+                DeleteObject(font);
+            }
+        }
+    }
+    DeleteDC(dc);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int status = RUN_ALL_TESTS();
+    CoUninitialize();
+    return status;
+}

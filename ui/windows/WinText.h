@@ -1,0 +1,12 @@
+#pragma once
+// The core's UTF-8 texts and the UTF-16 of the window system.
+#include <string>
+#include <string_view>
+
+namespace quillow::win {
+
+// Names keep every unit: a lone surrogate of a file name comes back as it went.
+std::wstring Wide(std::string_view text);
+std::string Narrow(std::wstring_view text);
+
+}  // namespace quillow::win

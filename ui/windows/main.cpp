@@ -1,0 +1,39 @@
+// The program: the main window, then the hidden tag version dialog, then the
+// message loop until the main window closes.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "MainWindow.h"
+#include "RegistryStore.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
+{
+    // The shell's folder browser needs a single-threaded apartment.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+
+    quillow::win::RegistryExtensionStore store;
+    quillow::win::MainWindow window(store);
+    if (!window.Create(instance)) {
+        return 1;
+    }
+    window.SetQuitOnClose(true);
+    window.Show(showCommand);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab moves between the controls as in a dialog.
+        HWND main = window.Handle();
+        if (main == nullptr || !IsDialogMessageW(main, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    CoUninitialize();
+    return static_cast<int>(message.wParam);
+}
