@@ -56,6 +56,9 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
             std::string error;
             if (name == "--ext") {
                 error = takeValue(options.extension);
+            } else if (name == "--log") {
+                error = takeValue(options.logFile);
+                if (error.empty() && options.logFile.empty()) error = "не указан файл --log";
             } else if (name == "--tag-version") {
                 std::string value;
                 error = takeValue(value);
@@ -87,17 +90,27 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
                 case 'n': options.dryRun = true; break;
                 case 'v': options.verbose = true; break;
                 case 'h': options.help = true; return {};
+                case 'V': options.version = true; return {};
                 default: return "неизвестный параметр " + Quoted(std::string("-") + arg[k]);
             }
         }
     }
-    if (positional.empty()) return "не указан режим: translit или tags";
+    if (!options.extension.empty() && options.extension[0] == '.') options.extension.erase(0, 1);
+    if (options.extension.empty()) return "пустое расширение --ext";
+    if (positional.empty()) return "не указан режим: translit, tags или undo";
+    if (positional[0] == "undo") {
+        options.command = Command::Undo;
+        if (positional.size() < 2) return "не указан журнал для undo";
+        if (positional.size() > 2) return "лишний аргумент " + Quoted(positional[2]);
+        options.undoLog = positional[1];
+        return {};
+    }
     if (positional[0] == "translit") {
         options.mode = RunMode::Transliterate;
     } else if (positional[0] == "tags") {
         options.mode = RunMode::FromTags;
     } else {
-        return "неизвестный режим " + Quoted(positional[0]) + ": нужен translit или tags";
+        return "неизвестный режим " + Quoted(positional[0]) + ": нужен translit, tags или undo";
     }
     if (positional.size() < 2) return "не указана папка";
     if (positional.size() > 2) return "лишний аргумент " + Quoted(positional[2]);

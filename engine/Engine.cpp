@@ -101,6 +101,7 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
         }
         ++done;
         UpdateRunStatus(done, total);
+        if (view_.StopRequested()) break;
     }
     if (done == 0) view_.SetStatusVisible(false);
 }
@@ -175,6 +176,8 @@ void Engine::RenameFromTags(const std::string& fullPath) {
                                       id3v2_.Title()) == 1
                       ? 1
                       : 2;
+        // Stopped while the question was open: the answer is not the user's.
+        if (view_.StopRequested()) return;
     } else if (v1) {
         version = 1;
     } else if (v2) {

@@ -18,6 +18,9 @@ public:
     virtual int AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
                               const std::string& title2) = 0;
+    // Asked after each file (and after the tag question): true ends the run
+    // there, the file in hand finished. A window never stops a run.
+    virtual bool StopRequested() const { return false; }
 };
 
 }  // namespace quillow

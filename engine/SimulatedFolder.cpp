@@ -26,6 +26,12 @@ std::vector<std::string> SimulatedFolder::ListFolderFiles(const std::string& fol
     return listed;
 }
 
+void SimulatedFolder::Load(const std::string& folder, std::vector<std::string> names) {
+    folderPart_ = JoinFolderAndName(folder, "");
+    names_.insert(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+    listed_ = true;
+}
+
 bool SimulatedFolder::RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
     lastError_ = 0;
     const auto fail = [this](int error) {

@@ -24,6 +24,10 @@ public:
     int CountFolderFiles(const std::string& folder, const std::string& extension) override;
     std::vector<std::string> ListFolderFiles(const std::string& folder,
                                              const std::string& mask) override;
+    // Takes `names` as the folder's entries without listing it, for renames
+    // that do not come from a listing (putting names back from a log).
+    void Load(const std::string& folder, std::vector<std::string> names);
+
     // Only within the listed folder, never replacing, byte for byte.
     bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override;
 

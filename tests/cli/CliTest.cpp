@@ -284,9 +284,9 @@ const Golden kGolden[] = {
      {"a.wav"}},
     {"MissingFolder", {{"ветер.mp3", "x"}}, {"translit", "nosuch"}, "", "",
      "quillow-cli: nosuch: нет такой папки\n", 2, {"ветер.mp3"}},
-    {"NoArguments", {}, {}, "", "", "quillow-cli: не указан режим: translit или tags\n" + kUsageHint, 2, {}},
+    {"NoArguments", {}, {}, "", "", "quillow-cli: не указан режим: translit, tags или undo\n" + kUsageHint, 2, {}},
     {"UnknownMode", {{"ветер.mp3", "x"}}, {"rename", "music"}, "", "",
-     "quillow-cli: неизвестный режим «rename»: нужен translit или tags\n" + kUsageHint, 2,
+     "quillow-cli: неизвестный режим «rename»: нужен translit, tags или undo\n" + kUsageHint, 2,
      {"ветер.mp3"}},
     {"BadTagVersion", {{"ветер.mp3", "x"}}, {"--tag-version", "3", "tags", "music"}, "", "",
      "quillow-cli: недопустимое значение --tag-version «3»: нужно ask, 1 или 2\n" + kUsageHint, 2,
@@ -297,6 +297,29 @@ const Golden kGolden[] = {
     {"DashNameNeedsDoubleDash", {}, {"translit", "-music"}, "", "",
      "quillow-cli: неизвестный параметр «-m»\n" + kUsageHint, 2, {}},
     {"Version", {}, {"--version"}, "", "quillow-cli 1.1\n", "", 0, {}},
+    {"ShortVersion", {}, {"-V"}, "", "quillow-cli 1.1\n", "", 0, {}},
+    {"ExtensionWithItsDot", {{"ёж.mp3", "x"}, {"ёж.txt", "x"}}, {"--ext", ".mp3", "-v", "translit", "music"}, "",
+     "ёж.mp3 -> yoj.mp3\n", "", 0, {"yoj.mp3", "ёж.txt"}},
+    {"EmptyExtension", {{"ёж.mp3", "x"}}, {"--ext=", "translit", "music"}, "", "",
+     "quillow-cli: пустое расширение --ext\n" + kUsageHint, 2, {"ёж.mp3"}},
+    {"LoneDotExtension", {{"ёж.mp3", "x"}}, {"--ext", ".", "translit", "music"}, "", "",
+     "quillow-cli: пустое расширение --ext\n" + kUsageHint, 2, {"ёж.mp3"}},
+    {"FileGivenAsFolder", {{"ёж.mp3", "x"}}, {"translit", "music/ёж.mp3"}, "", "",
+     "quillow-cli: music/ёж.mp3: это не папка\n", 2, {"ёж.mp3"}},
+    {"DryRunWithoutVerboseSaysHowMany", kCollision, {"-n", "translit", "music"}, "", "",
+     kCollisionErr +
+         "Пробный прогон, ничего не изменено. Было бы переименовано: 1, без изменений: 1, с ошибкой: 2\n",
+     1, {"Yug.mp3", "Шар.mp3", "Щар.mp3", "Юг.mp3"}},
+    {"JsonOfADryRunSaysSo", {{"ёж.mp3", "x"}}, {"-n", "--json", "translit", "music"}, "",
+     "{\"old\": \"ёж.mp3\", \"new\": \"yoj.mp3\", \"status\": \"renamed\", \"error\": null, \"dry_run\": true}\n",
+     "", 0, {"ёж.mp3"}},
+    // Off a terminal the bytes are written as they are (escapes: see the
+    // terminal tests below).
+    {"ControlCharactersGoRawToAPipe", {{"я\x1b]0;x\a.mp3", "x"}}, {"-v", "translit", "music"}, "",
+     "я\x1b]0;x\a.mp3 -> ya\x1b]0;x\a.mp3\n", "", 0, {"ya\x1b]0;x\a.mp3"}},
+    {"UndoNeedsALog", {}, {"undo"}, "", "", "quillow-cli: не указан журнал для undo\n" + kUsageHint, 2, {}},
+    {"UndoOfAMissingLog", {}, {"undo", "nosuch.log"}, "", "",
+     "quillow-cli: nosuch.log: журнал невозможно прочитать\n", 2, {}},
 };
 
 void PrintTo(const Golden& golden, std::ostream* out) {
@@ -343,6 +366,19 @@ TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
     }
 }
 
+// A dry run's JSON lines, each checked for its mark and without it.
+std::string WithoutDryRunMark(const std::string& lines) {
+    const std::string mark = ", \"dry_run\": true}";
+    std::string out;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(line.ends_with(mark)) << line;
+        if (line.ends_with(mark)) line.replace(line.size() - mark.size(), mark.size(), "}");
+        out += line + "\n";
+    }
+    return out;
+}
+
 // A dry run tells exactly what the real run that follows it does: renames,
 // collisions within the batch, names freed earlier in the run and taken
 // again, other entries in the way, names too long, refused names.
@@ -378,7 +414,7 @@ TEST_F(CliTest, DryRunReportEqualsTheRealRun) {
         const Result dry = Run(dryArgs);
         EXPECT_EQ(Names(root_ / "music"), before);
         const Result real = Run(scenario.args);
-        EXPECT_EQ(dry.out, real.out);
+        EXPECT_EQ(WithoutDryRunMark(dry.out), real.out);
         EXPECT_EQ(dry.err, real.err);
         EXPECT_EQ(dry.status, 1);
         EXPECT_EQ(real.status, 1);
@@ -410,7 +446,8 @@ TEST_F(CliTest, ProgressLineOnATerminal) {
               "\rФайлов:  1/2  50%\x1b[K"
               "\r\x1b[Kquillow-cli: Щар.mp3: имя «Shar.mp3» уже занято\r\n"
               "\rФайлов:  1/2  50%\x1b[K"
-              "\rФайлов:  2/2  100%\x1b[K\r\n");
+              "\rФайлов:  2/2  100%\x1b[K\r\n"
+              "Переименовано: 1, без изменений: 0, с ошибкой: 1\r\n");
 }
 
 }  // namespace
