@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +19,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "cli/Json.h"
 
 namespace fs = std::filesystem;
 
@@ -143,13 +150,14 @@ protected:
     // Runs the program in the test's folder with standard input from
     // `input`; standard error goes to `errFd` when it is given (a terminal).
     Result Run(const std::vector<std::string>& args, const std::string& input = "",
-               const char* errTerminal = nullptr) {
+               const char* errTerminal = nullptr, bool outToTerminal = false) {
         WriteFile(root_ / "stdin", input);
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(root_.c_str()) != 0) ::_exit(127);
             const int in = ::open("stdin", O_RDONLY);
-            const int out = ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int out = outToTerminal ? ::open(errTerminal, O_RDWR)
+                                          : ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = errTerminal ? ::open(errTerminal, O_RDWR)
                                         : ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (in < 0 || out < 0 || err < 0) ::_exit(127);
@@ -173,9 +181,27 @@ protected:
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadAll(root_ / "stdout");
+        if (!outToTerminal) result.out = ReadAll(root_ / "stdout");
         if (!errTerminal) result.err = ReadAll(root_ / "stderr");
         return result;
+    }
+
+    // Runs with standard error (and standard output too, unless
+    // `outToFile`) on a pseudo-terminal; the exit status and what the
+    // terminal received.
+    std::pair<int, std::string> OnTerminal(const std::vector<std::string>& args,
+                                           const std::string& input = "") {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(::grantpt(master), 0);
+        EXPECT_EQ(::unlockpt(master), 0);
+        const std::string terminal = ::ptsname(master);
+        const Result result = Run(args, input, terminal.c_str(), true);
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+        ::close(master);
+        return {result.status, shown};
     }
 
     fs::path root_;
@@ -426,20 +452,8 @@ TEST_F(CliTest, DryRunReportEqualsTheRealRun) {
 // On a terminal, standard error carries an updating progress line, which a
 // failure message clears first; elsewhere it carries none (the table above).
 TEST_F(CliTest, ProgressLineOnATerminal) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string terminal = ::ptsname(master);
     MakeFiles({{"Шар.mp3", "1"}, {"Щар.mp3", "2"}}, root_ / "music");
-
-    const Result result = Run({"translit", "music"}, "", terminal.c_str());
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
-    ::close(master);
-
-    EXPECT_EQ(result.status, 1);
+    const std::string shown = OnTerminal({"translit", "music"}).second;
     // The terminal turns "\n" into "\r\n".
     EXPECT_EQ(shown,
               "\rФайлов:  0/2  0%\x1b[K"
@@ -448,6 +462,138 @@ TEST_F(CliTest, ProgressLineOnATerminal) {
               "\rФайлов:  1/2  50%\x1b[K"
               "\rФайлов:  2/2  100%\x1b[K\r\n"
               "Переименовано: 1, без изменений: 0, с ошибкой: 1\r\n");
+}
+
+// What a terminal received, without the progress line's drawing.
+std::string WithoutProgress(std::string shown) {
+    for (std::size_t at; (at = shown.find("\r\x1b[K")) != std::string::npos;) shown.erase(at, 4);
+    for (std::size_t at; (at = shown.find("\rФайлов:")) != std::string::npos;) {
+        shown.erase(at, shown.find("\x1b[K", at) + 3 - at);
+    }
+    return shown;
+}
+
+// Names and tag texts can hold what a terminal obeys (a title change, a
+// screen clear, CSI as one byte); on a terminal every one of them is shown
+// escaped, in the report, the failure lines and the tag question alike.
+TEST_F(CliTest, ControlCharactersAreEscapedOnATerminal) {
+    const std::string title = "\x1b]0;x\a";
+    MakeFiles({{"я" + title + ".mp3", "x"},
+               {"ж\\\x9b\xc2\x9b.mp3", "x"},
+               {"ya" + title + ".mp3", "x"},
+               {"q.mp3", Id3v2("A\x1b[2J", "B") + kAudio + Id3v1("A", "B")}},
+              root_ / "music");
+    const auto [status, translit] = OnTerminal({"-v", "translit", "music"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(WithoutProgress(translit),
+              "ж\\\\\\233\\302\\233.mp3 -> j\\\\\\233\\302\\233.mp3\r\n"
+              "quillow-cli: я\\033]0;x\\a.mp3: имя «ya\\033]0;x\\a.mp3» уже занято\r\n"
+              "\r\n"  // the last progress line stays
+              "Переименовано: 1, без изменений: 2, с ошибкой: 1\r\n");
+    const auto [tagStatus, tags] = OnTerminal({"--tag-version", "ask", "-v", "tags", "music"}, "1\n");
+    EXPECT_EQ(tagStatus, 0);
+    const std::string question = WithoutProgress(tags);
+    EXPECT_NE(question.find("Исполнитель:     A\\033[2J\r\n"), std::string::npos) << question;
+    EXPECT_EQ(question.find('\x1b'), std::string::npos) << question;
+}
+
+// The "renamed" records of JSON lines, old name to new name.
+std::map<std::string, std::string> RenamedRecords(const std::string& lines) {
+    std::map<std::string, std::string> renamed;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        const auto record = quillow::cli::ParseFlatObject(line);
+        EXPECT_TRUE(record) << line;
+        if (record && record->at("status") == "renamed") renamed[*record->at("old")] = *record->at("new");
+    }
+    return renamed;
+}
+
+// A signal at any point of a run: the file in hand is finished and written
+// to standard output and the log, nothing after it is touched, and the exit
+// status tells the signal. Standard output is a small pipe read slowly, so
+// the signal often lands while the line of a renamed file is being written.
+TEST_F(CliTest, InterruptedRunReportsExactlyTheFilesRenamed) {
+    constexpr int kFiles = 300;
+    constexpr int kTries = 20;
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    std::mt19937 random(20261213);
+    int stoppedEarly = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        fs::remove_all(root_ / "music");
+        fs::create_directory(root_ / "music");
+        fs::remove(root_ / "log");
+        std::set<std::string> originals;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "ж" + std::to_string(i) + ".mp3";
+            WriteFile(root_ / "music" / name, "x");
+            originals.insert(name);
+        }
+
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        ::fcntl(pipeFds[0], F_SETPIPE_SZ, 4096);
+        const int signal = signals[attempt % 3];
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(root_.c_str()) != 0) ::_exit(127);
+            const int err = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int in = ::open("/dev/null", O_RDONLY);
+            ::dup2(in, 0);
+            ::dup2(pipeFds[1], 1);
+            ::dup2(err, 2);
+            ::close(pipeFds[0]);
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            ::execl(QUILLOW_CLI, QUILLOW_CLI, "--json", "--log", "log", "translit", "music", nullptr);
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        std::string out;
+        const auto readSome = [&](std::size_t limit) {
+            char buffer[256];
+            while (out.size() < limit) {
+                const ssize_t n = ::read(pipeFds[0], buffer, std::min(sizeof buffer, limit - out.size()));
+                if (n <= 0) break;
+                out.append(buffer, n);
+            }
+        };
+        // A random amount read, then a random pause, then the signal.
+        readSome(std::uniform_int_distribution<std::size_t>(0, 12000)(random));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+        ::kill(pid, signal);
+        readSome(std::string::npos);
+        ::close(pipeFds[0]);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+
+        // What the folder says was renamed: every name that is not an original.
+        std::map<std::string, std::string> onDisk;
+        const auto names = Names(root_ / "music");
+        std::set<std::string> present(names.begin(), names.end());
+        for (const std::string& name : originals) {
+            if (present.count(name) == 0) onDisk[name] = "";
+        }
+        auto reported = RenamedRecords(out);
+        std::map<std::string, std::string> reportedOld;
+        for (const auto& [from, to] : reported) {
+            EXPECT_EQ(present.count(to), 1u) << to;
+            reportedOld[from] = "";
+        }
+        EXPECT_EQ(reportedOld, onDisk);
+        EXPECT_EQ(RenamedRecords(ReadAll(root_ / "log")), reported);
+        EXPECT_EQ(present.size(), originals.size());
+        if (reported.size() < originals.size()) ++stoppedEarly;
+        const std::string err = ReadAll(root_ / "stderr");
+        EXPECT_EQ(err, "Прервано. Переименовано: " + std::to_string(reported.size()) +
+                           ", без изменений: 0, с ошибкой: 0\n");
+    }
+    // The signals did land in the middle of the runs.
+    EXPECT_GE(stoppedEarly, kTries / 2);
 }
 
 }  // namespace
