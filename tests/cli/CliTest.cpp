@@ -596,4 +596,81 @@ TEST_F(CliTest, InterruptedRunReportsExactlyTheFilesRenamed) {
     EXPECT_GE(stoppedEarly, kTries / 2);
 }
 
+// Names and contents of a folder.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        contents[entry.path().filename().string()] = entry.is_directory() ? "/" : ReadAll(entry.path());
+    }
+    return contents;
+}
+
+// Two runs logged to one file, then undone: the folder is as it was, names
+// that are not UTF-8 included; the dry run of the undo says the same and
+// changes nothing.
+TEST_F(CliTest, UndoPutsTheFolderBackByteForByte) {
+    MakeFiles({{"ветер.mp3", "wind"},
+               {"ф\xFF.mp3", "bytes"},
+               {"01.mp3", Id3v2("Ария", "Ангел") + kAudio},
+               {"02.mp3", Id3v2("Band", "Song") + kAudio},
+               {"Band - Song.mp3/", ""},
+               {"Шар.mp3", "1"},
+               {"Щар.mp3", "2"}},
+              root_ / "music");
+    const auto before = Contents(root_ / "music");
+    EXPECT_EQ(Run({"--log", "run.log", "translit", "music"}).status, 1);
+    EXPECT_EQ(Run({"--log=run.log", "tags", "music"}).status, 1);
+    EXPECT_EQ(Run({"-n", "--log", "run.log", "translit", "music"}).status, 1);  // logged, renames nothing
+    const auto renamed = Contents(root_ / "music");
+    ASSERT_NE(renamed, before);
+
+    const Result dry = Run({"-n", "-v", "undo", "run.log"});
+    EXPECT_EQ(Contents(root_ / "music"), renamed);
+    const Result undo = Run({"-v", "undo", "run.log"});
+    EXPECT_EQ(Contents(root_ / "music"), before);
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_EQ(undo.err, "");
+    // Newest first: the tag run's renames, then the transliteration's.
+    EXPECT_EQ(undo.out.rfind("Ария - Ангел.mp3 -> ", 0), 0u) << undo.out;
+    EXPECT_EQ(dry.out, undo.out);
+    EXPECT_EQ(dry.status, 0);
+}
+
+// What changed in the folder after the run is never overwritten: a new file
+// with an old name stays, a file gone is told, the others go back.
+TEST_F(CliTest, UndoRefusesWhatItWouldOverwrite) {
+    MakeFiles({{"ветер.mp3", "wind"}, {"Шар.mp3", "ball"}, {"ёж.mp3", "hedgehog"}}, root_ / "music");
+    ASSERT_EQ(Run({"--log", "run.log", "translit", "music"}).status, 0);
+    WriteFile(root_ / "music" / "ветер.mp3", "a new file");
+    fs::remove(root_ / "music" / "Shar.mp3");
+
+    const std::string err =
+        "quillow-cli: Shar.mp3: файл не найден\n"
+        "quillow-cli: yoj.mp3: имя «ёж.mp3» уже занято\n"
+        "quillow-cli: veter.mp3: имя «ветер.mp3» уже занято\n";
+    WriteFile(root_ / "music" / "ёж.mp3", "another new file");
+    const auto changed = Contents(root_ / "music");
+    for (const char* dryRun : {"-n", "--json"}) {
+        SCOPED_TRACE(dryRun);
+        const Result result = Run({dryRun, "undo", "run.log"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err.substr(0, err.size()), err);
+        EXPECT_EQ(Contents(root_ / "music"), changed);
+    }
+    ASSERT_TRUE(fs::remove(root_ / "music" / "ёж.mp3"));
+    const Result result = Run({"-v", "undo", "run.log"});
+    EXPECT_EQ(result.out, "yoj.mp3 -> ёж.mp3\n");
+    EXPECT_EQ(result.status, 1);
+    const std::map<std::string, std::string> expected = {
+        {"veter.mp3", "wind"}, {"ветер.mp3", "a new file"}, {"ёж.mp3", "hedgehog"}};
+    EXPECT_EQ(Contents(root_ / "music"), expected);
+}
+
+TEST_F(CliTest, UndoRefusesALogItDidNotWrite) {
+    WriteFile(root_ / "bad.log", "{\"old\": \"a.mp3\", \"new\": \"b.mp3\", \"status\": \"renamed\", \"error\": null}\n");
+    const Result result = Run({"undo", "bad.log"});
+    EXPECT_EQ(result.err, "quillow-cli: bad.log, строка 1: это не запись журнала quillow-cli --log\n");
+    EXPECT_EQ(result.status, 2);
+}
+
 }  // namespace
