@@ -387,8 +387,64 @@ TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Использование:\n", 0), 0u);
     for (const char* part : {"--dry-run", "--json", "--tag-version ask|1|2", "\\udcXX", "surrogateescape",
-                             "Код завершения", "  2  ошибка в командной строке"}) {
+                             "Код завершения", "  2    ошибка в командной строке", "130  остановлено"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
+    }
+}
+
+// The options a text names: each word that begins with "-" at the start of
+// an option's entry ("  -n, --dry-run" in the help, ".BR \-n ", " \-\-dry\-run"
+// in the manual page after .TP), and every "-x"/"--xyz" word of a completion.
+std::set<std::string> OptionWords(const std::string& text, bool everywhere) {
+    std::set<std::string> words;
+    std::istringstream in(text);
+    bool entry = everywhere;
+    for (std::string line; std::getline(in, line);) {
+        std::string plain;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-') continue;  // troff's \-
+            plain += line[i];
+        }
+        const bool helpEntry = plain.rfind("  -", 0) == 0;
+        const bool manEntry = entry && (plain.rfind(".B", 0) == 0);
+        if (!everywhere) entry = plain == ".TP";
+        if (!helpEntry && !manEntry && !everywhere) continue;
+        std::string word;
+        for (std::size_t i = 0; i <= plain.size(); ++i) {
+            const char c = i < plain.size() ? plain[i] : ' ';
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') {
+                word += c;
+                continue;
+            }
+            if (word.size() >= 2 && word[0] == '-' && (word.size() == 2 || word[1] == '-')) words.insert(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// --help, the manual page and both completions name the same options.
+TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
+    const std::string help = Run({"--help"}).out;
+    const auto options = OptionWords(help, false);
+    EXPECT_EQ(options, (std::set<std::string>{"--", "--dry-run", "--ext", "--help", "--json", "--log",
+                                              "--tag-version", "--verbose", "--version", "-V", "-h", "-n",
+                                              "-v"}));
+    EXPECT_EQ(OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1"), false), options);
+    // bash: the word list offered for a word that begins with "-".
+    const std::string bash = ReadAll(QUILLOW_SOURCE_DIR "/cli/completion/quillow-cli.bash");
+    const auto list = bash.find("compgen -W '--");
+    ASSERT_NE(list, std::string::npos);
+    const auto end = bash.find('\'', list + 12);
+    EXPECT_EQ(OptionWords(bash.substr(list + 12, end - list - 12), true), options);
+    auto zsh = OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/completion/_quillow-cli"), true);
+    zsh.erase("-s");
+    zsh.erase("-S");  // _arguments' own
+    zsh.insert("--");  // _arguments takes "--" by itself
+    EXPECT_EQ(zsh, options);
+    // The usage lines and the exit status table as well.
+    for (const char* part : {"undo", "129", "130", "143"}) {
+        EXPECT_NE(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1").find(part), std::string::npos) << part;
     }
 }
 
