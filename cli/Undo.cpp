@@ -74,11 +74,11 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
                 ReadFolderEntries(it->folder, entries);
                 folder->Load(it->folder, std::move(entries));
             }
-            ok = folder->RenameNoReplace(current, previous);
+            ok = folder->RenameNoReplace(current, previous).ok();
             cause = folder->LastError();
         } else {
             errno = 0;
-            ok = !platform::IsDirectory(current) && platform::RenameNoReplace(current, previous);
+            ok = !platform::IsDirectory(current) && platform::RenameNoReplace(current, previous).ok();
             cause = errno;
         }
         view.Report({it->newName, it->oldName, ok ? FileStatus::Renamed : FileStatus::Failed,

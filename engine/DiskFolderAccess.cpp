@@ -27,11 +27,12 @@ std::vector<std::string> DiskFolderAccess::ListFolderFiles(const std::string& fo
     return platform::ListFolderFiles(folder, mask);
 }
 
-bool DiskFolderAccess::RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
+platform::RenameResult DiskFolderAccess::RenameNoReplace(const std::string& oldPath,
+                                                         const std::string& newPath) {
     lastCount_.reset();
     // The list holds files only; a listed name that has become a folder since
     // the listing is no longer the file the run was given, and is left alone.
-    if (platform::IsDirectory(oldPath)) return false;
+    if (platform::IsDirectory(oldPath)) return {platform::RenameStatus::SourceGone, 0};
     return platform::RenameNoReplace(oldPath, newPath);
 }
 

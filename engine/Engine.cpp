@@ -116,7 +116,7 @@ void Engine::UpdateRunStatus(int done, int total) {
 }
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath) {
-    if (folder_.RenameNoReplace(oldPath, newPath)) return;
+    if (folder_.RenameNoReplace(oldPath, newPath).ok()) return;
     const std::string fileName = NamePart(oldPath);
     view_.ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
 }

@@ -29,7 +29,8 @@ public:
     void Load(const std::string& folder, std::vector<std::string> names);
 
     // Only within the listed folder, never replacing, byte for byte.
-    bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override;
+    platform::RenameResult RenameNoReplace(const std::string& oldPath,
+                                           const std::string& newPath) override;
 
     // The errno value that a real rename would most likely have given for the
     // last refused rename (EEXIST, ENOENT, ENAMETOOLONG, EINVAL); 0 after a
