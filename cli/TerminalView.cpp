@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <poll.h>
 #include <unistd.h>
 #endif
@@ -33,35 +35,49 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-std::string FailureReason(int error, const std::string& newName) {
-    switch (error) {
-        case EEXIST:
-        case ENOTEMPTY:
-            return "имя " + Quoted(newName) + " уже занято";
-        case ENOENT:
-            return "файл не найден";
-        case EACCES:
-        case EPERM:
-            return "нет прав на переименование";
-        case EROFS:
-            return "файловая система доступна только для чтения";
-        case ENAMETOOLONG:
-            return "новое имя слишком длинное (" + std::to_string(newName.size()) + " байт)";
-        case EINVAL:
-        case EILSEQ:
+std::string FailureReason(const platform::RenameResult& result, const std::string& newName) {
+    using platform::RenameStatus;
+    switch (result.status) {
+        case RenameStatus::Renamed: return {};
+        case RenameStatus::Taken: return "имя " + Quoted(newName) + " уже занято";
+        case RenameStatus::SourceGone: return "файл не найден";
+        case RenameStatus::NameNotAllowed:
             return "имя " + Quoted(newName) + " недопустимо в этой файловой системе";
-        case EBUSY:
-        case ETXTBSY:
-            return "файл занят другой программой";
-        case ENOSPC:
-            return "нет места на диске";
-        case EIO:
-            return "ошибка ввода-вывода";
-        case 0:
-            return "переименование не удалось";
-        default:
-            return "переименование не удалось: " + std::string(std::strerror(error));
+        case RenameStatus::NameTooLong:
+            return "новое имя слишком длинное (" + std::to_string(newName.size()) + " байт)";
+        case RenameStatus::NoPermission: return "нет прав на переименование";
+        case RenameStatus::ReadOnlyFileSystem: return "файловая система доступна только для чтения";
+        case RenameStatus::Other: break;
     }
+    const int code = result.systemCode;
+#ifdef _WIN32
+    switch (code) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return "файл занят другой программой";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return "нет места на диске";
+        case 0: return "переименование не удалось";
+        default: return "переименование не удалось (код ошибки Windows " + std::to_string(code) + ")";
+    }
+#else
+    switch (code) {
+        case EBUSY:
+        case ETXTBSY: return "файл занят другой программой";
+        case ENOSPC: return "нет места на диске";
+        case EIO: return "ошибка ввода-вывода";
+        case 0: return "переименование не удалось";
+        default: return "переименование не удалось: " + std::string(std::strerror(code));
+    }
+#endif
+}
+
+std::string RefusalReason(NameRefusal refusal) {
+    switch (refusal) {
+        case NameRefusal::Separator: return "имя из тэгов содержит разделитель папок";
+        case NameRefusal::ControlCharacter: return "имя из тэгов содержит управляющий символ";
+        case NameRefusal::Hidden: break;
+    }
+    return "новое имя начинается с точки: файл стал бы скрытым";
 }
 
 TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, Streams streams,
@@ -73,51 +89,17 @@ TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, 
       streams_(streams),
       folder_(std::move(folder)) {}
 
-void TerminalView::OnRename(const RenameRecord& record) {
-    // The engine reports a failed rename before it asks for the next one;
-    // should it not, the failure is still told.
-    ReportPendingFailure();
-    if (!record.ok) {
-        pendingFailure_ = record;
-        return;
+void TerminalView::FileDone(const FileOutcome& outcome) {
+    FileReport report{outcome.oldName, outcome.newName, FileStatus::Failed, {}};
+    switch (outcome.result) {
+        case FileOutcome::Result::Renamed: report.status = FileStatus::Renamed; break;
+        case FileOutcome::Result::Unchanged: report.status = FileStatus::Unchanged; break;
+        case FileOutcome::Result::Failed:
+            report.error = outcome.refusal ? RefusalReason(*outcome.refusal)
+                                           : FailureReason(outcome.rename, outcome.newName.value_or(""));
+            break;
     }
-    const std::string oldName = NamePart(record.oldPath);
-    const std::string newName = NamePart(record.newPath);
-    Report({oldName, newName, oldName == newName ? FileStatus::Unchanged : FileStatus::Renamed, {}});
-}
-
-void TerminalView::ShowError(const std::string& /*text*/, const std::string& caption) {
-    // The engine names the file only in the box's texts; the caption is the
-    // file name followed by a fixed suffix.
-    const std::string suffix = RenameErrorCaption("");
-    std::string fileName = caption;
-    if (caption.size() >= suffix.size() &&
-        caption.compare(caption.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        fileName = caption.substr(0, caption.size() - suffix.size());
-    }
-    if (pendingFailure_ && NamePart(pendingFailure_->oldPath) == fileName) {
-        ReportPendingFailure();
-        return;
-    }
-    ReportPendingFailure();
-    Report({fileName, std::nullopt, FileStatus::Failed, "файл невозможно переименовать"});
-}
-
-void TerminalView::RefuseName(const std::string& fileName, NameRefusal reason) {
-    // No rename was asked for: the engine refused the new name.
-    ReportPendingFailure();
-    const char* why = reason == NameRefusal::Separator          ? "имя из тэгов содержит разделитель папок"
-                      : reason == NameRefusal::ControlCharacter ? "имя из тэгов содержит управляющий символ"
-                                                                : "новое имя начинается с точки: файл стал бы скрытым";
-    Report({fileName, std::nullopt, FileStatus::Failed, why});
-}
-
-void TerminalView::ReportPendingFailure() {
-    if (!pendingFailure_) return;
-    const RenameRecord record = *pendingFailure_;
-    pendingFailure_.reset();
-    const std::string newName = NamePart(record.newPath);
-    Report({NamePart(record.oldPath), newName, FileStatus::Failed, FailureReason(record.error, newName)});
+    Report(report);
 }
 
 std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder) const {
@@ -160,7 +142,6 @@ void TerminalView::Report(const FileReport& report) {
 }
 
 void TerminalView::Finish(bool interrupted) {
-    ReportPendingFailure();
     if (interrupted) {
         ClearProgress();
     } else if (progressDrawn_) {

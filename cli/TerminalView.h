@@ -9,7 +9,6 @@
 #include <string>
 
 #include "cli/Options.h"
-#include "cli/RecordingFolder.h"
 #include "engine/RunView.h"
 
 namespace quillow::cli {
@@ -29,8 +28,11 @@ struct Streams {
     bool questionIsTerminal = false;
 };
 
-// Why a rename failed, in words, from the errno value it left.
-std::string FailureReason(int error, const std::string& newName);
+// Why a rename failed, in words, from its cause.
+std::string FailureReason(const platform::RenameResult& result, const std::string& newName);
+
+// Why the engine made no new name, in words.
+std::string RefusalReason(NameRefusal refusal);
 
 enum class FileStatus { Renamed, Unchanged, Failed };
 
@@ -50,13 +52,10 @@ public:
     TerminalView(const Options& options, TagVersionChoice tagVersion, Streams streams,
                  std::string folder = {});
 
-    // Every rename the engine asks for, in order, with its outcome.
-    void OnRename(const RenameRecord& record);
     // One processed file: its line on standard error (a failure), standard
     // output (-v, --json) and in the log.
     void Report(const FileReport& report);
-    // After the run: reports what is still pending, ends the progress line
-    // and writes the summary. `interrupted`: the run was stopped by a signal.
+    // After the run: ends the progress line and writes the summary. `interrupted`: the run was stopped by a signal.
     void Finish(bool interrupted = false);
     int Failures() const { return failed_; }
 
@@ -69,14 +68,14 @@ public:
     void SetStatusText(const std::string& text) override;
     void SetProgress(int percent) override;
     void SetStatusVisible(bool visible) override;
-    void ShowError(const std::string& text, const std::string& caption) override;
-    void RefuseName(const std::string& fileName, NameRefusal reason) override;
+    // The error box is left out: each file is reported from its outcome.
+    void ShowError(const std::string& /*text*/, const std::string& /*caption*/) override {}
+    void FileDone(const FileOutcome& outcome) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
                       const std::string& title2) override;
 
 private:
-    void ReportPendingFailure();
     std::string JsonRecord(const FileReport& report, bool withFolder) const;
     void WriteLine(std::FILE* stream, const std::string& line);
     void DrawProgress();
@@ -91,7 +90,6 @@ private:
     Streams streams_;
     std::string folder_;
     std::function<bool()> stopRequested_;
-    std::optional<RenameRecord> pendingFailure_;
     int renamed_ = 0;
     int unchanged_ = 0;
     int failed_ = 0;

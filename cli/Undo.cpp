@@ -1,6 +1,5 @@
 #include "cli/Undo.h"
 
-#include <cerrno>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -64,8 +63,7 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
         if (view.StopRequested()) break;
         const std::string current = JoinFolderAndName(it->folder, it->newName);
         const std::string previous = JoinFolderAndName(it->folder, it->oldName);
-        bool ok = false;
-        int cause = 0;
+        platform::RenameResult result;
         if (options.dryRun) {
             auto& folder = simulated[it->folder];
             if (!folder) {
@@ -74,15 +72,15 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
                 ReadFolderEntries(it->folder, entries);
                 folder->Load(it->folder, std::move(entries));
             }
-            ok = folder->RenameNoReplace(current, previous).ok();
-            cause = folder->LastError();
+            result = folder->RenameNoReplace(current, previous);
         } else {
-            errno = 0;
-            ok = !platform::IsDirectory(current) && platform::RenameNoReplace(current, previous).ok();
-            cause = errno;
+            // As a run does: a name that has become a folder is not the file.
+            result = platform::IsDirectory(current)
+                         ? platform::RenameResult{platform::RenameStatus::SourceGone, 0}
+                         : platform::RenameNoReplace(current, previous);
         }
-        view.Report({it->newName, it->oldName, ok ? FileStatus::Renamed : FileStatus::Failed,
-                     ok ? std::string() : FailureReason(cause, it->oldName)});
+        view.Report({it->newName, it->oldName, result.ok() ? FileStatus::Renamed : FileStatus::Failed,
+                     result.ok() ? std::string() : FailureReason(result, it->oldName)});
     }
     return true;
 }

@@ -20,7 +20,6 @@
 
 #include "cli/FolderEntries.h"
 #include "cli/Options.h"
-#include "cli/RecordingFolder.h"
 #include "cli/TerminalText.h"
 #include "cli/TerminalView.h"
 #include "cli/Undo.h"
@@ -221,13 +220,10 @@ int main(int argc, char** argv) {
     DiskFolderAccess disk;
     SimulatedFolder simulated(std::move(entries));
     FolderAccess& folder = options.dryRun ? static_cast<FolderAccess&>(simulated) : disk;
-    const auto lastError = [&]() { return options.dryRun ? simulated.LastError() : errno; };
-    cli::RecordingFolder recording(folder, lastError,
-                                   [&view](const cli::RenameRecord& record) { view.OnRename(record); });
 
     TID3v1 id3v1;
     TID3v2 id3v2;
-    Engine engine(view, recording, id3v1, id3v2);
+    Engine engine(view, folder, id3v1, id3v2);
     engine.RunBatch(folderText, options.extension, options.mode);
     const bool interrupted = stopSignal.load() != 0;
     view.Finish(interrupted);

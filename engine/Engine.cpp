@@ -116,9 +116,15 @@ void Engine::UpdateRunStatus(int done, int total) {
 }
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath) {
-    if (folder_.RenameNoReplace(oldPath, newPath).ok()) return;
-    const std::string fileName = NamePart(oldPath);
-    view_.ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
+    FileOutcome outcome{NamePart(oldPath), NamePart(newPath), FileOutcome::Result::Failed,
+                        folder_.RenameNoReplace(oldPath, newPath), std::nullopt};
+    if (outcome.rename.ok()) {
+        outcome.result = outcome.oldName == *outcome.newName ? FileOutcome::Result::Unchanged
+                                                             : FileOutcome::Result::Renamed;
+    } else {
+        view_.ShowError(RenameErrorText(outcome.oldName), RenameErrorCaption(outcome.oldName));
+    }
+    view_.FileDone(outcome);
 }
 
 void Engine::TransliterateAndRename(const std::string& fullPath) {
@@ -197,6 +203,7 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {
         view_.RefuseName(fileName, *newName.refusal);
+        view_.FileDone({fileName, std::nullopt, FileOutcome::Result::Failed, {}, newName.refusal});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName.name);
