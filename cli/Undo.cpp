@@ -10,6 +10,7 @@
 #include "engine/Paths.h"
 #include "engine/SimulatedFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/NamingRules.h"
 
 namespace quillow::cli {
 
@@ -67,9 +68,10 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
         if (options.dryRun) {
             auto& folder = simulated[it->folder];
             if (!folder) {
-                folder = std::make_unique<SimulatedFolder>();
                 std::vector<std::string> entries;
                 ReadFolderEntries(it->folder, entries);
+                folder = std::make_unique<SimulatedFolder>(
+                    std::vector<std::string>{}, platform::FolderNamingRules(it->folder, entries));
                 folder->Load(it->folder, std::move(entries));
             }
             result = folder->RenameNoReplace(current, previous);

@@ -28,6 +28,7 @@
 #include "engine/Paths.h"
 #include "engine/SimulatedFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/NamingRules.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 
@@ -218,7 +219,10 @@ int main(int argc, char** argv) {
     view.SetStopCheck([] { return stopSignal.load() != 0; });
 
     DiskFolderAccess disk;
-    SimulatedFolder simulated(std::move(entries));
+    // The dry run refuses what the folder's file system would refuse.
+    const platform::NamingRules rules =
+        options.dryRun ? platform::FolderNamingRules(folderText, entries) : platform::NamingRules{};
+    SimulatedFolder simulated(std::move(entries), rules);
     FolderAccess& folder = options.dryRun ? static_cast<FolderAccess&>(simulated) : disk;
 
     TID3v1 id3v1;
