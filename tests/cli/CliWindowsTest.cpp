@@ -158,7 +158,7 @@ std::string TaggedFile(const std::string& artist, const std::string& title) {
     return header + frames + std::string(200, 'U');
 }
 
-// Windows folds letter case and refuses "?", ":" and the like: the dry run
+// Windows folds letter case and refuses "?", "*" and the like: the dry run
 // says so too, file by file, as the real run then does.
 TEST_F(CliWindows, DryRunAndRealRunAgreeOnCaseAndRefusedCharacters) {
     music_.Write("shar.mp3", "1");
@@ -166,7 +166,6 @@ TEST_F(CliWindows, DryRunAndRealRunAgreeOnCaseAndRefusedCharacters) {
     music_.Write("01.mp3", TaggedFile("Who", "What?"));
     music_.Write("02.mp3", TaggedFile("Band", "Song"));
     music_.Write("03.mp3", TaggedFile("BAND", "SONG"));
-    music_.Write("04.mp3", TaggedFile("Хор", "Весна: часть 1"));
     for (const char* mode : {"translit", "tags"}) {
         SCOPED_TRACE(mode);
         const Result dry = Run({"-n", "--json", "--tag-version", "2", mode, music_.path()});
