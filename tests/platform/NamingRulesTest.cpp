@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/NamingRules.h"
-#include "tests/platform/TestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -83,9 +83,9 @@ TEST(NamingRules, FileSystemTypes) {
 TEST(NamingRules, CaseLookedUpOnThePlainFileSystem) {
     quillow::test::TempFolder folder;
     quillow::test::WriteFile(folder / "Song.mp3", "x");
-    const NamingRules rules = FolderNamingRules(folder.Path(), {"Song.mp3"});
+    const NamingRules rules = FolderNamingRules(folder.path(), {"Song.mp3"});
     EXPECT_FALSE(rules.foldsCase);
-    EXPECT_EQ(quillow::test::AllEntries(folder.Path()), (std::set<std::string>{"Song.mp3"}));
+    EXPECT_EQ(quillow::test::AllEntries(folder.path()), (std::set<std::string>{"Song.mp3"}));
 }
 
 }  // namespace
