@@ -81,4 +81,146 @@ std::string JsonString(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+void SkipSpace(std::string_view text, std::size_t& at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+}
+
+bool ReadHex4(std::string_view text, std::size_t at, unsigned& value) {
+    if (at + 4 > text.size()) return false;
+    value = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+        const char c = text[k];
+        value <<= 4;
+        if (c >= '0' && c <= '9') value |= c - '0';
+        else if (c >= 'a' && c <= 'f') value |= c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') value |= c - 'A' + 10;
+        else return false;
+    }
+    return true;
+}
+
+void AppendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// A string literal starting at text[at] == '"'; `at` ends past its closing quote.
+bool ReadString(std::string_view text, std::size_t& at, std::string& out) {
+    out.clear();
+    ++at;
+    while (at < text.size()) {
+        const char c = text[at++];
+        if (c == '"') return true;
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (at >= text.size()) return false;
+        const char e = text[at++];
+        switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                unsigned unit = 0;
+                if (!ReadHex4(text, at, unit)) return false;
+                at += 4;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    unsigned low = 0;
+                    if (at + 6 <= text.size() && text[at] == '\\' && text[at + 1] == 'u' &&
+                        ReadHex4(text, at + 2, low) && low >= 0xDC00 && low <= 0xDFFF) {
+                        at += 6;
+                        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                        break;
+                    }
+                    return false;
+                }
+                if (unit >= 0xDC80 && unit <= 0xDCFF) {
+                    out += static_cast<char>(unit - 0xDC00);  // a byte of a name that is not UTF-8
+                } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    return false;
+                } else {
+                    AppendUtf8(out, unit);
+                }
+                break;
+            }
+            default: return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, std::optional<std::string>>> ParseFlatObject(std::string_view line) {
+    std::map<std::string, std::optional<std::string>> members;
+    std::size_t at = 0;
+    SkipSpace(line, at);
+    if (at >= line.size() || line[at++] != '{') return std::nullopt;
+    SkipSpace(line, at);
+    if (at < line.size() && line[at] == '}') {
+        ++at;
+    } else {
+        for (;;) {
+            SkipSpace(line, at);
+            std::string key;
+            if (at >= line.size() || line[at] != '"' || !ReadString(line, at, key)) return std::nullopt;
+            SkipSpace(line, at);
+            if (at >= line.size() || line[at++] != ':') return std::nullopt;
+            SkipSpace(line, at);
+            if (at >= line.size()) return std::nullopt;
+            std::optional<std::string> value;
+            if (line[at] == '"') {
+                std::string text;
+                if (!ReadString(line, at, text)) return std::nullopt;
+                value = std::move(text);
+            } else {
+                bool matched = false;
+                for (const std::string_view word : {"null", "true", "false"}) {
+                    if (line.substr(at, word.size()) == word) {
+                        if (word != "null") value = std::string(word);
+                        at += word.size();
+                        matched = true;
+                        break;
+                    }
+                }
+                if (!matched) return std::nullopt;
+            }
+            members[key] = std::move(value);
+            SkipSpace(line, at);
+            if (at >= line.size()) return std::nullopt;
+            if (line[at] == ',') {
+                ++at;
+                continue;
+            }
+            if (line[at++] != '}') return std::nullopt;
+            break;
+        }
+    }
+    SkipSpace(line, at);
+    if (at != line.size()) return std::nullopt;
+    return members;
+}
+
 }  // namespace quillow::cli

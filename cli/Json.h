@@ -1,5 +1,7 @@
 #pragma once
 // JSON text for file names, which are bytes and need not be valid UTF-8.
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,11 @@ std::string JsonString(std::string_view bytes);
 // there are not one (overlong forms, surrogates and values above U+10FFFF
 // are not valid).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
+
+// The members of one flat JSON object (one line of --json or --log): each
+// string decoded back to its bytes (a lone "\udcXX" is the byte XX), null
+// as no value, true and false as those words. Nothing when the line is not
+// such an object.
+std::optional<std::map<std::string, std::optional<std::string>>> ParseFlatObject(std::string_view line);
 
 }  // namespace quillow::cli

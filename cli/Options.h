@@ -9,9 +9,14 @@ namespace quillow::cli {
 
 enum class TagVersionChoice { Default, Ask, Always1, Always2 };
 
+enum class Command { Run, Undo };
+
 struct Options {
+    Command command = Command::Run;
     RunMode mode = RunMode::Transliterate;
     std::string folder;
+    std::string undoLog;  // the log an undo reads
+    std::string logFile;  // --log: the JSON lines are appended there too
     std::string extension = "mp3";
     TagVersionChoice tagVersion = TagVersionChoice::Default;
     bool dryRun = false;
@@ -23,7 +28,8 @@ struct Options {
 
 // Fills `options` from the arguments after the program name. Returns an
 // empty text on success, else the usage error to show. Parsing stops at
-// --help or --version.
+// --help or --version. A leading "." of --ext is dropped ("--ext .mp3" is
+// mp3); an extension left empty is an error.
 std::string ParseOptions(const std::vector<std::string>& args, Options& options);
 
 std::string HelpText();

@@ -4,7 +4,15 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <poll.h>
+#include <unistd.h>
+#endif
+
 #include "cli/Json.h"
+#include "cli/TerminalText.h"
 #include "engine/Engine.h"
 #include "engine/Paths.h"
 
@@ -18,17 +26,6 @@ std::string Quoted(const std::string& text) {
     return "«" + text + "»";
 }
 
-// Tag texts come from the files: control characters are shown as "?" so
-// that they cannot move the cursor or rewrite the terminal's screen.
-std::string Printable(const std::string& text) {
-    std::string shown = text;
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return shown;
-}
-
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
@@ -38,119 +35,138 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-std::string FailureReason(int error, const std::string& newName) {
-    switch (error) {
-        case EEXIST:
-        case ENOTEMPTY:
-            return "имя " + Quoted(newName) + " уже занято";
-        case ENOENT:
-            return "файл не найден";
-        case EACCES:
-        case EPERM:
-            return "нет прав на переименование";
-        case EROFS:
-            return "файловая система доступна только для чтения";
-        case ENAMETOOLONG:
-            return "новое имя слишком длинное (" + std::to_string(newName.size()) + " байт)";
-        case EINVAL:
-        case EILSEQ:
+std::string FailureReason(const platform::RenameResult& result, const std::string& newName) {
+    using platform::RenameStatus;
+    switch (result.status) {
+        case RenameStatus::Renamed: return {};
+        case RenameStatus::Taken: return "имя " + Quoted(newName) + " уже занято";
+        case RenameStatus::SourceGone: return "файл не найден";
+        case RenameStatus::NameNotAllowed:
             return "имя " + Quoted(newName) + " недопустимо в этой файловой системе";
-        case EBUSY:
-        case ETXTBSY:
-            return "файл занят другой программой";
-        case ENOSPC:
-            return "нет места на диске";
-        case EIO:
-            return "ошибка ввода-вывода";
-        case 0:
-            return "переименование не удалось";
-        default:
-            return "переименование не удалось: " + std::string(std::strerror(error));
+        case RenameStatus::NameTooLong:
+            return "новое имя слишком длинное (" + std::to_string(newName.size()) + " байт)";
+        case RenameStatus::NoPermission: return "нет прав на переименование";
+        case RenameStatus::ReadOnlyFileSystem: return "файловая система доступна только для чтения";
+        case RenameStatus::Other: break;
     }
+    const int code = result.systemCode;
+#ifdef _WIN32
+    switch (code) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return "файл занят другой программой";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return "нет места на диске";
+        case 0: return "переименование не удалось";
+        default: return "переименование не удалось (код ошибки Windows " + std::to_string(code) + ")";
+    }
+#else
+    switch (code) {
+        case EBUSY:
+        case ETXTBSY: return "файл занят другой программой";
+        case ENOSPC: return "нет места на диске";
+        case EIO: return "ошибка ввода-вывода";
+        case 0: return "переименование не удалось";
+        default: return "переименование не удалось: " + std::string(std::strerror(code));
+    }
+#endif
 }
 
-TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, Streams streams)
+std::string RefusalReason(NameRefusal refusal) {
+    switch (refusal) {
+        case NameRefusal::Separator: return "имя из тэгов содержит разделитель папок";
+        case NameRefusal::ControlCharacter: return "имя из тэгов содержит управляющий символ";
+        case NameRefusal::Hidden: break;
+    }
+    return "новое имя начинается с точки: файл стал бы скрытым";
+}
+
+TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, Streams streams,
+                           std::string folder)
     : verbose_(options.verbose),
       json_(options.json),
+      dryRun_(options.dryRun),
       tagVersion_(tagVersion),
-      streams_(streams) {}
+      streams_(streams),
+      folder_(std::move(folder)) {}
 
-void TerminalView::OnRename(const RenameRecord& record) {
-    // The engine reports a failed rename before it asks for the next one;
-    // should it not, the failure is still told.
-    ReportPendingFailure();
-    if (!record.ok) {
-        pendingFailure_ = record;
-        return;
+void TerminalView::FileDone(const FileOutcome& outcome) {
+    FileReport report{outcome.oldName, outcome.newName, FileStatus::Failed, {}};
+    switch (outcome.result) {
+        case FileOutcome::Result::Renamed: report.status = FileStatus::Renamed; break;
+        case FileOutcome::Result::Unchanged: report.status = FileStatus::Unchanged; break;
+        case FileOutcome::Result::Failed:
+            report.error = outcome.refusal ? RefusalReason(*outcome.refusal)
+                                           : FailureReason(outcome.rename, outcome.newName.value_or(""));
+            break;
     }
-    if (!json_ && !verbose_) return;  // a success is told only in these two
-    const std::string oldName = NamePart(record.oldPath);
-    const std::string newName = NamePart(record.newPath);
-    Report(oldName, newName, oldName == newName ? Status::Unchanged : Status::Renamed, {});
+    Report(report);
 }
 
-void TerminalView::ShowError(const std::string& /*text*/, const std::string& caption) {
-    // The engine names the file only in the box's texts; the caption is the
-    // file name followed by a fixed suffix.
-    const std::string suffix = RenameErrorCaption("");
-    std::string fileName = caption;
-    if (caption.size() >= suffix.size() &&
-        caption.compare(caption.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        fileName = caption.substr(0, caption.size() - suffix.size());
+std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder) const {
+    const char* statusText = report.status == FileStatus::Renamed     ? "renamed"
+                             : report.status == FileStatus::Unchanged ? "unchanged"
+                                                                      : "failed";
+    std::string record = "{\"old\": " + JsonString(report.oldName) +
+                         ", \"new\": " + (report.newName ? JsonString(*report.newName) : "null") +
+                         ", \"status\": \"" + statusText + "\", \"error\": " +
+                         (report.status == FileStatus::Failed ? JsonString(report.error) : "null");
+    if (dryRun_) record += ", \"dry_run\": true";
+    if (withFolder) record += ", \"folder\": " + JsonString(folder_);
+    return record + "}";
+}
+
+void TerminalView::Report(const FileReport& report) {
+    switch (report.status) {
+        case FileStatus::Renamed: ++renamed_; break;
+        case FileStatus::Unchanged: ++unchanged_; break;
+        case FileStatus::Failed: ++failed_; break;
     }
-    if (pendingFailure_ && NamePart(pendingFailure_->oldPath) == fileName) {
-        ReportPendingFailure();
-        return;
-    }
-    ReportPendingFailure();
-    Report(fileName, std::nullopt, Status::Failed, "файл невозможно переименовать");
-}
-
-void TerminalView::RefuseName(const std::string& fileName, NameRefusal reason) {
-    // No rename was asked for: the engine refused the new name.
-    ReportPendingFailure();
-    const char* why = reason == NameRefusal::Separator          ? "имя из тэгов содержит разделитель папок"
-                      : reason == NameRefusal::ControlCharacter ? "имя из тэгов содержит управляющий символ"
-                                                                : "новое имя начинается с точки: файл стал бы скрытым";
-    Report(fileName, std::nullopt, Status::Failed, why);
-}
-
-void TerminalView::ReportPendingFailure() {
-    if (!pendingFailure_) return;
-    const RenameRecord record = *pendingFailure_;
-    pendingFailure_.reset();
-    const std::string newName = NamePart(record.newPath);
-    Report(NamePart(record.oldPath), newName, Status::Failed, FailureReason(record.error, newName));
-}
-
-void TerminalView::Report(const std::string& oldName, const std::optional<std::string>& newName,
-                          Status status, const std::string& error) {
-    if (status == Status::Failed) {
-        ++failures_;
-        WriteLine(streams_.err, std::string(kProgram) + ": " + oldName + ": " + error);
+    if (report.status == FileStatus::Failed) {
+        WriteLine(streams_.err, std::string(kProgram) + ": " +
+                                    Shown(report.oldName, streams_.errIsTerminal) + ": " +
+                                    Shown(report.error, streams_.errIsTerminal));
     }
     if (json_) {
-        const char* statusText = status == Status::Renamed     ? "renamed"
-                                 : status == Status::Unchanged ? "unchanged"
-                                                               : "failed";
-        WriteLine(streams_.out, "{\"old\": " + JsonString(oldName) +
-                                    ", \"new\": " + (newName ? JsonString(*newName) : "null") +
-                                    ", \"status\": \"" + statusText + "\", \"error\": " +
-                                    (status == Status::Failed ? JsonString(error) : "null") + "}");
-    } else if (verbose_ && status == Status::Renamed) {
-        WriteLine(streams_.out, oldName + " -> " + *newName);
+        WriteLine(streams_.out, JsonRecord(report, false));
+    } else if (verbose_ && report.status == FileStatus::Renamed) {
+        WriteLine(streams_.out, Shown(report.oldName, streams_.outIsTerminal) + " -> " +
+                                    Shown(*report.newName, streams_.outIsTerminal));
+    }
+    // The log is what an undo reads: only a real run's renames matter to it,
+    // but every file is written, as --json does.
+    if (streams_.log != nullptr && !undo_) {
+        const std::string line = JsonRecord(report, true) + "\n";
+        std::fwrite(line.data(), 1, line.size(), streams_.log);
+        std::fflush(streams_.log);  // kept whatever ends the process later
     }
 }
 
-void TerminalView::Finish() {
-    ReportPendingFailure();
-    if (progressDrawn_) {
+void TerminalView::Finish(bool interrupted) {
+    if (interrupted) {
+        ClearProgress();
+    } else if (progressDrawn_) {
         // The last status stays on the screen, as the window leaves it.
         std::fputs("\n", streams_.err);
-        std::fflush(streams_.err);
         progressDrawn_ = false;
     }
     std::fflush(streams_.out);
+    // On a terminal, and for a dry run that would otherwise say nothing of
+    // what it found.
+    const bool quietDryRun = dryRun_ && !verbose_ && !json_;
+    if (streams_.errIsTerminal || quietDryRun || interrupted) {
+        std::string summary = interrupted ? "Прервано. " : "";
+        if (dryRun_) summary += "Пробный прогон, ничего не изменено. ";
+        if (undo_) {
+            summary += (dryRun_ ? "Было бы возвращено прежних имён: " : "Возвращено прежних имён: ") +
+                       std::to_string(renamed_);
+        } else {
+            summary += (dryRun_ ? "Было бы переименовано: " : "Переименовано: ") + std::to_string(renamed_) +
+                       ", без изменений: " + std::to_string(unchanged_);
+        }
+        summary += ", с ошибкой: " + std::to_string(failed_) + "\n";
+        std::fwrite(summary.data(), 1, summary.size(), streams_.err);
+    }
+    std::fflush(streams_.err);
 }
 
 void TerminalView::WriteLine(std::FILE* stream, const std::string& line) {
@@ -191,19 +207,40 @@ void TerminalView::DrawProgress() {
 void TerminalView::ClearProgress() {
     if (!progressDrawn_) return;
     std::fputs("\r\x1b[K", streams_.err);
+    std::fflush(streams_.err);
     progressDrawn_ = false;
 }
 
 bool TerminalView::ReadAnswer(std::string& answer) {
     answer.clear();
-    int c = 0;
     bool any = false;
+#ifndef _WIN32
+    // Byte by byte from the descriptor, so that a stop signal ends the wait
+    // (poll is never restarted after a signal) and nothing stays buffered.
+    const int fd = ::fileno(streams_.in);
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0) {
+            if (errno == EINTR && !StopRequested()) continue;
+            return false;
+        }
+        char c = 0;
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR && !StopRequested()) continue;
+        if (got <= 0) return any;
+        any = true;
+        if (c == '\n') return true;
+        answer += c;
+    }
+#else
+    int c = 0;
     while ((c = std::fgetc(streams_.in)) != EOF) {
         any = true;
         if (c == '\n') return true;
         answer += static_cast<char>(c);
     }
     return any;
+#endif
 }
 
 int TerminalView::AskTagVersion(const std::string& fileName, const std::string& artist1,
@@ -213,15 +250,16 @@ int TerminalView::AskTagVersion(const std::string& fileName, const std::string& 
     if (tagVersion_ != TagVersionChoice::Ask) return 2;
 
     ClearProgress();
-    std::string question = fileName + "\n" +
+    const auto shown = [this](const std::string& text) { return Shown(text, streams_.questionIsTerminal); };
+    std::string question = shown(fileName) + "\n" +
                            "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
                            "Выберите версию ID3-тэгов для переименования данного файла.\n"
                            "  1) ID3-тэги, версия 1.x:\n"
-                           "       Исполнитель:     " + Printable(artist1) + "\n" +
-                           "       Название:           " + Printable(title1) + "\n" +
+                           "       Исполнитель:     " + shown(artist1) + "\n" +
+                           "       Название:           " + shown(title1) + "\n" +
                            "  2) ID3-тэги, версия 2.x:\n"
-                           "       Исполнитель:     " + Printable(artist2) + "\n" +
-                           "       Название:           " + Printable(title2) + "\n";
+                           "       Исполнитель:     " + shown(artist2) + "\n" +
+                           "       Название:           " + shown(title2) + "\n";
     std::fwrite(question.data(), 1, question.size(), streams_.question);
     int version = 2;
     for (;;) {
@@ -232,8 +270,10 @@ int TerminalView::AskTagVersion(const std::string& fileName, const std::string& 
         // A scripted answer is not echoed by a terminal: show it, so the
         // transcript reads as a dialogue.
         if (!streams_.inIsTerminal) {
-            std::fputs((Printable(answer) + "\n").c_str(), streams_.question);
+            const std::string echo = shown(answer) + "\n";
+            std::fwrite(echo.data(), 1, echo.size(), streams_.question);
         }
+        if (StopRequested()) break;
         if (!read) {
             // No more input: the dialog's default.
             if (streams_.inIsTerminal) std::fputs("\n", streams_.question);

@@ -1,4 +1,5 @@
 // quillow-cli: the renaming of the desktop program, from a terminal.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -17,18 +18,22 @@
 #include <unistd.h>
 #endif
 
+#include "cli/FolderEntries.h"
 #include "cli/Options.h"
-#include "cli/RecordingFolder.h"
+#include "cli/TerminalText.h"
 #include "cli/TerminalView.h"
+#include "cli/Undo.h"
 #include "engine/Engine.h"
 #include "engine/FolderAccess.h"
 #include "engine/Paths.h"
 #include "engine/SimulatedFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/NamingRules.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 
 using namespace quillow;
+using cli::Shown;
 
 namespace {
 
@@ -41,41 +46,6 @@ bool IsTerminal(std::FILE* stream) {
 #else
     return ::isatty(::fileno(stream)) != 0;
 #endif
-}
-
-std::filesystem::path PathFromBytes(const std::string& bytes) {
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
-#else
-    return std::filesystem::path(bytes);
-#endif
-}
-
-std::string NameBytes(const std::filesystem::path& path) {
-#ifdef _WIN32
-    const std::u8string name = path.filename().u8string();
-    return std::string(name.begin(), name.end());
-#else
-    return path.filename().native();
-#endif
-}
-
-// Names of every entry of the folder, of any kind; false when the folder
-// cannot be read.
-bool ReadFolderEntries(const std::string& folder, std::vector<std::string>& names) {
-    std::error_code error;
-    std::filesystem::directory_iterator entry(PathFromBytes(folder), error);
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        names.push_back(NameBytes(entry->path()));
-    }
-    return !error;
-}
-
-// The folder can be opened and its first entry read.
-bool CanReadFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::directory_iterator entry(PathFromBytes(folder), error);
-    return !error;
 }
 
 // The arguments as UTF-8: on Windows argv is in the ANSI code page, which
@@ -97,8 +67,48 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }
 
 void Fail(const std::string& message) {
-    const std::string line = "quillow-cli: " + message + "\n";
+    const std::string line = "quillow-cli: " + Shown(message, IsTerminal(stderr)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// The signal that asked the run to stop, 0 while none did.
+std::atomic<int> stopSignal{0};
+
+#ifndef _WIN32
+void OnStopSignal(int signal) {
+    int none = 0;
+    if (!stopSignal.compare_exchange_strong(none, signal)) {
+        // Asked again: the user no longer waits for the file in hand.
+        std::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Writes and renames in progress go on; the run looks at the flag
+    // between files, and the tag question's wait is ended by poll.
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+#else
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    int none = 0;
+    // Handled: the run stops after the file in hand; a second press ends it.
+    return stopSignal.compare_exchange_strong(none, 2) ? TRUE : FALSE;
+}
+
+void CatchStopSignals() {
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+#endif
+
+// 128 + the signal's number, as a shell reports a program it ended.
+int StopExitStatus() {
+    return 128 + stopSignal.load();
 }
 
 }  // namespace
@@ -131,24 +141,64 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    cli::Streams streams;
+    streams.inIsTerminal = IsTerminal(stdin);
+    streams.outIsTerminal = IsTerminal(stdout);
+    streams.errIsTerminal = IsTerminal(stderr);
+    streams.questionIsTerminal = streams.errIsTerminal;
+
+    if (options.command == cli::Command::Undo) {
+        if (!options.logFile.empty()) {
+            Fail("--log не применяется к undo");
+            return kExitUsage;
+        }
+        CatchStopSignals();
+        cli::TerminalView view(options, cli::TagVersionChoice::Always2, streams);
+        view.SetUndo(true);
+        view.SetStopCheck([] { return stopSignal.load() != 0; });
+        std::string error;
+        if (!cli::UndoFromLog(options, view, error)) {
+            Fail(error);
+            return kExitUsage;
+        }
+        view.Finish(stopSignal.load() != 0);
+        if (stopSignal.load() != 0) return StopExitStatus();
+        return view.Failures() > 0 ? kExitRenameFailed : 0;
+    }
+
     if (!platform::IsDirectory(options.folder)) {
-        Fail(options.folder + ": нет такой папки");
+        std::error_code ignored;
+        Fail(options.folder + (std::filesystem::exists(cli::PathFromBytes(options.folder), ignored)
+                                   ? ": это не папка"
+                                   : ": нет такой папки"));
         return kExitUsage;
     }
     // Only the dry run needs every entry's name; a real run only has to know
     // that the folder can be read, and its count and list read it anyway.
     std::vector<std::string> entries;
-    if (!(options.dryRun ? ReadFolderEntries(options.folder, entries)
-                         : CanReadFolder(options.folder))) {
+    if (!(options.dryRun ? cli::ReadFolderEntries(options.folder, entries)
+                         : cli::CanReadFolder(options.folder))) {
         Fail(options.folder + ": папку невозможно прочитать");
         return kExitUsage;
     }
     std::string folderText = options.folder;
     StripTrailingSeparator(folderText);
 
-    cli::Streams streams;
-    streams.inIsTerminal = IsTerminal(stdin);
-    streams.errIsTerminal = IsTerminal(stderr);
+    std::FILE* log = nullptr;
+    if (!options.logFile.empty()) {
+        // Appended to: a log of earlier runs is never lost to a new one.
+#ifdef _WIN32
+        log = ::_wfopen(cli::PathFromBytes(options.logFile).c_str(), L"ab");
+#else
+        log = std::fopen(options.logFile.c_str(), "ab");
+#endif
+        if (log == nullptr) {
+            Fail(options.logFile + ": журнал невозможно открыть для записи");
+            return kExitUsage;
+        }
+        streams.log = log;
+    }
+
     cli::TagVersionChoice tagVersion = options.tagVersion;
     if (tagVersion == cli::TagVersionChoice::Default) {
         tagVersion = streams.inIsTerminal ? cli::TagVersionChoice::Ask
@@ -158,25 +208,36 @@ int main(int argc, char** argv) {
     std::FILE* terminal = nullptr;
     if (tagVersion == cli::TagVersionChoice::Ask && streams.inIsTerminal && !streams.errIsTerminal) {
         terminal = std::fopen("/dev/tty", "w");
-        if (terminal != nullptr) streams.question = terminal;
+        if (terminal != nullptr) {
+            streams.question = terminal;
+            streams.questionIsTerminal = true;
+        }
     }
 #endif
-    cli::TerminalView view(options, tagVersion, streams);
+    CatchStopSignals();
+    cli::TerminalView view(options, tagVersion, streams, cli::AbsoluteFolder(options.folder));
+    view.SetStopCheck([] { return stopSignal.load() != 0; });
 
     DiskFolderAccess disk;
-    SimulatedFolder simulated(std::move(entries));
+    // The dry run refuses what the folder's file system would refuse.
+    const platform::NamingRules rules =
+        options.dryRun ? platform::FolderNamingRules(folderText, entries) : platform::NamingRules{};
+    SimulatedFolder simulated(std::move(entries), rules);
     FolderAccess& folder = options.dryRun ? static_cast<FolderAccess&>(simulated) : disk;
-    const auto lastError = [&]() { return options.dryRun ? simulated.LastError() : errno; };
-    cli::RecordingFolder recording(folder, lastError,
-                                   [&view](const cli::RenameRecord& record) { view.OnRename(record); });
 
     TID3v1 id3v1;
     TID3v2 id3v2;
-    Engine engine(view, recording, id3v1, id3v2);
+    Engine engine(view, folder, id3v1, id3v2);
     engine.RunBatch(folderText, options.extension, options.mode);
-    view.Finish();
+    const bool interrupted = stopSignal.load() != 0;
+    view.Finish(interrupted);
 #ifndef _WIN32
     if (terminal != nullptr) std::fclose(terminal);
 #endif
+    if (log != nullptr && (std::ferror(log) != 0) + (std::fclose(log) != 0) != 0) {
+        Fail(options.logFile + ": журнал записан не полностью");
+        if (!interrupted) return kExitRenameFailed;
+    }
+    if (interrupted) return StopExitStatus();
     return view.Failures() > 0 ? kExitRenameFailed : 0;
 }

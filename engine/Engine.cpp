@@ -52,6 +52,7 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
         }
         ++done;
         UpdateRunStatus(done, total);
+        if (view_.StopRequested()) break;
     }
     if (done == 0) view_.SetStatusVisible(false);
 }
@@ -62,9 +63,15 @@ void Engine::UpdateRunStatus(int done, int total) {
 }
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath) {
-    if (folder_.RenameNoReplace(oldPath, newPath).ok()) return;
-    const std::string fileName = NamePart(oldPath);
-    view_.ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
+    FileOutcome outcome{NamePart(oldPath), NamePart(newPath), FileOutcome::Result::Failed,
+                        folder_.RenameNoReplace(oldPath, newPath), std::nullopt};
+    if (outcome.rename.ok()) {
+        outcome.result = outcome.oldName == *outcome.newName ? FileOutcome::Result::Unchanged
+                                                             : FileOutcome::Result::Renamed;
+    } else {
+        view_.ShowError(RenameErrorText(outcome.oldName), RenameErrorCaption(outcome.oldName));
+    }
+    view_.FileDone(outcome);
 }
 
 namespace {
@@ -135,6 +142,7 @@ void Engine::TransliterateAndRename(const std::string& fullPath) {
     // "Ъ.mp3" gives ".mp3": the file would vanish from view and from later runs.
     if (WouldHide(newName, fileName)) {
         view_.RefuseName(fileName, NameRefusal::Hidden);
+        view_.FileDone({fileName, std::nullopt, FileOutcome::Result::Failed, {}, NameRefusal::Hidden});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName);
@@ -166,6 +174,8 @@ void Engine::RenameFromTags(const std::string& fullPath) {
                                       id3v2_.Title()) == 1
                       ? 1
                       : 2;
+        // Stopped while the question was open: the answer is not the user's.
+        if (view_.StopRequested()) return;
     } else if (v1) {
         version = 1;
     } else if (v2) {
@@ -181,6 +191,7 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {
         view_.RefuseName(fileName, *newName.refusal);
+        view_.FileDone({fileName, std::nullopt, FileOutcome::Result::Failed, {}, newName.refusal});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName.name);

@@ -1,11 +1,26 @@
 #pragma once
 // What a run shows and asks: provided by the main window and the tag
 // version dialog, or by any other front end.
+#include <optional>
 #include <string>
 
 #include "engine/NameRefusal.h"
+#include "platform/FileSystem.h"
 
 namespace quillow {
+
+// What became of one processed file.
+struct FileOutcome {
+    enum class Result { Renamed, Unchanged, Failed };
+    std::string oldName;
+    // The name asked for; none when the engine refused to make one.
+    std::optional<std::string> newName;
+    Result result = Result::Failed;
+    // The rename's cause and system code, when a rename was asked for.
+    platform::RenameResult rename;
+    // Why no rename was asked for; set only then.
+    std::optional<NameRefusal> refusal;
+};
 
 class RunView {
 public:
@@ -23,6 +38,12 @@ public:
     virtual int AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
                               const std::string& title2) = 0;
+    // Each processed file's outcome, once, after its error box if any. The
+    // windows show the boxes and ignore it; a terminal reports from it.
+    virtual void FileDone(const FileOutcome& /*outcome*/) {}
+    // Asked after each file (and after the tag question): true ends the run
+    // there, the file in hand finished. A window never stops a run.
+    virtual bool StopRequested() const { return false; }
 };
 
 }  // namespace quillow

@@ -7,9 +7,14 @@
 
 namespace quillow {
 
-SimulatedFolder::SimulatedFolder(std::vector<std::string> otherEntries)
-    : names_(std::make_move_iterator(otherEntries.begin()),
-             std::make_move_iterator(otherEntries.end())) {}
+SimulatedFolder::SimulatedFolder(std::vector<std::string> otherEntries, platform::NamingRules rules)
+    : rules_(rules) {
+    for (const std::string& name : otherEntries) Add(name);
+}
+
+void SimulatedFolder::Add(const std::string& name) {
+    if (names_.insert(name).second) keys_.insert(platform::NameKey(rules_, name));
+}
 
 int SimulatedFolder::CountFolderFiles(const std::string& folder, const std::string& extension) {
     return platform::CountFolderFiles(folder, extension);
@@ -20,10 +25,16 @@ std::vector<std::string> SimulatedFolder::ListFolderFiles(const std::string& fol
     std::vector<std::string> listed = platform::ListFolderFiles(folder, mask);
     if (!listed_) {
         folderPart_ = JoinFolderAndName(folder, "");
-        names_.insert(listed.begin(), listed.end());
+        for (const std::string& name : listed) Add(name);
         listed_ = true;
     }
     return listed;
+}
+
+void SimulatedFolder::Load(const std::string& folder, std::vector<std::string> names) {
+    folderPart_ = JoinFolderAndName(folder, "");
+    for (const std::string& name : names) Add(name);
+    listed_ = true;
 }
 
 platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPath,
@@ -47,11 +58,20 @@ platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPa
     const auto old = names_.find(oldName);
     if (old == names_.end()) return fail(RenameStatus::SourceGone, ENOENT);
     if (oldName == newName) return {RenameStatus::Renamed, 0};
-    if (newName.empty()) return fail(RenameStatus::NameNotAllowed, ENOENT);
-    if (newName.size() > kMaxNameBytes) return fail(RenameStatus::NameTooLong, ENAMETOOLONG);
-    if (names_.count(newName) != 0) return fail(RenameStatus::Taken, EEXIST);
+    switch (platform::CheckName(rules_, newName)) {
+        case RenameStatus::NameTooLong: return fail(RenameStatus::NameTooLong, ENAMETOOLONG);
+        case RenameStatus::NameNotAllowed: return fail(RenameStatus::NameNotAllowed, newName.empty() ? ENOENT : EINVAL);
+        default: break;
+    }
+    // Where letter case is folded, a change of case only is the same entry.
+    const std::u32string oldKey = platform::NameKey(rules_, oldName);
+    const std::u32string newKey = platform::NameKey(rules_, newName);
+    const std::size_t holders = keys_.count(newKey) - (newKey == oldKey ? 1 : 0);
+    if (holders != 0) return fail(RenameStatus::Taken, EEXIST);
     names_.erase(old);
+    keys_.erase(keys_.find(oldKey));
     names_.insert(newName);
+    keys_.insert(newKey);
     return {RenameStatus::Renamed, 0};
 }
 

@@ -2,13 +2,15 @@
 // A folder whose renames are only pretended: the real folder is listed once,
 // then every no-replace rename is carried out on the set of its names. A run
 // against it reports exactly what a real run would do, collisions within the
-// batch included, and changes nothing on disk.
+// batch included, and changes nothing on disk. Names are compared and
+// checked by the naming rules of the folder's file system.
 #include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/FolderAccess.h"
+#include "platform/NamingRules.h"
 
 namespace quillow {
 
@@ -17,14 +19,21 @@ public:
     // `otherEntries`: the names of every entry of the folder whatever its kind
     // (subfolders, hidden files, files of other extensions), since a real
     // rename refuses them as targets too.
-    explicit SimulatedFolder(std::vector<std::string> otherEntries = {});
+    // `rules`: those of the folder's file system (byte for byte, 255 bytes
+    // by default).
+    explicit SimulatedFolder(std::vector<std::string> otherEntries = {},
+                             platform::NamingRules rules = {});
 
     // Counted and listed through the real file system (nothing on it moves);
     // the names of the first listing are the ones the renames work on.
     int CountFolderFiles(const std::string& folder, const std::string& extension) override;
     std::vector<std::string> ListFolderFiles(const std::string& folder,
                                              const std::string& mask) override;
-    // Only within the listed folder, never replacing, byte for byte.
+    // Takes `names` as the folder's entries without listing it, for renames
+    // that do not come from a listing (putting names back from a log).
+    void Load(const std::string& folder, std::vector<std::string> names);
+
+    // Only within the listed folder, never replacing, by the rules.
     platform::RenameResult RenameNoReplace(const std::string& oldPath,
                                            const std::string& newPath) override;
 
@@ -37,7 +46,11 @@ public:
     static constexpr std::size_t kMaxNameBytes = 255;
 
 private:
-    std::set<std::string> names_;
+    void Add(const std::string& name);
+
+    platform::NamingRules rules_;
+    std::set<std::string> names_;          // exactly as they are
+    std::multiset<std::u32string> keys_;   // as the file system compares them
     std::string folderPart_;  // folder text + separator, once listed
     bool listed_ = false;
     int lastError_ = 0;

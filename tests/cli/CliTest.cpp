@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/Json.h"
 #include "support/TagBytes.h"
 #include "support/TempFolder.h"
 #include "support/Windows1251.h"
@@ -97,13 +103,14 @@ protected:
     // Runs the program in the test's folder with standard input from
     // `input`; standard error goes to `errFd` when it is given (a terminal).
     Result Run(const std::vector<std::string>& args, const std::string& input = "",
-               const char* errTerminal = nullptr) {
+               const char* errTerminal = nullptr, bool outToTerminal = false) {
         WriteFile(root_ / "stdin", input);
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(root_.c_str()) != 0) ::_exit(127);
             const int in = ::open("stdin", O_RDONLY);
-            const int out = ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int out = outToTerminal ? ::open(errTerminal, O_RDWR)
+                                          : ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = errTerminal ? ::open(errTerminal, O_RDWR)
                                         : ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (in < 0 || out < 0 || err < 0) ::_exit(127);
@@ -127,9 +134,27 @@ protected:
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadAll(root_ / "stdout");
+        if (!outToTerminal) result.out = ReadAll(root_ / "stdout");
         if (!errTerminal) result.err = ReadAll(root_ / "stderr");
         return result;
+    }
+
+    // Runs with standard error (and standard output too, unless
+    // `outToFile`) on a pseudo-terminal; the exit status and what the
+    // terminal received.
+    std::pair<int, std::string> OnTerminal(const std::vector<std::string>& args,
+                                           const std::string& input = "") {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(::grantpt(master), 0);
+        EXPECT_EQ(::unlockpt(master), 0);
+        const std::string terminal = ::ptsname(master);
+        const Result result = Run(args, input, terminal.c_str(), true);
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+        ::close(master);
+        return {result.status, shown};
     }
 
     quillow::test::TempFolder folder_;
@@ -247,9 +272,9 @@ const Golden kGolden[] = {
      {"a.wav"}},
     {"MissingFolder", {{"ветер.mp3", "x"}}, {"translit", "nosuch"}, "", "",
      "quillow-cli: nosuch: нет такой папки\n", 2, {"ветер.mp3"}},
-    {"NoArguments", {}, {}, "", "", "quillow-cli: не указан режим: translit или tags\n" + kUsageHint, 2, {}},
+    {"NoArguments", {}, {}, "", "", "quillow-cli: не указан режим: translit, tags или undo\n" + kUsageHint, 2, {}},
     {"UnknownMode", {{"ветер.mp3", "x"}}, {"rename", "music"}, "", "",
-     "quillow-cli: неизвестный режим «rename»: нужен translit или tags\n" + kUsageHint, 2,
+     "quillow-cli: неизвестный режим «rename»: нужен translit, tags или undo\n" + kUsageHint, 2,
      {"ветер.mp3"}},
     {"BadTagVersion", {{"ветер.mp3", "x"}}, {"--tag-version", "3", "tags", "music"}, "", "",
      "quillow-cli: недопустимое значение --tag-version «3»: нужно ask, 1 или 2\n" + kUsageHint, 2,
@@ -260,6 +285,29 @@ const Golden kGolden[] = {
     {"DashNameNeedsDoubleDash", {}, {"translit", "-music"}, "", "",
      "quillow-cli: неизвестный параметр «-m»\n" + kUsageHint, 2, {}},
     {"Version", {}, {"--version"}, "", "quillow-cli 1.1\n", "", 0, {}},
+    {"ShortVersion", {}, {"-V"}, "", "quillow-cli 1.1\n", "", 0, {}},
+    {"ExtensionWithItsDot", {{"ёж.mp3", "x"}, {"ёж.txt", "x"}}, {"--ext", ".mp3", "-v", "translit", "music"}, "",
+     "ёж.mp3 -> yoj.mp3\n", "", 0, {"yoj.mp3", "ёж.txt"}},
+    {"EmptyExtension", {{"ёж.mp3", "x"}}, {"--ext=", "translit", "music"}, "", "",
+     "quillow-cli: пустое расширение --ext\n" + kUsageHint, 2, {"ёж.mp3"}},
+    {"LoneDotExtension", {{"ёж.mp3", "x"}}, {"--ext", ".", "translit", "music"}, "", "",
+     "quillow-cli: пустое расширение --ext\n" + kUsageHint, 2, {"ёж.mp3"}},
+    {"FileGivenAsFolder", {{"ёж.mp3", "x"}}, {"translit", "music/ёж.mp3"}, "", "",
+     "quillow-cli: music/ёж.mp3: это не папка\n", 2, {"ёж.mp3"}},
+    {"DryRunWithoutVerboseSaysHowMany", kCollision, {"-n", "translit", "music"}, "", "",
+     kCollisionErr +
+         "Пробный прогон, ничего не изменено. Было бы переименовано: 1, без изменений: 1, с ошибкой: 2\n",
+     1, {"Yug.mp3", "Шар.mp3", "Щар.mp3", "Юг.mp3"}},
+    {"JsonOfADryRunSaysSo", {{"ёж.mp3", "x"}}, {"-n", "--json", "translit", "music"}, "",
+     "{\"old\": \"ёж.mp3\", \"new\": \"yoj.mp3\", \"status\": \"renamed\", \"error\": null, \"dry_run\": true}\n",
+     "", 0, {"ёж.mp3"}},
+    // Off a terminal the bytes are written as they are (escapes: see the
+    // terminal tests below).
+    {"ControlCharactersGoRawToAPipe", {{"я\x1b]0;x\a.mp3", "x"}}, {"-v", "translit", "music"}, "",
+     "я\x1b]0;x\a.mp3 -> ya\x1b]0;x\a.mp3\n", "", 0, {"ya\x1b]0;x\a.mp3"}},
+    {"UndoNeedsALog", {}, {"undo"}, "", "", "quillow-cli: не указан журнал для undo\n" + kUsageHint, 2, {}},
+    {"UndoOfAMissingLog", {}, {"undo", "nosuch.log"}, "", "",
+     "quillow-cli: nosuch.log: журнал невозможно прочитать\n", 2, {}},
 };
 
 void PrintTo(const Golden& golden, std::ostream* out) {
@@ -301,9 +349,78 @@ TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Использование:\n", 0), 0u);
     for (const char* part : {"--dry-run", "--json", "--tag-version ask|1|2", "\\udcXX", "surrogateescape",
-                             "Код завершения", "  2  ошибка в командной строке"}) {
+                             "Код завершения", "  2    ошибка в командной строке", "130  остановлено"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
     }
+}
+
+// The options a text names: each word that begins with "-" at the start of
+// an option's entry ("  -n, --dry-run" in the help, ".BR \-n ", " \-\-dry\-run"
+// in the manual page after .TP), and every "-x"/"--xyz" word of a completion.
+std::set<std::string> OptionWords(const std::string& text, bool everywhere) {
+    std::set<std::string> words;
+    std::istringstream in(text);
+    bool entry = everywhere;
+    for (std::string line; std::getline(in, line);) {
+        std::string plain;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-') continue;  // troff's \-
+            plain += line[i];
+        }
+        const bool helpEntry = plain.rfind("  -", 0) == 0;
+        const bool manEntry = entry && (plain.rfind(".B", 0) == 0);
+        if (!everywhere) entry = plain == ".TP";
+        if (!helpEntry && !manEntry && !everywhere) continue;
+        std::string word;
+        for (std::size_t i = 0; i <= plain.size(); ++i) {
+            const char c = i < plain.size() ? plain[i] : ' ';
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') {
+                word += c;
+                continue;
+            }
+            if (word.size() >= 2 && word[0] == '-' && (word.size() == 2 || word[1] == '-')) words.insert(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// --help, the manual page and both completions name the same options.
+TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
+    const std::string help = Run({"--help"}).out;
+    const auto options = OptionWords(help, false);
+    EXPECT_EQ(options, (std::set<std::string>{"--", "--dry-run", "--ext", "--help", "--json", "--log",
+                                              "--tag-version", "--verbose", "--version", "-V", "-h", "-n",
+                                              "-v"}));
+    EXPECT_EQ(OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1"), false), options);
+    // bash: the word list offered for a word that begins with "-".
+    const std::string bash = ReadAll(QUILLOW_SOURCE_DIR "/cli/completion/quillow-cli.bash");
+    const auto list = bash.find("compgen -W '--");
+    ASSERT_NE(list, std::string::npos);
+    const auto end = bash.find('\'', list + 12);
+    EXPECT_EQ(OptionWords(bash.substr(list + 12, end - list - 12), true), options);
+    auto zsh = OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/completion/_quillow-cli"), true);
+    zsh.erase("-s");
+    zsh.erase("-S");  // _arguments' own
+    zsh.insert("--");  // _arguments takes "--" by itself
+    EXPECT_EQ(zsh, options);
+    // The usage lines and the exit status table as well.
+    for (const char* part : {"undo", "129", "130", "143"}) {
+        EXPECT_NE(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1").find(part), std::string::npos) << part;
+    }
+}
+
+// A dry run's JSON lines, each checked for its mark and without it.
+std::string WithoutDryRunMark(const std::string& lines) {
+    const std::string mark = ", \"dry_run\": true}";
+    std::string out;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(line.ends_with(mark)) << line;
+        if (line.ends_with(mark)) line.replace(line.size() - mark.size(), mark.size(), "}");
+        out += line + "\n";
+    }
+    return out;
 }
 
 // A dry run tells exactly what the real run that follows it does: renames,
@@ -341,7 +458,7 @@ TEST_F(CliTest, DryRunReportEqualsTheRealRun) {
         const Result dry = Run(dryArgs);
         EXPECT_EQ(Names(root_ / "music"), before);
         const Result real = Run(scenario.args);
-        EXPECT_EQ(dry.out, real.out);
+        EXPECT_EQ(WithoutDryRunMark(dry.out), real.out);
         EXPECT_EQ(dry.err, real.err);
         EXPECT_EQ(dry.status, 1);
         EXPECT_EQ(real.status, 1);
@@ -353,27 +470,225 @@ TEST_F(CliTest, DryRunReportEqualsTheRealRun) {
 // On a terminal, standard error carries an updating progress line, which a
 // failure message clears first; elsewhere it carries none (the table above).
 TEST_F(CliTest, ProgressLineOnATerminal) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string terminal = ::ptsname(master);
     MakeFiles({{"Шар.mp3", "1"}, {"Щар.mp3", "2"}}, root_ / "music");
-
-    const Result result = Run({"translit", "music"}, "", terminal.c_str());
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
-    ::close(master);
-
-    EXPECT_EQ(result.status, 1);
+    const std::string shown = OnTerminal({"translit", "music"}).second;
     // The terminal turns "\n" into "\r\n".
     EXPECT_EQ(shown,
               "\rФайлов:  0/2  0%\x1b[K"
               "\rФайлов:  1/2  50%\x1b[K"
               "\r\x1b[Kquillow-cli: Щар.mp3: имя «Shar.mp3» уже занято\r\n"
               "\rФайлов:  1/2  50%\x1b[K"
-              "\rФайлов:  2/2  100%\x1b[K\r\n");
+              "\rФайлов:  2/2  100%\x1b[K\r\n"
+              "Переименовано: 1, без изменений: 0, с ошибкой: 1\r\n");
+}
+
+// What a terminal received, without the progress line's drawing.
+std::string WithoutProgress(std::string shown) {
+    for (std::size_t at; (at = shown.find("\r\x1b[K")) != std::string::npos;) shown.erase(at, 4);
+    for (std::size_t at; (at = shown.find("\rФайлов:")) != std::string::npos;) {
+        shown.erase(at, shown.find("\x1b[K", at) + 3 - at);
+    }
+    return shown;
+}
+
+// Names and tag texts can hold what a terminal obeys (a title change, a
+// screen clear, CSI as one byte); on a terminal every one of them is shown
+// escaped, in the report, the failure lines and the tag question alike.
+TEST_F(CliTest, ControlCharactersAreEscapedOnATerminal) {
+    const std::string title = "\x1b]0;x\a";
+    MakeFiles({{"я" + title + ".mp3", "x"},
+               {"ж\\\x9b\xc2\x9b.mp3", "x"},
+               {"ya" + title + ".mp3", "x"},
+               {"q.mp3", Id3v2("A\x1b[2J", "B") + kAudio + Id3v1("A", "B")}},
+              root_ / "music");
+    const auto [status, translit] = OnTerminal({"-v", "translit", "music"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(WithoutProgress(translit),
+              "ж\\\\\\233\\302\\233.mp3 -> j\\\\\\233\\302\\233.mp3\r\n"
+              "quillow-cli: я\\033]0;x\\a.mp3: имя «ya\\033]0;x\\a.mp3» уже занято\r\n"
+              "\r\n"  // the last progress line stays
+              "Переименовано: 1, без изменений: 2, с ошибкой: 1\r\n");
+    const auto [tagStatus, tags] = OnTerminal({"--tag-version", "ask", "-v", "tags", "music"}, "1\n");
+    EXPECT_EQ(tagStatus, 0);
+    const std::string question = WithoutProgress(tags);
+    EXPECT_NE(question.find("Исполнитель:     A\\033[2J\r\n"), std::string::npos) << question;
+    EXPECT_EQ(question.find('\x1b'), std::string::npos) << question;
+}
+
+// The "renamed" records of JSON lines, old name to new name.
+std::map<std::string, std::string> RenamedRecords(const std::string& lines) {
+    std::map<std::string, std::string> renamed;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        const auto record = quillow::cli::ParseFlatObject(line);
+        EXPECT_TRUE(record) << line;
+        if (record && record->at("status") == "renamed") renamed[*record->at("old")] = *record->at("new");
+    }
+    return renamed;
+}
+
+// A signal at any point of a run: the file in hand is finished and written
+// to standard output and the log, nothing after it is touched, and the exit
+// status tells the signal. Standard output is a small pipe read slowly, so
+// the signal often lands while the line of a renamed file is being written.
+TEST_F(CliTest, InterruptedRunReportsExactlyTheFilesRenamed) {
+    constexpr int kFiles = 300;
+    constexpr int kTries = 20;
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    std::mt19937 random(20261213);
+    int stoppedEarly = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        fs::remove_all(root_ / "music");
+        fs::create_directory(root_ / "music");
+        fs::remove(root_ / "log");
+        std::set<std::string> originals;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "ж" + std::to_string(i) + ".mp3";
+            WriteFile(root_ / "music" / name, "x");
+            originals.insert(name);
+        }
+
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        ::fcntl(pipeFds[0], F_SETPIPE_SZ, 4096);
+        const int signal = signals[attempt % 3];
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(root_.c_str()) != 0) ::_exit(127);
+            const int err = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int in = ::open("/dev/null", O_RDONLY);
+            ::dup2(in, 0);
+            ::dup2(pipeFds[1], 1);
+            ::dup2(err, 2);
+            ::close(pipeFds[0]);
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            ::execl(QUILLOW_CLI, QUILLOW_CLI, "--json", "--log", "log", "translit", "music", nullptr);
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        std::string out;
+        const auto readSome = [&](std::size_t limit) {
+            char buffer[256];
+            while (out.size() < limit) {
+                const ssize_t n = ::read(pipeFds[0], buffer, std::min(sizeof buffer, limit - out.size()));
+                if (n <= 0) break;
+                out.append(buffer, n);
+            }
+        };
+        // A random amount read, then a random pause, then the signal.
+        readSome(std::uniform_int_distribution<std::size_t>(0, 12000)(random));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+        ::kill(pid, signal);
+        readSome(std::string::npos);
+        ::close(pipeFds[0]);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+
+        // What the folder says was renamed: every name that is not an original.
+        std::map<std::string, std::string> onDisk;
+        const auto names = Names(root_ / "music");
+        std::set<std::string> present(names.begin(), names.end());
+        for (const std::string& name : originals) {
+            if (present.count(name) == 0) onDisk[name] = "";
+        }
+        auto reported = RenamedRecords(out);
+        std::map<std::string, std::string> reportedOld;
+        for (const auto& [from, to] : reported) {
+            EXPECT_EQ(present.count(to), 1u) << to;
+            reportedOld[from] = "";
+        }
+        EXPECT_EQ(reportedOld, onDisk);
+        EXPECT_EQ(RenamedRecords(ReadAll(root_ / "log")), reported);
+        EXPECT_EQ(present.size(), originals.size());
+        if (reported.size() < originals.size()) ++stoppedEarly;
+        const std::string err = ReadAll(root_ / "stderr");
+        EXPECT_EQ(err, "Прервано. Переименовано: " + std::to_string(reported.size()) +
+                           ", без изменений: 0, с ошибкой: 0\n");
+    }
+    // The signals did land in the middle of the runs.
+    EXPECT_GE(stoppedEarly, kTries / 2);
+}
+
+// Names and contents of a folder.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        contents[entry.path().filename().string()] = entry.is_directory() ? "/" : ReadAll(entry.path());
+    }
+    return contents;
+}
+
+// Two runs logged to one file, then undone: the folder is as it was, names
+// that are not UTF-8 included; the dry run of the undo says the same and
+// changes nothing.
+TEST_F(CliTest, UndoPutsTheFolderBackByteForByte) {
+    MakeFiles({{"ветер.mp3", "wind"},
+               {"ф\xFF.mp3", "bytes"},
+               {"01.mp3", Id3v2("Ария", "Ангел") + kAudio},
+               {"02.mp3", Id3v2("Band", "Song") + kAudio},
+               {"Band - Song.mp3/", ""},
+               {"Шар.mp3", "1"},
+               {"Щар.mp3", "2"}},
+              root_ / "music");
+    const auto before = Contents(root_ / "music");
+    EXPECT_EQ(Run({"--log", "run.log", "translit", "music"}).status, 1);
+    EXPECT_EQ(Run({"--log=run.log", "tags", "music"}).status, 1);
+    EXPECT_EQ(Run({"-n", "--log", "run.log", "translit", "music"}).status, 1);  // logged, renames nothing
+    const auto renamed = Contents(root_ / "music");
+    ASSERT_NE(renamed, before);
+
+    const Result dry = Run({"-n", "-v", "undo", "run.log"});
+    EXPECT_EQ(Contents(root_ / "music"), renamed);
+    const Result undo = Run({"-v", "undo", "run.log"});
+    EXPECT_EQ(Contents(root_ / "music"), before);
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_EQ(undo.err, "");
+    // Newest first: the tag run's renames, then the transliteration's.
+    EXPECT_EQ(undo.out.rfind("Ария - Ангел.mp3 -> ", 0), 0u) << undo.out;
+    EXPECT_EQ(dry.out, undo.out);
+    EXPECT_EQ(dry.status, 0);
+}
+
+// What changed in the folder after the run is never overwritten: a new file
+// with an old name stays, a file gone is told, the others go back.
+TEST_F(CliTest, UndoRefusesWhatItWouldOverwrite) {
+    MakeFiles({{"ветер.mp3", "wind"}, {"Шар.mp3", "ball"}, {"ёж.mp3", "hedgehog"}}, root_ / "music");
+    ASSERT_EQ(Run({"--log", "run.log", "translit", "music"}).status, 0);
+    WriteFile(root_ / "music" / "ветер.mp3", "a new file");
+    fs::remove(root_ / "music" / "Shar.mp3");
+
+    const std::string err =
+        "quillow-cli: Shar.mp3: файл не найден\n"
+        "quillow-cli: yoj.mp3: имя «ёж.mp3» уже занято\n"
+        "quillow-cli: veter.mp3: имя «ветер.mp3» уже занято\n";
+    WriteFile(root_ / "music" / "ёж.mp3", "another new file");
+    const auto changed = Contents(root_ / "music");
+    for (const char* dryRun : {"-n", "--json"}) {
+        SCOPED_TRACE(dryRun);
+        const Result result = Run({dryRun, "undo", "run.log"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err.substr(0, err.size()), err);
+        EXPECT_EQ(Contents(root_ / "music"), changed);
+    }
+    ASSERT_TRUE(fs::remove(root_ / "music" / "ёж.mp3"));
+    const Result result = Run({"-v", "undo", "run.log"});
+    EXPECT_EQ(result.out, "yoj.mp3 -> ёж.mp3\n");
+    EXPECT_EQ(result.status, 1);
+    const std::map<std::string, std::string> expected = {
+        {"veter.mp3", "wind"}, {"ветер.mp3", "a new file"}, {"ёж.mp3", "hedgehog"}};
+    EXPECT_EQ(Contents(root_ / "music"), expected);
+}
+
+TEST_F(CliTest, UndoRefusesALogItDidNotWrite) {
+    WriteFile(root_ / "bad.log", "{\"old\": \"a.mp3\", \"new\": \"b.mp3\", \"status\": \"renamed\", \"error\": null}\n");
+    const Result result = Run({"undo", "bad.log"});
+    EXPECT_EQ(result.err, "quillow-cli: bad.log, строка 1: это не запись журнала quillow-cli --log\n");
+    EXPECT_EQ(result.status, 2);
 }
 
 }  // namespace

@@ -143,4 +143,44 @@ TEST_F(CliWindows, CyrillicFolderNameReachesTheProgramWhole) {
     EXPECT_EQ(result.status, 0u);
 }
 
+// An ID3v2.4 tag with UTF-8 texts, before some audio bytes.
+std::string TaggedFile(const std::string& artist, const std::string& title) {
+    const auto frame = [](const std::string& id, const std::string& text) {
+        const std::size_t size = text.size() + 1;
+        std::string bytes = id;
+        for (int shift = 21; shift >= 0; shift -= 7) bytes += static_cast<char>((size >> shift) & 0x7F);
+        return bytes + std::string(2, '\0') + '\x03' + text;
+    };
+    const std::string frames = frame("TPE1", artist) + frame("TIT2", title);
+    std::string header = "ID3\x04";
+    header += std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((frames.size() >> shift) & 0x7F);
+    return header + frames + std::string(200, 'U');
+}
+
+// Windows folds letter case and refuses "?", "*" and the like: the dry run
+// says so too, file by file, as the real run then does.
+TEST_F(CliWindows, DryRunAndRealRunAgreeOnCaseAndRefusedCharacters) {
+    music_.Write("shar.mp3", "1");
+    music_.Write("Шар.mp3", "2");
+    music_.Write("01.mp3", TaggedFile("Who", "What?"));
+    music_.Write("02.mp3", TaggedFile("Band", "Song"));
+    music_.Write("03.mp3", TaggedFile("BAND", "SONG"));
+    for (const char* mode : {"translit", "tags"}) {
+        SCOPED_TRACE(mode);
+        const Result dry = Run({"-n", "--json", "--tag-version", "2", mode, music_.path()});
+        const Result real = Run({"--json", "--tag-version", "2", mode, music_.path()});
+        std::string dryOut = dry.out;
+        const std::string mark = ", \"dry_run\": true";
+        for (std::size_t at; (at = dryOut.find(mark)) != std::string::npos;) dryOut.erase(at, mark.size());
+        EXPECT_EQ(dryOut, real.out);
+        EXPECT_EQ(dry.err, real.err);
+        EXPECT_EQ(dry.status, 1u);
+        EXPECT_EQ(real.status, 1u);
+        EXPECT_NE(real.out.find("уже занято"), std::string::npos);
+    }
+    const std::string tags = Run({"-n", "--json", "tags", music_.path()}).out;
+    EXPECT_NE(tags.find("имя «Who - What?.mp3» недопустимо в этой файловой системе"), std::string::npos) << tags;
+}
+
 }  // namespace

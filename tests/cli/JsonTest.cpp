@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "cli/Json.h"
+#include "cli/TerminalText.h"
 
 using quillow::cli::JsonString;
+using quillow::cli::ParseFlatObject;
+using quillow::cli::Visible;
 
 namespace {
 
@@ -33,6 +36,41 @@ TEST(JsonString, EscapesExactlyTheBytesThatAreNotValidUtf8) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JsonString(c.bytes), c.json) << c.what;
+        // An undo reads the same bytes back from the log.
+        const auto parsed = ParseFlatObject("{\"old\": " + c.json + ", \"new\": null, \"dry_run\": true}");
+        ASSERT_TRUE(parsed) << c.what;
+        EXPECT_EQ(parsed->at("old"), c.bytes) << c.what;
+        EXPECT_EQ(parsed->at("new"), std::nullopt) << c.what;
+        EXPECT_EQ(parsed->at("dry_run"), "true") << c.what;
+    }
+}
+
+TEST(ParseFlatObject, RefusesWhatIsNotOneFlatObject) {
+    for (const char* line : {"", "{", "[]", "{\"a\": 1}", "{\"a\": \"x\"} tail", "{\"a\" \"x\"}",
+                             "{\"a\": \"\\udc00\"}", "{\"a\": \"\\ud800\"}", "{\"a\": {\"b\": null}}"}) {
+        EXPECT_FALSE(ParseFlatObject(line)) << line;
+    }
+    const auto pair = ParseFlatObject("{\"a\": \"\\ud83c\\udfb5\\u0416\"}");
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->at("a"), "\xF0\x9F\x8E\xB5Ж");
+}
+
+// On a terminal nothing it would obey gets through; printable text stays.
+TEST(Visible, EscapesWhatATerminalWouldObey) {
+    const Case cases[] = {
+        {"plain and Cyrillic", "ветер 01.mp3", "ветер 01.mp3"},
+        {"title sequence", "X\x1b]0;title\a", "X\\033]0;title\\a"},
+        {"screen clear", "\x1b[2J", "\\033[2J"},
+        {"named escapes", "\b\f\n\r\t\v", "\\b\\f\\n\\r\\t\\v"},
+        {"zero, DEL", std::string("a\0\x7F", 3), "a\\000\\177"},
+        {"backslash doubled", "a\\n", "a\\\\n"},
+        {"C1 CSI in UTF-8", "\xC2\x9B" "1m", "\\302\\2331m"},
+        {"U+00A0 is printable", "\xC2\xA0", "\xC2\xA0"},
+        {"lone CSI byte", "\x9B" "1m", "\\2331m"},
+        {"windows-1251", "\xE2\xE5", "\\342\\345"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Visible(c.bytes), c.json) << c.what;
     }
 }
 

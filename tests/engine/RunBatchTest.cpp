@@ -84,3 +84,77 @@ TEST(RunBatch, PathsJoinFolderTextAndListedName) {
     run.engine.RunBatch("", "mp3", RunMode::Transliterate);  // the root after the separator rule
     EXPECT_EQ(run.folder.renames, std::vector<std::string>{"ё.mp3 -> yo.mp3"});
 }
+
+namespace {
+
+// Records each file's outcome, and stops the run once `stopAfter` files
+// have been handed over.
+class OutcomeView : public RecordingView {
+public:
+    std::vector<FileOutcome> outcomes;
+    std::size_t stopAfter = SIZE_MAX;
+    void FileDone(const FileOutcome& outcome) override {
+        calls.push_back("done " + outcome.oldName);
+        outcomes.push_back(outcome);
+    }
+    bool StopRequested() const override { return outcomes.size() >= stopAfter; }
+};
+
+}  // namespace
+
+// Each file's result reaches the view once, after its error box: renamed,
+// unchanged, or failed with the cause the rename gave.
+TEST(RunBatch, EachFileHandsItsOutcomeToTheViewOnce) {
+    OutcomeView view;
+    FakeFolder folder;
+    TID3v1 v1;
+    TID3v2 v2;
+    Engine engine{view, folder, v1, v2};
+    folder.names = {"a.mp3", "ё.mp3", "ж.mp3", "ш.mp3", "j.mp3"};
+    folder.refused = {"sh.mp3"};
+    engine.RunBatch("/m", "mp3", RunMode::Transliterate);
+
+    using R = FileOutcome::Result;
+    using platform::RenameStatus;
+    const struct {
+        const char* oldName;
+        const char* newName;
+        R result;
+        RenameStatus status;
+    } expected[] = {
+        {"a.mp3", "a.mp3", R::Unchanged, RenameStatus::Renamed},
+        {"ё.mp3", "yo.mp3", R::Renamed, RenameStatus::Renamed},
+        {"ж.mp3", "j.mp3", R::Failed, RenameStatus::Taken},
+        {"ш.mp3", "sh.mp3", R::Failed, RenameStatus::NameNotAllowed},
+        {"j.mp3", "j.mp3", R::Unchanged, RenameStatus::Renamed},
+    };
+    ASSERT_EQ(view.outcomes.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].oldName);
+        EXPECT_EQ(view.outcomes[i].oldName, expected[i].oldName);
+        EXPECT_EQ(view.outcomes[i].newName, expected[i].newName);
+        EXPECT_EQ(view.outcomes[i].result, expected[i].result);
+        EXPECT_EQ(view.outcomes[i].rename.status, expected[i].status);
+        EXPECT_FALSE(view.outcomes[i].refusal);
+    }
+    // The window's boxes are as before, each just ahead of its file's outcome.
+    const auto box = std::find(view.calls.begin(), view.calls.end(), "error ш.mp3 - ошибка переименования файла.");
+    ASSERT_NE(box, view.calls.end());
+    EXPECT_EQ(*(box + 1), "done ш.mp3");
+    EXPECT_EQ(view.errors.size(), 2u);
+}
+
+// A stop asked for while a file is in hand ends the run after that file.
+TEST(RunBatch, StopEndsTheRunAfterTheFileInHand) {
+    OutcomeView view;
+    view.stopAfter = 2;
+    FakeFolder folder;
+    TID3v1 v1;
+    TID3v2 v2;
+    Engine engine{view, folder, v1, v2};
+    folder.names = {"а.mp3", "б.mp3", "в.mp3", "г.mp3"};
+    engine.RunBatch("/m", "mp3", RunMode::Transliterate);
+    EXPECT_EQ(view.outcomes.size(), 2u);
+    EXPECT_EQ(folder.renames, (std::vector<std::string>{"а.mp3 -> a.mp3", "б.mp3 -> b.mp3"}));
+    EXPECT_EQ(view.calls.back(), "progress 50");
+}

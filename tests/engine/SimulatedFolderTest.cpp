@@ -50,3 +50,32 @@ TEST(SimulatedFolder, RenamesNamesNeverFilesAndNeverReplaces) {
 
     EXPECT_EQ(dir.Names(), before);
 }
+
+// On a file system that folds letter case and refuses Windows characters,
+// the simulated folder does the same: a change of case only is one entry, a
+// name in another case is taken, a "?" is refused.
+TEST(SimulatedFolder, FollowsTheRulesOfTheFileSystem) {
+    TempFolder dir;
+    dir.Write("a.mp3");
+    dir.Write("b.mp3");
+    using platform::RenameStatus;
+    SimulatedFolder folder({"Sub.MP3", "a.mp3", "b.mp3"}, platform::NamingRules{true, true, true});
+    folder.ListFolderFiles(dir.path(), "*.mp3");
+    const struct {
+        const char* from;
+        const char* to;
+        RenameStatus status;
+    } steps[] = {
+        {"a.mp3", "A.MP3", RenameStatus::Renamed},  // case only
+        {"A.MP3", "B.mp3", RenameStatus::Taken},
+        {"A.MP3", "sub.mp3", RenameStatus::Taken},
+        {"A.MP3", "Who?.mp3", RenameStatus::NameNotAllowed},
+        {"A.MP3", "Хор: Весна.mp3", RenameStatus::NameNotAllowed},
+        {"b.mp3", "c.mp3", RenameStatus::Renamed},
+        {"A.MP3", "B.MP3", RenameStatus::Renamed},  // freed by the rename before
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.from) + " -> " + step.to);
+        EXPECT_EQ(folder.RenameNoReplace(dir / step.from, dir / step.to).status, step.status);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The naming rules of the file system that holds a folder, learned without
+// changing anything, so that a simulated run refuses what a real one would.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace quillow::platform {
+
+struct NamingRules {
+    // Names that differ only in letter case are one name.
+    bool foldsCase = false;
+    // Control characters U+0001..U+001F and " * / : < > ? \ | are refused.
+    bool windowsCharacters = false;
+    // The 255 limit counts UTF-16 units (FAT, exFAT, NTFS, SMB), not bytes.
+    bool utf16Length = false;
+};
+
+// The rules of the file system that holds `folder`, whose entries are
+// `entries` (their names, to look one up in another letter case). Windows:
+// the rules of Windows volumes. POSIX: from the file system's type (statfs,
+// and /proc/self/mountinfo for its options and source; for a FUSE file
+// system the source's boot sector when it can be read), and letter case
+// from looking up an entry's name in the other case. Nothing is written.
+NamingRules FolderNamingRules(const std::string& folder, const std::vector<std::string>& entries);
+
+// What `name` breaks of `rules`: NameTooLong, NameNotAllowed, or Renamed
+// when the file system takes it. An empty name, "." and ".." are not allowed.
+RenameStatus CheckName(const NamingRules& rules, std::string_view name);
+
+// A key under which names that `rules` count as one name are equal.
+std::u32string NameKey(const NamingRules& rules, std::string_view name);
+
+namespace detail {
+
+// The rules of a file system given its type and mount facts, before letter
+// case is looked up (POSIX; exposed for tests). `type` is the mountinfo
+// type ("vfat", "fuseblk"), `options` its super options, `bootSectorId`
+// the 8 bytes at offset 3 of the FUSE source ("EXFAT   ", "NTFS    ") or
+// empty. `caseKnown` is set when the type decides letter case by itself.
+NamingRules RulesOfType(const std::string& type, const std::string& options,
+                        const std::string& bootSectorId, bool& caseKnown);
+
+}  // namespace detail
+
+}  // namespace quillow::platform

@@ -1,0 +1,157 @@
+// The naming rules of a POSIX folder's file system: its type from statfs
+// and /proc/self/mountinfo, letter case from one lookup.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/NamingRules.h"
+
+namespace quillow::platform {
+
+namespace detail {
+
+NamingRules RulesOfType(const std::string& type, const std::string& options,
+                        const std::string& bootSectorId, bool& caseKnown) {
+    const auto hasOption = [&options](const char* name) {
+        std::istringstream in(options);
+        for (std::string option; std::getline(in, option, ',');) {
+            if (option == name) return true;
+        }
+        return false;
+    };
+    caseKnown = true;
+    NamingRules windows{true, true, true};
+    if (type == "vfat" || type == "msdos" || type == "exfat") return windows;
+    if (type == "cifs" || type == "smb3") {
+        // mapposix and mapchars carry the reserved characters in private
+        // code points, so the server takes them.
+        windows.windowsCharacters = !hasOption("mapposix") && !hasOption("mapchars");
+        return windows;
+    }
+    if (type == "ntfs3" || type == "ntfs") {
+        // The POSIX namespace of NTFS: any character but "/"; letter case
+        // folded only with nocase.
+        return NamingRules{hasOption("nocase"), false, true};
+    }
+    if (type == "fuseblk" || type == "fuse" || type.rfind("fuse.", 0) == 0 ||
+        type.rfind("fuseblk.", 0) == 0) {
+        if (bootSectorId == "EXFAT   " || bootSectorId.rfind("MSDOS", 0) == 0 ||
+            bootSectorId.rfind("mkfs.fat", 0) == 0) {
+            return windows;  // exfat-fuse and the FAT drivers: Windows rules throughout
+        }
+        caseKnown = false;  // ntfs-3g folds case only with ignore_case
+        if (bootSectorId == "NTFS    ") return NamingRules{false, false, true};
+        return NamingRules{};
+    }
+    caseKnown = false;  // ext4 and others may fold case per folder (casefold)
+    return NamingRules{};
+}
+
+}  // namespace detail
+
+namespace {
+
+struct Mount {
+    std::string type;
+    std::string source;
+    std::string options;
+};
+
+// The mountinfo line of the file system with device number `device`.
+bool FindMount(dev_t device, Mount& mount) {
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, number;
+        fields >> id >> parent >> number;
+        if (number != wanted) continue;
+        const auto dash = line.find(" - ");
+        if (dash == std::string::npos) continue;
+        std::istringstream tail(line.substr(dash + 3));
+        tail >> mount.type >> mount.source >> mount.options;
+        return true;
+    }
+    return false;
+}
+
+// The 8 bytes that name the file system in its boot sector, when the source
+// can be read; empty otherwise.
+std::string BootSectorId(const std::string& source) {
+    if (source.empty() || source[0] != '/') return {};
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    char id[8];
+    const ssize_t got = ::pread(fd, id, sizeof id, 3);
+    ::close(fd);
+    return got == static_cast<ssize_t>(sizeof id) ? std::string(id, sizeof id) : std::string();
+}
+
+char ToggledCase(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c;
+}
+
+// Whether the folder finds an entry under its name in the other letter
+// case; unknown (no entry with a Latin letter whose other case is free).
+std::optional<bool> LooksUpInOtherCase(const std::string& folder, const std::vector<std::string>& entries) {
+    const std::set<std::string> names(entries.begin(), entries.end());
+    const std::string folderPath = folder.empty() ? "/" : folder;
+    for (const std::string& name : entries) {
+        std::string other = name;
+        for (char& c : other) c = ToggledCase(c);
+        if (other == name || names.count(other) != 0) continue;
+        struct stat st {};
+        if (::lstat((folderPath + "/" + other).c_str(), &st) == 0) return true;
+        if (errno == ENOENT) return false;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+NamingRules FolderNamingRules(const std::string& folder, const std::vector<std::string>& entries) {
+    const std::string path = folder.empty() ? "/" : folder;
+    struct stat st {};
+    Mount mount;
+    if (::stat(path.c_str(), &st) == 0) FindMount(st.st_dev, mount);
+#ifdef __linux__
+    if (mount.type.empty()) {
+        // No /proc: the common types by their magic numbers.
+        struct statfs fs {};
+        if (::statfs(path.c_str(), &fs) == 0) {
+            switch (static_cast<unsigned long>(fs.f_type)) {
+                case 0x4d44: mount.type = "vfat"; break;
+                case 0x2011BAB0: mount.type = "exfat"; break;
+                case 0x7366746e: mount.type = "ntfs3"; break;
+                case 0xFF534D42: mount.type = "cifs"; break;
+                case 0xFE534D42: mount.type = "smb3"; break;
+                case 0x65735546: mount.type = "fuse"; break;
+                default: break;
+            }
+        }
+    }
+#endif
+    const bool fuse = mount.type.rfind("fuse", 0) == 0;
+    bool caseKnown = false;
+    NamingRules rules =
+        detail::RulesOfType(mount.type, mount.options, fuse ? BootSectorId(mount.source) : std::string(), caseKnown);
+    if (!caseKnown) {
+        if (const auto folds = LooksUpInOtherCase(folder, entries)) rules.foldsCase = *folds;
+    }
+    return rules;
+}
+
+}  // namespace quillow::platform

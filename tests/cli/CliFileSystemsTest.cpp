@@ -1,0 +1,204 @@
+// The dry run against the real run on case-insensitive file systems mounted
+// through FUSE in the test's own folder (exFAT: letter case folded, Windows
+// characters refused; NTFS with ignore_case: letter case folded, every
+// character taken). Skipped, with the reason, where the machine cannot
+// mount them.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Shell(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = ::popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[512];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+struct Image {
+    const char* name;
+    std::vector<std::string> tools;
+    std::string make;   // %I: the image
+    std::string mount;  // %I: the image or its loop device, %M: the mount point
+    bool loop;          // exfat-fuse wants a block device
+};
+
+std::string Filled(std::string text, const std::string& image, const std::string& mountPoint) {
+    for (std::size_t at; (at = text.find("%I")) != std::string::npos;) text.replace(at, 2, Quoted(image));
+    for (std::size_t at; (at = text.find("%M")) != std::string::npos;) text.replace(at, 2, Quoted(mountPoint));
+    return text;
+}
+
+const Image kImages[] = {
+    {"exFAT", {"mkfs.exfat", "mount.exfat-fuse", "losetup", "fusermount"}, "mkfs.exfat %I",
+     "mount.exfat-fuse %I %M", true},
+    {"NTFS", {"mkntfs", "lowntfs-3g", "fusermount"}, "mkntfs -F -Q -q %I", "lowntfs-3g -o ignore_case %I %M",
+     false},
+};
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+Outcome RunCli(const std::vector<std::string>& args) {
+    std::string command = "LC_ALL=C.UTF-8 " + Quoted(QUILLOW_CLI);
+    for (const std::string& arg : args) command += " " + Quoted(arg);
+    Outcome outcome;
+    char errPath[] = "/tmp/quillow-cli-err-XXXXXX";
+    const int errFd = ::mkstemp(errPath);
+    FILE* pipe = ::popen((command + " 2>" + errPath + " </dev/null").c_str(), "r");
+    char buffer[512];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errPath, std::ios::binary);
+    std::ostringstream text;
+    text << err.rdbuf();
+    outcome.err = text.str();
+    ::close(errFd);
+    ::unlink(errPath);
+    return outcome;
+}
+
+std::string WithoutDryRunMark(std::string lines) {
+    const std::string mark = ", \"dry_run\": true";
+    for (std::size_t at; (at = lines.find(mark)) != std::string::npos;) lines.erase(at, mark.size());
+    return lines;
+}
+
+std::string Id3v2(const std::string& artist, const std::string& title) {
+    // UTF-8 text frames (ID3v2.4, encoding 3).
+    const auto frame = [](const std::string& id, const std::string& text) {
+        const std::size_t size = text.size() + 1;
+        std::string bytes = id;
+        for (int shift = 21; shift >= 0; shift -= 7) bytes += static_cast<char>((size >> shift) & 0x7F);
+        return bytes + std::string(2, '\0') + '\x03' + text;
+    };
+    const std::string frames = frame("TPE1", artist) + frame("TIT2", title);
+    std::string header = "ID3\x04";
+    header += std::string(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((frames.size() >> shift) & 0x7F);
+    return header + frames + std::string(200, 'U');
+}
+
+void PrintTo(const Image& image, std::ostream* out) { *out << image.name; }
+
+class CliFileSystems : public ::testing::TestWithParam<Image> {
+protected:
+    void SetUp() override {
+        const Image& image = GetParam();
+        std::string pattern = (fs::temp_directory_path() / "quillow-fs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        const std::string reason = Mount(image);
+        if (!reason.empty()) GTEST_SKIP() << image.name << " not available: " << reason;
+    }
+    void TearDown() override {
+        std::string output;
+        if (mounted_ && Shell("fusermount -u " + Quoted(mountPoint_), output) != 0) {
+            Shell("umount -l " + Quoted(mountPoint_), output);
+        }
+        if (!device_.empty()) Shell("losetup -d " + Quoted(device_), output);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    std::string Mount(const Image& image) {
+        if (::geteuid() != 0) return "mounting a FUSE file system here needs root";
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) return "no usable /dev/fuse";
+        std::string output;
+        for (const std::string& tool : image.tools) {
+            if (Shell("sh -c " + Quoted("command -v " + tool), output) != 0) return tool + " is not installed";
+        }
+        const std::string file = root_ / "image";
+        mountPoint_ = root_ / "mnt";
+        fs::create_directory(mountPoint_);
+        if (Shell("truncate -s 16M " + Quoted(file), output) != 0) return "cannot create the image: " + output;
+        if (Shell(Filled(image.make, file, mountPoint_), output) != 0) return "cannot format: " + output;
+        std::string source = file;
+        if (image.loop) {
+            if (Shell("losetup -f --show " + Quoted(file), output) != 0) return "no loop device: " + output;
+            device_ = source = output.substr(0, output.find('\n'));
+        }
+        if (Shell(Filled(image.mount, source, mountPoint_), output) != 0) return "cannot mount: " + output;
+        mounted_ = true;
+        return {};
+    }
+
+    fs::path root_;
+    std::string mountPoint_;
+    std::string device_;
+    bool mounted_ = false;
+};
+
+// Case collisions with names already there and within the batch, and (by
+// tags) names holding characters that exFAT refuses: the dry run reports
+// exactly what the real run then does, file by file.
+TEST_P(CliFileSystems, DryRunAndRealRunAgree) {
+    struct Scenario {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> args;
+    };
+    const Scenario scenarios[] = {
+        {{{"shar.mp3", "1"}, {"Шар.mp3", "2"}, {"YUG.mp3", "3"}, {"Юг.mp3", "4"}, {"ветер.mp3", "5"},
+          {"Ветер2.mp3", "6"}, {"ВЕТЕР2.MP3.mp3", "7"}, {"Щука.mp3", "8"}},
+         {"--json", "translit"}},
+        {{{"01.mp3", Id3v2("Хор", "\"Весна\"")},
+          {"02.mp3", Id3v2("Band", "Song")},
+          {"03.mp3", Id3v2("BAND", "SONG")},
+          {"04.mp3", Id3v2("Who", "What?")},
+          {"05.mp3", Id3v2("A", "B: C")},
+          {"06.mp3", Id3v2("a", "b")},
+          {"07.mp3", Id3v2("A", "B")},
+          {"08.mp3", Id3v2("Star", "*")}},
+         {"--json", "--tag-version", "2", "tags"}},
+    };
+    int caseCollisions = 0;
+    int refusedNames = 0;
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.args.back());
+        const fs::path folder = fs::path(mountPoint_) / scenario.args.back();
+        ASSERT_TRUE(fs::create_directory(folder));
+        for (const auto& [name, bytes] : scenario.files) std::ofstream(folder / name, std::ios::binary) << bytes;
+        std::vector<std::string> args = scenario.args;
+        args.push_back(folder.string());
+        std::vector<std::string> dryArgs = args;
+        dryArgs.insert(dryArgs.begin(), "-n");
+        const Outcome dry = RunCli(dryArgs);
+        const Outcome real = RunCli(args);
+        EXPECT_EQ(WithoutDryRunMark(dry.out), real.out);
+        EXPECT_EQ(dry.err.substr(0, dry.err.rfind("Пробный")), real.err);
+        EXPECT_EQ(dry.status, real.status);
+        EXPECT_EQ(real.status, 1);
+        for (std::size_t at = 0; (at = real.out.find("уже занято", at)) != std::string::npos; ++at) ++caseCollisions;
+        for (std::size_t at = 0; (at = real.out.find("недопустимо", at)) != std::string::npos; ++at) ++refusedNames;
+    }
+    // The folders did hold what the file system decides differently.
+    EXPECT_GE(caseCollisions, 3);
+    if (std::string(GetParam().name) == "exFAT") EXPECT_EQ(refusedNames, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuse, CliFileSystems, ::testing::ValuesIn(kImages),
+                         [](const ::testing::TestParamInfo<Image>& param) { return std::string(param.param.name); });
+
+}  // namespace
