@@ -29,4 +29,9 @@ platform::RenameResult RecordingFolder::RenameNoReplace(const std::string& oldPa
     return result;
 }
 
+std::vector<platform::LeftoverRecovery> RecordingFolder::RecoverLeftovers(
+    const std::string& folder, const std::string& extension) {
+    return inner_.RecoverLeftovers(folder, extension);
+}
+
 }  // namespace quillow::cli

@@ -27,6 +27,8 @@ public:
                                              const std::string& mask) override;
     platform::RenameResult RenameNoReplace(const std::string& oldPath,
                                            const std::string& newPath) override;
+    std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
+                                                             const std::string& extension) override;
 
 private:
     FolderAccess& inner_;

@@ -89,6 +89,21 @@ void TerminalView::OnRename(const RenameRecord& record) {
     Report(oldName, newName, oldName == newName ? Status::Unchanged : Status::Renamed, {});
 }
 
+void TerminalView::LeftoverRecovered(const platform::LeftoverRecovery& recovery) {
+    if (!recovery.result.ok()) {
+        // Told with its reason by the ShowError that follows.
+        ReportPendingFailure();
+        pendingFailure_ = RenameRecord{recovery.leftover, recovery.newName, false,
+                                       recovery.result.systemCode};
+        return;
+    }
+    const std::string what = recovery.newName.empty()
+                                 ? "остаток прерванного переименования удалён"
+                                 : "прерванное переименование завершено: " +
+                                       Quoted(Printable(recovery.newName));
+    WriteLine(streams_.err, std::string(kProgram) + ": " + Printable(recovery.leftover) + ": " + what);
+}
+
 void TerminalView::ShowError(const std::string& /*text*/, const std::string& caption) {
     // The engine names the file only in the box's texts; the caption is the
     // file name followed by a fixed suffix.

@@ -3,6 +3,8 @@
 // version dialog, or by any other front end.
 #include <string>
 
+#include "platform/FileSystem.h"
+
 namespace quillow {
 
 class RunView {
@@ -18,6 +20,9 @@ public:
     virtual int AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
                               const std::string& title2) = 0;
+    // A leftover of an interrupted run, put right (or not) before the run
+    // counted; a failed one is shown by ShowError too. Nothing by default.
+    virtual void LeftoverRecovered(const platform::LeftoverRecovery& recovery) { (void)recovery; }
 };
 
 }  // namespace quillow

@@ -25,4 +25,8 @@ enum class RenameMethod {
 RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
                                  RenameMethod first);
 
+// Called, when set, right before every call of a rename or a recovery that
+// changes a folder: tests stop a run at any of them.
+extern void (*folderChangeHook)();
+
 }  // namespace quillow::platform::detail
