@@ -31,13 +31,23 @@
 namespace quillow::platform {
 namespace detail {
 
-void (*folderChangeHook)() = nullptr;
+int (*folderChangeHook)() = nullptr;
 
 namespace {
 
-// Before every call that changes a folder.
-void Changing() {
-    if (folderChangeHook != nullptr) folderChangeHook();
+// Before every call that changes a folder: 0, or the error a test makes
+// the call fail with instead.
+int Changing() { return folderChangeHook != nullptr ? folderChangeHook() : 0; }
+
+// unlink and rename; 0 or an errno.
+int Unlink(const char* path) {
+    if (const int injected = Changing()) return injected;
+    return ::unlink(path) == 0 ? 0 : errno;
+}
+
+int PlainRename(const char* from, const char* to) {
+    if (const int injected = Changing()) return injected;
+    return ::rename(from, to) == 0 ? 0 : errno;
 }
 
 int NoReplaceCall(const char* from, const char* to) {
@@ -47,7 +57,7 @@ int NoReplaceCall(const char* from, const char* to) {
 #define QUILLOW_HAVE_RENAMEAT2 1
 #endif
 #endif
-    Changing();
+    if (const int injected = Changing()) return injected;
 #if defined(QUILLOW_HAVE_RENAMEAT2)
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     return errno;
@@ -61,7 +71,7 @@ int NoReplaceCall(const char* from, const char* to) {
     return ENOSYS;
 #endif
 #elif defined(__APPLE__)
-    Changing();
+    if (const int injected = Changing()) return injected;
     if (::renamex_np(from, to, RENAME_EXCL) == 0) return 0;
     return errno;
 #else
@@ -89,18 +99,16 @@ bool SameEntry(const struct stat& a, const struct stat& b) {
 
 int LinkThenUnlink(const char* from, const char* to) {
     // Flag 0: a symbolic link is linked itself, not its target.
-    Changing();
+    if (const int injected = Changing()) return injected;
     if (::linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) return errno;
-    Changing();
-    if (::unlink(from) == 0) return 0;
-    const int error = errno;
+    const int error = Unlink(from);
+    if (error == 0) return 0;
     // The old name could not go: take back the new name, if it still leads
     // to the same file, so that nothing has changed.
     struct stat oldStat {};
     struct stat newStat {};
     if (::lstat(from, &oldStat) == 0 && ::lstat(to, &newStat) == 0 && SameEntry(oldStat, newStat)) {
-        Changing();
-        ::unlink(to);
+        Unlink(to);
     }
     return error;
 }
@@ -108,21 +116,21 @@ int LinkThenUnlink(const char* from, const char* to) {
 int RenameOverPlaceholder(const char* from, const char* to) {
     struct stat oldStat {};
     if (::lstat(from, &oldStat) != 0) return errno;  // nothing to reserve a name for
-    Changing();
+    if (const int injected = Changing()) return injected;
     const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     // Marked, so that nobody takes it for a song if it is left behind.
-    Changing();
-    const ssize_t written = ::write(fd, kPlaceholderContent.data(), kPlaceholderContent.size());
-    int error = written < 0 ? errno : ENOSPC;  // a short write: the disk is full
+    const int injected = Changing();
+    const ssize_t written =
+        injected != 0 ? -1 : ::write(fd, kPlaceholderContent.data(), kPlaceholderContent.size());
+    int error = injected != 0 ? injected : written < 0 ? errno : ENOSPC;  // short: the disk is full
     struct stat held {};
     if (written == static_cast<ssize_t>(kPlaceholderContent.size())) {
         error = ::fstat(fd, &held) == 0 ? 0 : errno;
     }
     if (error != 0) {
         ::close(fd);
-        Changing();
-        ::unlink(to);
+        Unlink(to);
         return error;
     }
     ::close(fd);
@@ -134,13 +142,8 @@ int RenameOverPlaceholder(const char* from, const char* to) {
                now.st_size == static_cast<off_t>(kPlaceholderContent.size());
     };
     if (!stillOurs()) return EEXIST;
-    Changing();
-    if (::rename(from, to) == 0) return 0;
-    error = errno;
-    if (stillOurs()) {
-        Changing();
-        ::unlink(to);
-    }
+    error = PlainRename(from, to);
+    if (error != 0 && stillOurs()) Unlink(to);
     return error;
 }
 
@@ -242,8 +245,7 @@ int ToRecoveryName(const char* from, const char* recovery, RenameMethod method) 
     struct stat st {};
     if (::lstat(recovery, &st) == 0) return EEXIST;
     if (errno != ENOENT) return errno;
-    Changing();
-    return ::rename(from, recovery) == 0 ? 0 : errno;
+    return PlainRename(from, recovery);
 }
 
 // Old name, recovery name, new name: at every instant the file is under one
@@ -318,7 +320,6 @@ RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newP
 }
 
 LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& name) {
-    using detail::Changing;
     using detail::PlaceholderKind;
     LeftoverRecovery done{name, {}, {RenameStatus::Renamed, 0}};
     if (!detail::IsRecoveryName(name) || name.find('/') != std::string::npos) {
@@ -338,8 +339,9 @@ LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& n
         return done;
     }
     if (S_ISREG(held.st_mode) && detail::PlaceholderKindOf(leftover) == PlaceholderKind::Marked) {
-        Changing();
-        if (::unlink(leftover.c_str()) != 0) done.result = detail::Cause(errno, leftover, target);
+        if (const int error = detail::Unlink(leftover.c_str())) {
+            done.result = detail::Cause(error, leftover, target);
+        }
         return done;
     }
     done.newName = target.substr(prefix.size());
@@ -348,8 +350,9 @@ LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& n
         if (detail::SameEntry(there, held) && held.st_nlink > 1) {
             // Killed between the link and the unlink: the file is at its new
             // name already.
-            Changing();
-            if (::unlink(leftover.c_str()) != 0) done.result = detail::Cause(errno, leftover, target);
+            if (const int error = detail::Unlink(leftover.c_str())) {
+                done.result = detail::Cause(error, leftover, target);
+            }
             return done;
         }
         // Killed while the new name was held for the file: the placeholder
@@ -359,9 +362,8 @@ LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& n
             errno = EEXIST;
             return done;
         }
-        Changing();
-        if (::unlink(target.c_str()) != 0) {
-            done.result = detail::Cause(errno, leftover, target);
+        if (const int error = detail::Unlink(target.c_str())) {
+            done.result = detail::Cause(error, leftover, target);
             return done;
         }
     }
