@@ -79,6 +79,10 @@ std::string RenameErrorCaption(const std::string& fileName) {
     return fileName + " - ошибка переименования файла.";
 }
 
+void RunView::RefuseName(const std::string& fileName, NameRefusal /*reason*/) {
+    ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
+}
+
 Engine::Engine(RunView& view, FolderAccess& folder, TID3v1& id3v1, TID3v2& id3v2)
     : view_(view), folder_(folder), id3v1_(id3v1), id3v2_(id3v2) {}
 
@@ -148,15 +152,15 @@ bool HoldsSeparator(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> NameFromTags(const std::string& artist, const std::string& title,
-                                        const std::string& extension) {
+TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& extension) {
     const std::string_view a = UpToZero(artist);
     const std::string_view t = UpToZero(title);
-    std::string name;
+    TagName result;
+    std::string& name = result.name;
     name.reserve(a.size() + 3 + t.size() + 1 + extension.size());
     name.append(a).append(" - ").append(t).append(".").append(extension);
-    if (HoldsSeparator(name)) return std::nullopt;
-    return name;
+    if (HoldsSeparator(name)) result.refusal = NameRefusal::Separator;
+    return result;
 }
 
 void Engine::RenameFromTags(const std::string& fullPath) {
@@ -188,18 +192,18 @@ void Engine::RenameFromTags(const std::string& fullPath) {
         version = 2;
     }
 
-    std::optional<std::string> newName = fileName;
+    TagName newName{fileName, std::nullopt};
     if (version != 0) {
         const std::string& artist = version == 1 ? id3v1_.Artist() : id3v2_.Artist();
         const std::string& title = version == 1 ? id3v1_.Title() : id3v2_.Title();
         newName = NameFromTags(artist, title, currentExtension_);
     }
     // A tag text such as "../x" must not move the file out of its folder.
-    if (!newName) {
-        view_.ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
+    if (!newName.ok()) {
+        view_.RefuseName(fileName, *newName.refusal);
         return;
     }
-    RenameOrReport(fullPath, FolderPart(fullPath) + *newName);
+    RenameOrReport(fullPath, FolderPart(fullPath) + newName.name);
 }
 
 }  // namespace quillow

@@ -34,7 +34,7 @@
 #include "support/TempFolder.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
-#include "tests/platform/FuseImages.h"
+#include "support/FuseImages.h"
 
 using namespace quillow;
 

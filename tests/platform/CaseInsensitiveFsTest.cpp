@@ -17,7 +17,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/posix/PosixInternals.h"
-#include "tests/platform/FuseImages.h"
+#include "tests/support/FuseImages.h"
 #include "tests/platform/TestSupport.h"
 
 namespace {
