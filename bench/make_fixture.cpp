@@ -23,7 +23,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/Windows1251.h"
+
 namespace {
+
+using quillow::test::ToWindows1251;
 
 struct Random {
     std::uint64_t state;
@@ -47,33 +51,6 @@ const char* const kRussianArtists[] = {"Ария",       "Кино",    "Али�
 const char* const kLatinWords[] = {"wind", "river", "star", "night", "road",
                                    "sea",  "sun",   "blue", "echo",  "home"};
 const char* const kLatinArtists[] = {"Nautilus", "Aquarium", "Agata", "DDT", "Zoopark"};
-
-// UTF-8 (Latin and Cyrillic only) to windows-1251.
-std::string ToCp1251(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b0 = static_cast<unsigned char>(utf8[i]);
-        if (b0 < 0x80) {
-            out += static_cast<char>(b0);
-            ++i;
-            continue;
-        }
-        const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
-        const unsigned cp = ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu);
-        i += 2;
-        if (cp >= 0x410 && cp <= 0x44F) {
-            out += static_cast<char>(cp - 0x410 + 0xC0);
-        } else if (cp == 0x401) {
-            out += static_cast<char>(0xA8);
-        } else if (cp == 0x451) {
-            out += static_cast<char>(0xB8);
-        } else {
-            std::fprintf(stderr, "no windows-1251 byte for U+%04X\n", cp);
-            std::exit(2);
-        }
-    }
-    return out;
-}
 
 // UTF-8 (code points below U+10000) to UTF-16LE with a byte-order mark.
 std::string ToUtf16(const std::string& utf8) {
@@ -139,7 +116,7 @@ std::string Frame(const char* id, const std::string& data) {
 
 std::string TextFrame(const char* id, const std::string& utf8, bool utf16) {
     return Frame(id, utf16 ? std::string(1, '\1') + ToUtf16(utf8) + std::string(2, '\0')
-                           : std::string(1, '\0') + ToCp1251(utf8));
+                           : std::string(1, '\0') + ToWindows1251(utf8));
 }
 
 std::string V1Field(const std::string& bytes) {
@@ -237,8 +214,8 @@ int main(int argc, char** argv) {
 
         const std::size_t filler = 200 * 1024 + random.Below(200 * 1024);
         const std::size_t length = 10 + bodySize + filler + 128;
-        const std::string v1 = std::string("TAG") + V1Field(ToCp1251(title)) +
-                               V1Field(ToCp1251(artist)) + V1Field(ToCp1251("Сборник")) + "1999" +
+        const std::string v1 = std::string("TAG") + V1Field(ToWindows1251(title)) +
+                               V1Field(ToWindows1251(artist)) + V1Field(ToWindows1251("Сборник")) + "1999" +
                                std::string(28, '\0') + '\0' + static_cast<char>(i % 20 + 1) + '\x11';
 
         const std::string path = folder + "/" + name;

@@ -1,11 +1,12 @@
 #include "engine/Engine.h"
 
-#include <climits>
-#include <cstdint>
+#include <algorithm>
 #include <string_view>
 
 #include "engine/Paths.h"
+#include "engine/Percent.h"
 #include "engine/Transliteration.h"
+#include "platform/HiddenNames.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 
@@ -13,60 +14,6 @@ namespace quillow {
 
 std::string StatusText(int done, int total) {
     return "Файлов:  " + std::to_string(done) + "/" + std::to_string(total);
-}
-
-namespace {
-
-__extension__ using u128 = unsigned __int128;
-
-int BitLength(u128 v) {
-    const auto high = static_cast<std::uint64_t>(v >> 64);
-    const auto low = static_cast<std::uint64_t>(v);
-    if (high != 0) return 128 - __builtin_clzll(high);
-    return low != 0 ? 64 - __builtin_clzll(low) : 0;
-}
-
-// Rounds v * 2^-shift to an integer, halves to even (shift >= 1).
-u128 ShiftRoundHalfEven(u128 v, int shift) {
-    const u128 kept = v >> shift;
-    const u128 rest = v & ((u128{1} << shift) - 1);
-    const u128 half = u128{1} << (shift - 1);
-    return (rest > half || (rest == half && (kept & 1))) ? kept + 1 : kept;
-}
-
-}  // namespace
-
-// Long double is 80, 64 or 128 bits depending on the platform, so the
-// 64-bit-significand arithmetic of the original is done in integers:
-// value = significand * 2^-exponent, with a 64-bit significand.
-int RunPercent(int done, int total) {
-    if (total == 0 || done == 0) return 0;
-    const bool negative = (done < 0) != (total < 0);
-    const std::uint64_t n = done < 0 ? -static_cast<std::int64_t>(done) : done;
-    const std::uint64_t d = total < 0 ? -static_cast<std::int64_t>(total) : total;
-
-    // Quotient: 64 significant bits, rounded to nearest, ties to even.
-    int exponent = 63 + BitLength(d) - BitLength(n);
-    u128 q = (u128{n} << exponent) / d;
-    if (q < (u128{1} << 63)) ++exponent;
-    const u128 num = u128{n} << exponent;
-    q = num / d;
-    const u128 r = num % d;
-    if (2 * r > d || (2 * r == d && (q & 1))) ++q;
-    if (q == (u128{1} << 64)) q >>= 1, --exponent;
-
-    // Times 100, rounded again to 64 significant bits.
-    u128 p = q * 100;
-    const int excess = BitLength(p) - 64;
-    p = ShiftRoundHalfEven(p, excess);
-    exponent -= excess;
-    if (p == (u128{1} << 64)) p >>= 1, --exponent;
-
-    // To the nearest integer, ties to even. The exponent stays positive since
-    // |done / total| < 2^32.
-    const u128 whole = ShiftRoundHalfEven(p, exponent);
-    const std::int64_t value = whole > INT_MAX ? INT_MAX : static_cast<std::int64_t>(whole);
-    return static_cast<int>(negative ? -value : value);
 }
 
 std::string RenameErrorText(const std::string& fileName) {
@@ -127,10 +74,6 @@ void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPa
     view_.ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
 }
 
-void Engine::TransliterateAndRename(const std::string& fullPath) {
-    RenameOrReport(fullPath, FolderPart(fullPath) + Transliterate(NamePart(fullPath)));
-}
-
 namespace {
 
 // A text used in a name ends at its first zero character, as it did when
@@ -139,28 +82,69 @@ std::string_view UpToZero(const std::string& text) {
     return std::string_view(text).substr(0, text.find('\0'));
 }
 
-bool HoldsSeparator(const std::string& name) {
-    for (const char c : name) {
+bool IsSeparator(char c) {
 #ifdef _WIN32
-        if (c == '\\' || c == '/') return true;
+    return c == '\\' || c == '/';
 #else
-        if (c == '/') return true;
+    return c == '/';
 #endif
-    }
-    return false;
+}
+
+// U+0001..U+001F and U+007F, each one byte in UTF-8 and in any name's bytes.
+bool IsControl(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x01 && b <= 0x1F) || b == 0x7F;
+}
+
+bool HoldsPattern(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// Whether the new name would hide a file that is visible now (a file
+// already hidden does not vanish by keeping its dot).
+bool WouldHide(const std::string& newName, const std::string& oldName) {
+    const auto dotted = [](const std::string& name) { return !name.empty() && name.front() == '.'; };
+    return platform::LeadingDotHidesFile() && dotted(newName) && !dotted(oldName);
 }
 
 }  // namespace
 
-TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& extension) {
+TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& runExtension,
+                     const std::string& oldName) {
     const std::string_view a = UpToZero(artist);
     const std::string_view t = UpToZero(title);
+    // A pattern is how the run took its files, never a name's ending: the
+    // file's own extension stays.
+    std::string_view dotAndExtension;
+    std::string ownSuffix;
+    if (HoldsPattern(runExtension)) {
+        const std::size_t dot = oldName.rfind('.');
+        if (dot != std::string::npos) dotAndExtension = std::string_view(oldName).substr(dot);
+    } else {
+        ownSuffix = "." + runExtension;
+        dotAndExtension = ownSuffix;
+    }
     TagName result;
     std::string& name = result.name;
-    name.reserve(a.size() + 3 + t.size() + 1 + extension.size());
-    name.append(a).append(" - ").append(t).append(".").append(extension);
-    if (HoldsSeparator(name)) result.refusal = NameRefusal::Separator;
+    name.reserve(a.size() + 3 + t.size() + dotAndExtension.size());
+    name.append(a).append(" - ").append(t).append(dotAndExtension);
+    if (std::any_of(name.begin(), name.end(), IsSeparator)) {
+        result.refusal = NameRefusal::Separator;
+    } else if (std::any_of(name.begin(), name.end(), IsControl)) {
+        result.refusal = NameRefusal::ControlCharacter;
+    } else if (WouldHide(name, oldName)) {
+        result.refusal = NameRefusal::Hidden;
+    }
     return result;
+}
+
+void Engine::TransliterateAndRename(const std::string& fullPath) {
+    const std::string fileName = NamePart(fullPath);
+    const std::string newName = Transliterate(fileName);
+    // "Ъ.mp3" gives ".mp3": the file would vanish from view and from later runs.
+    if (WouldHide(newName, fileName)) {
+        view_.RefuseName(fileName, NameRefusal::Hidden);
+        return;
+    }
+    RenameOrReport(fullPath, FolderPart(fullPath) + newName);
 }
 
 void Engine::RenameFromTags(const std::string& fullPath) {
@@ -177,7 +161,10 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     const bool read2 = id3v2_.ReadFromFile(fullPath);
     bool v2 = present(read2, id3v2_.Exists(), id3v2_.Artist(), id3v2_.Title());
 
-    if (v1 && v2 && id3v1_.Artist() == id3v2_.Artist() && id3v1_.Title() == id3v2_.Title()) {
+    // Compared as the texts would enter the name, so that both answers to a
+    // question never give the same name.
+    if (v1 && v2 && UpToZero(id3v1_.Artist()) == UpToZero(id3v2_.Artist()) &&
+        UpToZero(id3v1_.Title()) == UpToZero(id3v2_.Title())) {
         v2 = false;
     }
     int version = 0;
@@ -196,7 +183,7 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     if (version != 0) {
         const std::string& artist = version == 1 ? id3v1_.Artist() : id3v2_.Artist();
         const std::string& title = version == 1 ? id3v1_.Title() : id3v2_.Title();
-        newName = NameFromTags(artist, title, currentExtension_);
+        newName = NameFromTags(artist, title, currentExtension_, fileName);
     }
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {

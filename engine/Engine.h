@@ -16,11 +16,6 @@ enum class RunMode { Transliterate, FromTags };
 // "Файлов:  %d/%d" filled with done and total.
 std::string StatusText(int done, int total);
 
-// done / total in percent, rounded as 64-bit-significand extended precision
-// does it (quotient and product each rounded to 64 significant bits, then
-// to the nearest integer, halves to even). 0 when total is 0.
-int RunPercent(int done, int total);
-
 // Error box texts for a file that could not be renamed.
 std::string RenameErrorText(const std::string& fileName);
 std::string RenameErrorCaption(const std::string& fileName);
@@ -33,9 +28,13 @@ struct TagName {
 };
 
 // The name a tag gives: artist, " - ", title, "." and the extension, each
-// text ending at its first zero character. Refused when the name would hold
-// a path separator, so a name never leads out of the file's folder.
-TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& extension);
+// text ending at its first zero character. The extension is the run's; when
+// that holds "*" or "?" it is the old name's own (the text after its last
+// ".", and no "." when it has none). Refused when the name holds a folder
+// separator (the file would leave its folder), a control character, or
+// begins with "." where that hides a file that was not hidden before.
+TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& runExtension,
+                     const std::string& oldName);
 
 class Engine {
 public:

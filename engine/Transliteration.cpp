@@ -84,6 +84,23 @@ const std::array<Replacement, kBlockSize>& ReplacementByCodePoint() {
     return table;
 }
 
+// U+0306 combining breve and U+0308 combining diaeresis, in UTF-8.
+constexpr std::string_view kBreve = "\xCC\x86";
+constexpr std::string_view kDiaeresis = "\xCC\x88";
+
+// The letter that `base` followed by the start of `rest` spells, when that
+// is й, Й, ё or Ё written decomposed; 0 otherwise.
+char32_t ComposedLetter(char32_t base, std::string_view rest) {
+    if (rest.substr(0, 2) == kBreve) {
+        if (base == U'и') return U'й';
+        if (base == U'И') return U'Й';
+    } else if (rest.substr(0, 2) == kDiaeresis) {
+        if (base == U'е') return U'ё';
+        if (base == U'Е') return U'Ё';
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string Transliterate(std::string_view text) {
@@ -98,12 +115,18 @@ std::string Transliterate(std::string_view text) {
             continue;
         }
         char32_t cp = 0;
-        const std::size_t len = DecodeUtf8(text, i, cp);
+        std::size_t len = DecodeUtf8(text, i, cp);
         if (len == 0) {
             // Not UTF-8 here: keep the byte so a name in another encoding survives.
             out.push_back(text[i]);
             ++i;
             continue;
+        }
+        // Names written decomposed (as macOS stores them) spell й as и and a
+        // combining breve, ё as е and a combining diaeresis: the pair is the letter.
+        if (const char32_t composed = ComposedLetter(cp, text.substr(i + len)); composed != 0) {
+            cp = composed;
+            len += 2;
         }
         if (cp >= kBlockStart && cp - kBlockStart < kBlockSize && table[cp - kBlockStart].letter) {
             out.append(table[cp - kBlockStart].latin);

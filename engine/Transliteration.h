@@ -14,8 +14,10 @@ extern const std::array<char32_t, kTransliterationRows> CyrillicUpper;
 extern const std::array<std::string_view, kTransliterationRows> LatinLower;
 extern const std::array<std::string_view, kTransliterationRows> LatinUpper;
 
-// Replaces every letter of the table in a UTF-8 text; every other character,
-// and every byte that is not part of a valid UTF-8 sequence, stays.
+// Replaces every letter of the table in a UTF-8 text, й, Й, ё and Ё also when
+// written decomposed (и, И, е, Е followed by a combining breve or diaeresis);
+// every other character, and every byte that is not part of a valid UTF-8
+// sequence, stays.
 std::string Transliterate(std::string_view text);
 
 }  // namespace quillow

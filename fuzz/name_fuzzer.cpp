@@ -1,17 +1,22 @@
-// The name the tag mode builds from two texts and the run's extension: a
-// name that stays in the file's folder, or a refusal.
+// The name the tag mode builds from two texts, the run's extension and the
+// file's old name: a visible name without control characters that stays in
+// the file's folder and keeps the file's extension under a pattern, or a
+// refusal with its reason.
 #include <string>
 
 #include "engine/Engine.h"
 #include "engine/Paths.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/HiddenNames.h"
 
 using namespace quillow::fuzz;
+using quillow::NameRefusal;
 
 namespace {
 
 // Input: two bytes (little-endian) giving the artist's length, two giving the
-// title's, then the artist, the title and the extension (the rest).
+// title's, one giving the old name's, then the artist, the title, the old
+// name and the run's extension (the rest).
 std::string Take(const std::uint8_t*& data, std::size_t& size, std::size_t wanted) {
     const std::size_t n = wanted < size ? wanted : size;
     std::string text(reinterpret_cast<const char*>(data), n);
@@ -20,42 +25,81 @@ std::string Take(const std::uint8_t*& data, std::size_t& size, std::size_t wante
     return text;
 }
 
-std::size_t TakeLength(const std::uint8_t*& data, std::size_t& size) {
+std::size_t TakeLength(const std::uint8_t*& data, std::size_t& size, int bytes) {
     std::size_t n = 0;
-    for (int i = 0; i < 2 && size > 0; ++i, ++data, --size) n |= std::size_t{*data} << (8 * i);
+    for (int i = 0; i < bytes && size > 0; ++i, ++data, --size) n |= std::size_t{*data} << (8 * i);
     return n;
 }
 
 std::string UpToZero(const std::string& text) { return text.substr(0, text.find('\0')); }
 
+bool HoldsSeparator(const std::string& s) {
+    return s.find('/') != std::string::npos || s.find(quillow::kPathSeparator) != std::string::npos;
+}
+
+bool HoldsControl(const std::string& s) {
+    for (const char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 0x01 && b <= 0x1F) || b == 0x7F) return true;
+    }
+    return false;
+}
+
+bool Dotted(const std::string& s) { return !s.empty() && s.front() == '.'; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::size_t artistLength = TakeLength(data, size);
-    const std::size_t titleLength = TakeLength(data, size);
+    const std::size_t artistLength = TakeLength(data, size, 2);
+    const std::size_t titleLength = TakeLength(data, size, 2);
+    const std::size_t oldLength = TakeLength(data, size, 1);
     const std::string artist = Take(data, size, artistLength);
     const std::string title = Take(data, size, titleLength);
+    const std::string oldName = Take(data, size, oldLength);
     const std::string extension = Take(data, size, size);
 
-    const quillow::TagName result = quillow::NameFromTags(artist, title, extension);
-    const std::optional<std::string> name =
-        result.ok() ? std::optional<std::string>(result.name) : std::nullopt;
-    const std::string expected = UpToZero(artist) + " - " + UpToZero(title) + "." + extension;
-    if (!name) {
-        Check(expected.find(quillow::kPathSeparator) != std::string::npos ||
-                  expected.find('/') != std::string::npos,
-              "a name is refused only for a separator");
+    const quillow::TagName result = quillow::NameFromTags(artist, title, extension, oldName);
+
+    const bool pattern = extension.find_first_of("*?") != std::string::npos;
+    const std::size_t dot = oldName.rfind('.');
+    const std::string oldSuffix = dot == std::string::npos ? "" : oldName.substr(dot);
+    const std::string stem = UpToZero(artist) + " - " + UpToZero(title);
+    const std::string expected = stem + (pattern ? oldSuffix : "." + extension);
+    const bool hides = quillow::platform::LeadingDotHidesFile() && Dotted(expected) && !Dotted(oldName);
+
+    if (!result.ok()) {
+        switch (*result.refusal) {
+            case NameRefusal::Separator:
+                Check(HoldsSeparator(expected), "refused for a separator it does not hold");
+                break;
+            case NameRefusal::ControlCharacter:
+                Check(!HoldsSeparator(expected) && HoldsControl(expected),
+                      "refused for a control character it does not hold");
+                break;
+            case NameRefusal::Hidden:
+                Check(!HoldsSeparator(expected) && !HoldsControl(expected) && hides,
+                      "refused as hidden although it stays visible");
+                break;
+        }
         return 0;
     }
-    Check(*name == expected, "the name is artist, \" - \", title, \".\" and the extension");
-    Check(name->find('/') == std::string::npos, "no separator in a name");
-    Check(name->find(quillow::kPathSeparator) == std::string::npos, "no separator in a name");
-    Check(*name != "." && *name != "..", "a name is never . or ..");
+    const std::string& name = result.name;
+    Check(name == expected, "the name is artist, \" - \", title and the extension");
+    Check(!HoldsSeparator(name), "no separator in a name");
+    Check(!HoldsControl(name), "no control character in a name");
+    Check(!hides, "no name that hides a visible file");
+    if (pattern) {
+        Check(name.substr(stem.size()) == oldSuffix, "under a pattern the file's own extension stays");
+    }
+    Check(name.substr(stem.size()).find_first_of("*?") == std::string::npos ||
+              oldSuffix.find_first_of("*?") != std::string::npos,
+          "no pattern character from the run's extension");
+    Check(name != "." && name != "..", "a name is never . or ..");
 
     // Joined to a folder, the name is still the name part: the file stays.
     const std::string folder = "/music/a";
-    const std::string path = quillow::FolderPart(quillow::JoinFolderAndName(folder, "x")) + *name;
-    Check(quillow::NamePart(path) == *name, "the new path ends in the name");
+    const std::string path = quillow::FolderPart(quillow::JoinFolderAndName(folder, "x")) + name;
+    Check(quillow::NamePart(path) == name, "the new path ends in the name");
     Check(quillow::FolderPart(path) == "/music/a/", "the new path stays in the folder");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "engine/Paths.h"
 #include "engine/RunView.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/HiddenNames.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 
@@ -72,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string name = quillow::NamePart(newPath);
         Check(!name.empty() && name != "." && name != "..", "the new name names a file");
         Check(name.find('\0') == std::string::npos, "no zero byte in a name");
+        for (const char c : name) {
+            const auto b = static_cast<unsigned char>(c);
+            Check(b >= 0x20 && b != 0x7F, "no control character in a name");
+        }
+        Check(!quillow::platform::LeadingDotHidesFile() || name.front() != '.', "no name that hides the file");
     }
     return 0;
 }

@@ -9,19 +9,21 @@
 
 namespace {
 
+// The ID3v1 layout (id3.org, "ID3v1"; no numbered sections): "TAG", title
+// 30, artist 30, album 30, year 4, comment 30 (ID3v1.1: 28, a zero byte and
+// the track), genre 1, at the very end of the file.
 constexpr std::size_t kRecordSize = 128;
 constexpr std::size_t kTitleOffset = 3;
 constexpr std::size_t kArtistOffset = 33;
 constexpr std::size_t kFieldSize = 30;
 
-// Texts of the record are in the program's code page; only trailing filler
-// (zero bytes, spaces, control characters) goes. An inner zero stays: the
-// user of the text decides where it ends.
-// Bytes 0x00..0x20 are exactly the code-page characters U+0000..U+0020, so
-// the filler is trimmed before decoding, and only the text is decoded.
+// Texts of the record are in the program's code page. A text ends at its
+// first zero byte; then trailing filler (spaces, control characters) goes,
+// leading spaces stay. Bytes 0x00..0x20 are exactly the code-page characters
+// U+0000..U+0020, so the text is cut and trimmed before decoding.
 std::string FieldText(std::string_view record, std::size_t offset) {
     const std::string_view field = record.substr(offset, kFieldSize);
-    return quillow::tags::DecodeWindows1251(quillow::tags::TrimControlAndSpace(field, false, true));
+    return quillow::tags::DecodeWindows1251(quillow::tags::FirstValueTrimmed(field, false));
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ public:
     bool ReadFromFile(const std::string& FileName);
 
     bool Exists() const { return exists_; }
-    // UTF-8 texts, trailing characters U+0000..U+0020 removed.
+    // UTF-8 texts up to their first zero character, trailing characters
+    // U+0001..U+0020 removed.
     const std::string& Title() const { return title_; }
     const std::string& Artist() const { return artist_; }
 

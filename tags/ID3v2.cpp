@@ -18,12 +18,13 @@ constexpr std::size_t kTagHeaderSize = 10;
 constexpr std::size_t kFrameBufferSize = 250;
 using FrameBuffer = std::array<unsigned char, kFrameBufferSize>;
 
-// Tag header flags.
+// Tag header flags: ID3v2.2 3.1, ID3v2.3 3.1, ID3v2.4 structure 3.1.
 constexpr unsigned char kTagUnsynchronised = 0x80;
 constexpr unsigned char kTagExtendedHeader = 0x40;  // 2.3 and 2.4
 constexpr unsigned char kTagCompressed = 0x40;      // 2.2: no scheme was ever defined
 
-// How the frames of one major version are laid out.
+// How the frames of one major version are laid out: ID3v2.2 3.2 (three-
+// character ID, three size bytes, no flags), ID3v2.3 3.3, ID3v2.4 structure 4.
 struct FrameLayout {
     unsigned char version;
     std::size_t headerSize;  // bytes before the frame data
@@ -51,6 +52,8 @@ std::uint32_t BigEndian(const unsigned char* b, std::size_t count) {
     return v;
 }
 
+// Synchsafe integers: seven bits a byte, the highest bit zero (ID3v2.4
+// structure 6.2).
 bool IsSynchsafe(const unsigned char* b) { return ((b[0] | b[1] | b[2] | b[3]) & 0x80) == 0; }
 
 std::uint32_t Synchsafe(const unsigned char* b) {
@@ -73,16 +76,17 @@ std::size_t LeadingZeroBytes(const unsigned char* bytes, std::size_t count) {
     return i;
 }
 
-// Size of the whole tag, header included. The size bytes enter with their
-// full value (the highest bit is not cleared).
+// Size of the whole tag, header included. The header's synchsafe size leaves
+// out the header itself (ID3v2.3 3.1, ID3v2.4 structure 3.1); the size bytes
+// enter with their full value (the highest bit is not cleared).
 std::uint64_t TagSize(const unsigned char* header) {
     return (std::uint64_t{header[6]} << 21) + (std::uint64_t{header[7]} << 14) +
            (std::uint64_t{header[8]} << 7) + std::uint64_t{header[9]} + kTagHeaderSize;
 }
 
-// Undoes unsynchronisation in place (0xFF 0x00 becomes 0xFF); `afterFF`
-// carries the state from one piece of the same run to the next. Returns the
-// number of bytes left.
+// Undoes unsynchronisation in place (0xFF 0x00 becomes 0xFF: ID3v2.3 5,
+// ID3v2.4 structure 6.1); `afterFF` carries the state from one piece of the
+// same run to the next. Returns the number of bytes left.
 std::size_t Resynchronise(unsigned char* bytes, std::size_t count, bool& afterFF) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -100,24 +104,39 @@ std::size_t Resynchronise(unsigned char* bytes, std::size_t count, bool& afterFF
 // Text of a text frame: an encoding byte, then the text. Encoding 0 is the
 // program's code page, 1 UTF-16 with a byte-order mark (little-endian
 // without one), 2 UTF-16 big-endian, 3 UTF-8; any other value gives no text.
-// A version 2.4 frame may hold several values separated by zero characters:
-// the first one counts. Leading and trailing U+0000..U+0020 go; an inner
-// zero character of older versions stays.
-std::string FrameText(std::string_view data, bool firstValueOnly) {
+// A frame may hold several values separated by zero characters (2.4 says
+// so, and 2.3 writers do it too): the first one counts. It is then trimmed
+// of U+0000..U+0020 at both ends and of byte-order marks at its front. A
+// text `cut` at the buffer's end loses a character cut short.
+std::string FrameText(std::string_view data, bool cut) {
+    using namespace quillow::tags;
     if (data.empty()) return {};
     const auto encoding = static_cast<unsigned char>(data.front());
-    const std::string_view text = data.substr(1);
+    std::string_view text = data.substr(1);
+    const auto orderOfMark = [](std::string_view bytes) {
+        return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+                       static_cast<unsigned char>(bytes[1]) == 0xFF
+                   ? ByteOrder::BigEndian
+                   : ByteOrder::LittleEndian;
+    };
     std::string decoded;
     switch (encoding) {
-        case 0: decoded = quillow::tags::DecodeWindows1251(text); break;
-        case 1: decoded = quillow::tags::DecodeUtf16WithBom(text); break;
-        case 2: decoded = quillow::tags::DecodeUtf16(text, quillow::tags::ByteOrder::BigEndian); break;
-        case 3: decoded = quillow::tags::DecodeUtf8(text); break;
+        case 0: decoded = DecodeWindows1251(text); break;
+        case 1:
+            if (cut) text = DropCutCharacterUtf16(text, orderOfMark(text));
+            decoded = DecodeUtf16WithBom(text);
+            break;
+        case 2:
+            if (cut) text = DropCutCharacterUtf16(text, ByteOrder::BigEndian);
+            decoded = DecodeUtf16(text, ByteOrder::BigEndian);
+            break;
+        case 3:
+            if (cut) text = DropCutCharacterUtf8(text);
+            decoded = DecodeUtf8(text);
+            break;
         default: return {};
     }
-    std::string_view value = decoded;
-    if (firstValueOnly) value = value.substr(0, value.find('\0'));
-    return std::string(quillow::tags::TrimControlAndSpace(value, true, true));
+    return std::string(FirstValueTrimmed(decoded, true));
 }
 
 // The bytes of a tag after its header, as the frames see them. Positions
@@ -271,8 +290,8 @@ public:
         while (stream_.More()) {
             if (!stream_.Read(raw.data(), layout_.headerSize)) return;
             if (IsZero(raw.data(), layout_.headerSize)) {
-                // Padding: an all-zero frame header with size 0 that matches
-                // nothing, one frame header at a time.
+                // Padding (ID3v2.4 structure 3.3): an all-zero frame header
+                // with size 0 that matches nothing, one frame header at a time.
                 stream_.SkipZeroSlots(layout_.headerSize, buffer_);
                 continue;
             }
@@ -296,11 +315,12 @@ private:
         const std::uint64_t start = stream_.Position();
         if (!stream_.Read(size.data(), size.size())) return false;
         if (layout_.version == 3) {
-            // The size leaves out its own four bytes.
+            // The size leaves out its own four bytes (ID3v2.3 3.2).
             stream_.MoveTo(start + 4 + BigEndian(size.data(), 4), buffer_);
             return true;
         }
-        // 2.4: a synchsafe size that counts the whole extended header.
+        // 2.4: a synchsafe size that counts the whole extended header
+        // (ID3v2.4 structure 3.2).
         if (!IsSynchsafe(size.data()) || Synchsafe(size.data()) < 6) return false;
         stream_.MoveTo(start + Synchsafe(size.data()), buffer_);
         return true;
@@ -314,6 +334,7 @@ private:
                 h.size = BigEndian(raw + 3, 3);
                 break;
             case 3: {
+                // Format flags in the second flag byte (ID3v2.3 3.3.1).
                 h.size = BigEndian(raw + 4, 4);
                 const unsigned char format = raw[9];
                 h.unreadable = (format & 0xC0) != 0;  // compressed, encrypted
@@ -321,6 +342,7 @@ private:
                 break;
             }
             default: {
+                // Format flags in the second flag byte (ID3v2.4 structure 4.1.2).
                 h.size = FrameSizeV4(raw + 4, dataStart);
                 const unsigned char format = raw[9];
                 h.unreadable = (format & 0x0C) != 0;  // compressed, encrypted
@@ -333,9 +355,10 @@ private:
         return h;
     }
 
-    // 2.4 sizes are synchsafe, but some writers put plain numbers there. A
-    // size that is no synchsafe number is plain; so is one whose synchsafe
-    // reading lands where no frame can start while the plain reading does.
+    // 2.4 sizes are synchsafe (ID3v2.4 structure 4), but some writers put
+    // plain numbers there. A size that is no synchsafe number is plain; so is
+    // one whose synchsafe reading lands where no frame can start while the
+    // plain reading does.
     std::uint32_t FrameSizeV4(const unsigned char* b, std::uint64_t dataStart) const {
         const std::uint32_t plain = BigEndian(b, 4);
         if (!IsSynchsafe(b)) return plain;
@@ -358,9 +381,11 @@ private:
         if (frame.prefix > 0 && !stream_.Read(buffer_.data(), frame.prefix)) return false;
         const std::uint64_t available = frame.size - frame.prefix;
         std::size_t length = 0;
+        bool cut = false;  // the frame's text goes on past the buffer
         if (!frame.unsynchronised) {
             length = static_cast<std::size_t>(std::min<std::uint64_t>(available, buffer_.size()));
             if (!stream_.Read(buffer_.data(), length)) return false;
+            cut = available > length;
         } else {
             // Decoded piece by piece in the buffer itself: each raw byte
             // gives at most one byte of text.
@@ -372,9 +397,10 @@ private:
                 rawLeft -= piece;
                 length += Resynchronise(buffer_.data() + length, piece, afterFF);
             }
+            // Raw bytes left unread: the text goes on past the buffer.
+            cut = rawLeft > 0;
         }
-        target = FrameText(std::string_view(reinterpret_cast<const char*>(buffer_.data()), length),
-                           layout_.version >= 4);
+        target = FrameText(std::string_view(reinterpret_cast<const char*>(buffer_.data()), length), cut);
         return true;
     }
 
@@ -415,7 +441,8 @@ bool TID3v2::ReadFromFile(const std::string& FileName) {
     const unsigned char flags = header[5];
     if (layout->version == 2 && (flags & kTagCompressed)) return true;
     // Before 2.4 unsynchronisation covers the whole tag, frame headers
-    // included; from 2.4 on it is a property of each frame's data.
+    // included (ID3v2.3 5); from 2.4 on it is a property of each frame's data
+    // (ID3v2.4 structure 3.1 and 4.1.2).
     const bool streamUnsync = layout->version < 4 && (flags & kTagUnsynchronised);
     TagStream stream(file, fileLength, tagSize, streamUnsync);
     const bool extended = layout->version >= 3 && (flags & kTagExtendedHeader);

@@ -12,7 +12,8 @@ public:
     bool ReadFromFile(const std::string& FileName);
 
     bool Exists() const { return exists_; }
-    // UTF-8 texts, leading and trailing characters U+0000..U+0020 removed.
+    // UTF-8 texts up to their first zero character, leading and trailing
+    // characters U+0001..U+0020 and leading byte-order marks removed.
     const std::string& Title() const { return title_; }
     const std::string& Artist() const { return artist_; }
 

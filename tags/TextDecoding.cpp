@@ -174,4 +174,42 @@ std::string_view TrimControlAndSpace(std::string_view text, bool front, bool bac
     return text;
 }
 
+std::string_view DropCutCharacterUtf8(std::string_view bytes) {
+    // The last lead byte lies at most three bytes from the end.
+    std::size_t i = bytes.size();
+    for (int back = 0; back < 4 && i > 0; ++back) {
+        const auto b = static_cast<unsigned char>(bytes[--i]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return bytes.size() - i < length ? bytes.substr(0, i) : bytes;
+    }
+    return bytes;
+}
+
+std::string_view DropCutCharacterUtf16(std::string_view bytes, ByteOrder order) {
+    bytes = bytes.substr(0, bytes.size() / 2 * 2);
+    if (bytes.size() < 2) return bytes;
+    const auto b0 = static_cast<unsigned char>(bytes[bytes.size() - 2]);
+    const auto b1 = static_cast<unsigned char>(bytes[bytes.size() - 1]);
+    const char32_t last = order == ByteOrder::LittleEndian ? char32_t(b0 | (b1 << 8)) : char32_t((b0 << 8) | b1);
+    return IsHighSurrogate(last) ? bytes.substr(0, bytes.size() - 2) : bytes;
+}
+
+std::string_view FirstValueTrimmed(std::string_view text, bool front) {
+    text = text.substr(0, text.find('\0'));
+    if (front) {
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        for (;;) {
+            if (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) {
+                text.remove_prefix(1);
+            } else if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+                text.remove_prefix(kByteOrderMark.size());
+            } else {
+                break;
+            }
+        }
+    }
+    return TrimControlAndSpace(text, false, true);
+}
+
 }  // namespace quillow::tags

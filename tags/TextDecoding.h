@@ -26,6 +26,18 @@ std::string DecodeUtf16WithBom(std::string_view bytes);
 // UTF-8 as it stands, each maximal ill-formed part replaced by U+FFFD.
 std::string DecodeUtf8(std::string_view bytes);
 
+// A text cut at a fixed number of bytes without its last character when
+// that was cut short: a UTF-8 sequence begun and not finished, or in UTF-16
+// an odd last byte and a high surrogate without its pair.
+std::string_view DropCutCharacterUtf8(std::string_view bytes);
+std::string_view DropCutCharacterUtf16(std::string_view bytes, ByteOrder order);
+
+// The part of a decoded tag text that can enter a name: up to its first zero
+// character (where a second value begins), then without the characters
+// U+0000..U+0020 at the end, and at the front (when `front`) without them and
+// without byte-order marks (U+FEFF), which are never part of a name.
+std::string_view FirstValueTrimmed(std::string_view text, bool front);
+
 // Removes the characters U+0000..U+0020 from the front and/or the end of a
 // UTF-8 text (each of them is one byte in UTF-8).
 std::string_view TrimControlAndSpace(std::string_view text, bool front, bool back);

@@ -15,72 +15,35 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TagBytes.h"
+#include "support/TempFolder.h"
+#include "support/Windows1251.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 // --- Tag bytes ----------------------------------------------------------
 
-// Cyrillic letters of a UTF-8 text as windows-1251 bytes; ASCII stays.
-std::string Cp1251(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        const unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-        i += 2;
-        if (cp >= 0x410 && cp <= 0x44F) {
-            out += static_cast<char>(0xC0 + (cp - 0x410));
-        } else if (cp == 0x401) {
-            out += '\xA8';
-        } else if (cp == 0x451) {
-            out += '\xB8';
-        } else {
-            out += '?';
-        }
-    }
-    return out;
-}
-
-std::string Field(const std::string& text, std::size_t width) {
-    std::string field = text.substr(0, width);
-    field.resize(width, '\0');
-    return field;
-}
+using quillow::test::ToWindows1251;
 
 // The 128-byte ID3v1 record; texts given in UTF-8, stored in windows-1251.
 std::string Id3v1(const std::string& artist, const std::string& title) {
-    std::string record = "TAG" + Field(Cp1251(title), 30) + Field(Cp1251(artist), 30) +
-                         Field("", 30) + Field("", 4) + Field("", 30);
-    record += '\xFF';  // no genre
-    return record;
-}
-
-std::string BigEndian32(std::size_t value) {
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * (3 - i))) & 0xFF);
-    return bytes;
+    tagbytes::V1Record record;
+    record.title = ToWindows1251(title);
+    record.artist = ToWindows1251(artist);
+    return record.Bytes();
 }
 
 std::string TextFrame(const std::string& id, const std::string& utf8) {
-    const std::string text = Cp1251(utf8);
-    return id + BigEndian32(text.size() + 1) + std::string(2, '\0') + std::string(1, '\0') + text;
+    const std::string text = ToWindows1251(utf8);
+    return tagbytes::FrameV3(id, static_cast<std::uint32_t>(text.size() + 1), '\0' + text);
 }
 
 // An ID3v2.3 tag with a TPE1 and a TIT2 frame in windows-1251.
 std::string Id3v2(const std::string& artist, const std::string& title) {
     const std::string frames = TextFrame("TPE1", artist) + TextFrame("TIT2", title);
-    std::string header = "ID3";
-    header += '\x03';
-    header += std::string(2, '\0');
-    for (int shift = 21; shift >= 0; shift -= 7) {
-        header += static_cast<char>((frames.size() >> shift) & 0x7F);
-    }
-    return header + frames;
+    return tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
 }
 
 const std::string kAudio = std::string(200, '\x55');
@@ -107,16 +70,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quillow-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directory(root_ / "music");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    void SetUp() override { fs::create_directory(root_ / "music"); }
 
     // A name ending in "/" makes a subfolder.
     void MakeFiles(const std::vector<std::pair<std::string, std::string>>& files,
@@ -178,7 +132,8 @@ protected:
         return result;
     }
 
-    fs::path root_;
+    quillow::test::TempFolder folder_;
+    fs::path root_ = folder_.path();
 };
 
 // --- Golden cases --------------------------------------------------------
@@ -280,6 +235,14 @@ const Golden kGolden[] = {
      {"--json", "tags", "music"}, "",
      "{\"old\": \"x.mp3\", \"new\": null, \"status\": \"failed\", \"error\": \"имя из тэгов содержит разделитель папок\"}\n",
      "quillow-cli: x.mp3: имя из тэгов содержит разделитель папок\n", 1, {"x.mp3"}},
+    {"ControlCharacterOrLeadingDotInATagIsRefused",
+     {{"x.mp3", Id3v2("Tab\tBand", "T") + kAudio}, {"y.mp3", Id3v2(".Band", "T") + kAudio}},
+     {"tags", "music"}, "", "",
+     "quillow-cli: x.mp3: имя из тэгов содержит управляющий символ\n"
+     "quillow-cli: y.mp3: новое имя начинается с точки: файл стал бы скрытым\n",
+     1, {"x.mp3", "y.mp3"}},
+    {"TransliterationThatWouldHideTheFileIsRefused", {{"Ъ.mp3", "x"}}, {"translit", "music"}, "", "",
+     "quillow-cli: Ъ.mp3: новое имя начинается с точки: файл стал бы скрытым\n", 1, {"Ъ.mp3"}},
     {"NoMatchingFileIsNoError", {{"a.wav", "x"}}, {"-v", "translit", "music"}, "", "", "", 0,
      {"a.wav"}},
     {"MissingFolder", {{"ветер.mp3", "x"}}, {"translit", "nosuch"}, "", "",

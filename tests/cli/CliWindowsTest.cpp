@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

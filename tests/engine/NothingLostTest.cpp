@@ -21,7 +21,7 @@
 #include "support/TempFolder.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
-#include "tags/TagBytes.h"
+#include "support/TagBytes.h"
 #include "FolderSnapshot.h"
 
 using namespace quillow;
@@ -55,7 +55,9 @@ std::string UpToZero(const std::string& text) { return text.substr(0, text.find(
 // ID3v1 field keeps 30 bytes and loses trailing U+0000..U+0020; a v2.3 frame
 // gives at most 249 text bytes and loses them at both ends. The texts used
 // are ASCII, so decoding changes nothing.
+// A reader's text: up to its first zero character, then trimmed.
 std::string TrimEnds(std::string s, bool front) {
+    s = s.substr(0, s.find('\0'));
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.pop_back();
     std::size_t start = 0;
     while (front && start < s.size() && static_cast<unsigned char>(s[start]) <= 0x20) ++start;
@@ -297,14 +299,14 @@ protected:
     }
     static bool AsksQuestion(const PlannedFile& f) {
         const auto a = Read(f, true), b = Read(f, false);
-        return a && b && (a->artist != b->artist || a->title != b->title);
+        return a && b && (UpToZero(a->artist) != UpToZero(b->artist) || UpToZero(a->title) != UpToZero(b->title));
     }
     static std::optional<std::string> IntendedFromTags(const PlannedFile& f) {
         const auto a = Read(f, true), b = Read(f, false);
         std::optional<Tag> chosen = a ? a : b;
         if (AsksQuestion(f)) chosen = AnswerFor(f.name) == 1 ? a : b;
         if (!chosen) return f.name;
-        const TagName name = NameFromTags(chosen->artist, chosen->title, "mp3");
+        const TagName name = NameFromTags(chosen->artist, chosen->title, "mp3", f.name);
         if (!name.ok()) return std::nullopt;
         return name.name;
     }

@@ -23,7 +23,7 @@
 #include "support/TempFolder.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
-#include "tags/TagBytes.h"
+#include "support/TagBytes.h"
 #include "FolderSnapshot.h"
 
 using namespace quillow;

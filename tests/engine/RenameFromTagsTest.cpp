@@ -5,11 +5,12 @@
 #include <optional>
 
 #include "engine/Engine.h"
+#include "platform/HiddenNames.h"
 #include "support/RecordingView.h"
 #include "support/TempFolder.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
-#include "tags/TagBytes.h"
+#include "support/TagBytes.h"
 
 using namespace quillow;
 using quillow::test::RecordingView;
@@ -74,6 +75,8 @@ TEST(RenameFromTags, DecisionTable) {
          "Band - Song.mp3", 0},
         {"title cut at its zero character, extension kept", V1("Band", std::string("Abc\0def", 7)), {}, {},
          "Band - Abc.mp3", 0},
+        {"texts equal up to a zero character: the same name, no question", V1("Band", "Song"),
+         V2("Band", std::string("Song\0junk", 9)), {}, "Band - Song.mp3", 0},
         {"UTF-16 artist decoded", {}, std::string(), {}, "AB - T.mp3", 0},
         {"full 30-byte ID3v1 title", V1("A", std::string(30, 'x')), {}, {},
          "A - xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.mp3", 0},
@@ -81,7 +84,7 @@ TEST(RenameFromTags, DecisionTable) {
     // The UTF-16 row: encoding 1, byte-order mark FF FE, "AB", terminator.
     const std::string utf16 = std::string("\x01\xFF\xFE" "A\0B\0\0\0", 9);
     const std::string frames = tagbytes::FrameV3("TPE1", 9, utf16) + tagbytes::FrameV3("TIT2", 2, std::string("\0T", 2));
-    cases[11].v2 = tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
+    cases[12].v2 = tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
 
     for (const auto& c : cases) {
         TagRun run;
@@ -130,4 +133,85 @@ TEST(RenameFromTags, TextWithASeparatorNeverMovesTheFileOutOfItsFolder) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(run.dir.path()).parent_path() / "up - x.mp3"));
     EXPECT_EQ(run.view.errors, (std::vector<std::string>{"a.mp3 - ошибка переименования файла.",
                                                          "b.mp3 - ошибка переименования файла."}));
+}
+
+TEST(RenameFromTags, PatternAsTheRunsExtensionKeepsEachFilesOwnExtension) {
+    TagRun run;
+    run.dir.Write("a.mp3", File({}, V1("Band", "One")));
+    run.dir.Write("b.flac", File({}, V1("Band", "Two")));
+    run.dir.Write("c.tar.Gz", File({}, V1("Band", "Three")));
+    run.Run("*");
+    EXPECT_EQ(run.dir.Names(),
+              (std::set<std::string>{"Band - One.mp3", "Band - Two.flac", "Band - Three.Gz"}));
+    EXPECT_TRUE(run.view.errors.empty());
+}
+
+TEST(NameFromTags, ExtensionIsTheRunsUnlessItHoldsAPattern) {
+    const struct {
+        const char* runExtension;
+        const char* oldName;
+        const char* name;
+    } cases[] = {
+        {"mp3", "a.flac", "A - T.mp3"},
+        {"MP3", "a.mp3", "A - T.MP3"},
+        {"", "a.mp3", "A - T."},
+        {"*", "a.mp3", "A - T.mp3"},
+        {"m?3", "a.MP3", "A - T.MP3"},
+        {"*.*", "a.tar.gz", "A - T.gz"},
+        {"*", "noextension", "A - T"},
+        {"?", "trailing.", "A - T."},
+    };
+    for (const auto& c : cases) {
+        const TagName name = NameFromTags("A", "T", c.runExtension, c.oldName);
+        ASSERT_TRUE(name.ok()) << c.runExtension << " " << c.oldName;
+        EXPECT_EQ(name.name, c.name) << c.runExtension << " " << c.oldName;
+    }
+}
+
+TEST(NameFromTags, RefusalsNameTheirReason) {
+    const auto refusal = [](const std::string& artist, const std::string& oldName = "a.mp3") {
+        return NameFromTags(artist, "T", "mp3", oldName).refusal;
+    };
+    EXPECT_EQ(refusal("A/B"), NameRefusal::Separator);
+    EXPECT_EQ(refusal("A\nB"), NameRefusal::ControlCharacter);
+    EXPECT_EQ(refusal("/\n"), NameRefusal::Separator);  // the separator is the graver fault
+    EXPECT_EQ(refusal("A"), std::nullopt);
+    EXPECT_EQ(refusal(".A"), platform::LeadingDotHidesFile() ? std::optional(NameRefusal::Hidden) : std::nullopt);
+    // A file hidden already does not vanish by keeping a leading dot.
+    EXPECT_EQ(refusal(".A", ".a.mp3"), std::nullopt);
+}
+
+// "Ъ.mp3" transliterates to ".mp3" and a tag artist may begin with dots: where
+// that hides a file, the rename is not attempted and the file gets its box;
+// elsewhere the name is an ordinary one.
+TEST(HiddenNames, LeadingDotIsRefusedOnlyWhereItHidesTheFile) {
+    const bool hides = platform::LeadingDotHidesFile();
+    TagRun run;
+    run.dir.Write("Ъ.mp3", "hard sign");
+    run.engine.RunBatch(run.dir.path(), "mp3", RunMode::Transliterate);
+    run.dir.Write("b.mp3", File({}, V1("...And You Will Know Us", "Song")));
+    run.Run();
+    if (hides) {
+        EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"Ъ.mp3", "b.mp3"}));
+        EXPECT_EQ(run.view.errors,
+                  (std::vector<std::string>{"Ъ.mp3 - ошибка переименования файла.",
+                                            "b.mp3 - ошибка переименования файла."}));
+    } else {
+        EXPECT_EQ(run.dir.Names(), (std::set<std::string>{".mp3", "...And You Will Know Us - Song.mp3"}));
+        EXPECT_TRUE(run.view.errors.empty());
+    }
+}
+
+// mutagen writes two ID3v2.3 artists as "Ветер/Гроза": such a file keeps its
+// name with the box; the 2.4 form (values separated by a zero) names it.
+TEST(RenameFromTags, SeveralArtistsAsTaggersWriteThem) {
+    TagRun run;
+    for (const char* fixture : {"mutagen-v23-utf16-two-artists.mp3", "mutagen-v24-utf8-two-artists.mp3"}) {
+        std::filesystem::copy_file(std::filesystem::path(QUILLOW_TAG_FIXTURES) / fixture,
+                                   std::filesystem::path(run.dir.path()) / fixture);
+    }
+    run.Run();
+    EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"mutagen-v23-utf16-two-artists.mp3", "Ветер - Песня.mp3"}));
+    EXPECT_EQ(run.view.errors,
+              std::vector<std::string>{"mutagen-v23-utf16-two-artists.mp3 - ошибка переименования файла."});
 }

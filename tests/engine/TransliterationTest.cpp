@@ -56,6 +56,27 @@ TEST(Transliteration, BytesOutsideUtf8AreKeptAndTheRestIsStillReplaced) {
     EXPECT_EQ(Transliterate("\xED\xA0\x80я"), "\xED\xA0\x80ya");
 }
 
+TEST(Transliteration, DecomposedLettersAreTheLettersTheySpell) {
+    const std::string breve = "\xCC\x86", diaeresis = "\xCC\x88";
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"е" + diaeresis + "жик.mp3", "yojik.mp3"},
+        {"Е" + diaeresis + "жик", "Yojik"},
+        {"и" + breve + "огурт", "yogurt"},
+        {"И" + breve + "ОГУРТ", "YOGURT"},
+        {"чаи" + breve, "chay"},
+        // Any other pairing keeps the combining mark, as any other character.
+        {"и" + diaeresis, "i" + diaeresis},
+        {"е" + breve, "e" + breve},
+        {"a" + breve, "a" + breve},
+        {breve + "и", breve + "i"},
+        {"и" + breve + breve, "y" + breve},
+        {"и\xCC", "i\xCC"},  // a cut mark is not UTF-8 and stays
+    };
+    for (const auto& c : cases) EXPECT_EQ(Transliterate(c.in), c.out) << c.in;
+}
+
 TEST(Transliteration, EveryRowGivesItsOwnText) {
     const auto utf8 = [](char32_t c) {
         std::string s;

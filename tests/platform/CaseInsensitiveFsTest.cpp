@@ -17,8 +17,8 @@
 
 #include "platform/FileSystem.h"
 #include "platform/posix/PosixInternals.h"
-#include "tests/support/FuseImages.h"
-#include "tests/platform/TestSupport.h"
+#include "TestSupport.h"
+#include "support/FuseImages.h"
 
 namespace {
 

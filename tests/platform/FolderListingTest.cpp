@@ -15,7 +15,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/posix/PosixInternals.h"
-#include "tests/platform/TestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -104,22 +104,22 @@ protected:
 TEST_F(FolderListing, ListsRegularFilesAndLinksToThemOnly) {
     LocaleSetting setting("en_US.UTF-8");
     const Names expected = {"a.mp3", "B.MP3", "link-to-file.mp3"};
-    EXPECT_EQ(ListFolderFiles(folder_.Path(), "*.mp3"), expected);
-    EXPECT_EQ(ListFolderFiles(folder_.Path(), "*.MP3"), expected);
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "mp3"), 3);
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "Mp3"), 3);
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "мп3"), 1);
-    EXPECT_EQ(ListFolderFiles(folder_.Path(), "*.мп3"), Names{"песня.МП3"});
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "wav"), 1);
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "ogg"), 0);
-    EXPECT_EQ(ListFolderFiles(folder_.Path(), "*.ogg"), Names{});
+    EXPECT_EQ(ListFolderFiles(folder_.path(), "*.mp3"), expected);
+    EXPECT_EQ(ListFolderFiles(folder_.path(), "*.MP3"), expected);
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "mp3"), 3);
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "Mp3"), 3);
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "мп3"), 1);
+    EXPECT_EQ(ListFolderFiles(folder_.path(), "*.мп3"), Names{"песня.МП3"});
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "wav"), 1);
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "ogg"), 0);
+    EXPECT_EQ(ListFolderFiles(folder_.path(), "*.ogg"), Names{});
     if (!made_device_) std::cout << "note: no device entry (mknod not permitted)\n";
 }
 
 TEST_F(FolderListing, UnknownEntryTypeIsResolvedWithFstatat) {
     // Some file systems report DT_UNKNOWN for every entry: the answer must
     // be the same as with the true type.
-    const int fd = ::open(folder_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     for (const Entry& e : kEntries) {
         if (e.kind == Kind::Device && !made_device_) continue;
@@ -138,7 +138,7 @@ TEST_F(FolderListing, FolderThatCannotBeReadGivesNothing) {
         folder_ / "missing",
         folder_ / "a.mp3",      // a file, not a folder
         folder_ / "x.mp3",      // a FIFO: must not be opened and waited on
-        folder_.Path() + std::string("\0/sub", 5),
+        folder_.path() + std::string("\0/sub", 5),
     };
     for (const std::string& path : cases) {
         EXPECT_EQ(CountFolderFiles(path, "mp3"), 0) << path;
@@ -167,7 +167,7 @@ TEST(FolderListingMask, ListingSelectsExactlyWhatTheMaskMatchSelects) {
     for (const std::string& mask : masks) {
         SCOPED_TRACE(mask);
         std::vector<std::string> listed;
-        ASSERT_TRUE(ScanFolderFiles(folder.Path(), mask, listed));
+        ASSERT_TRUE(ScanFolderFiles(folder.path(), mask, listed));
         std::sort(listed.begin(), listed.end());
         std::vector<std::string> expected;
         for (const std::string& name : names) {
@@ -177,8 +177,8 @@ TEST(FolderListingMask, ListingSelectsExactlyWhatTheMaskMatchSelects) {
         EXPECT_EQ(listed, expected);
     }
     // The fold of a Kelvin sign and a long s reaches the quick masks too.
-    EXPECT_EQ(CountFolderFiles(folder.Path(), "k"), 2);
-    EXPECT_EQ(CountFolderFiles(folder.Path(), "s"), 2);
+    EXPECT_EQ(CountFolderFiles(folder.path(), "k"), 2);
+    EXPECT_EQ(CountFolderFiles(folder.path(), "s"), 2);
 }
 
 TEST(FolderListingRoot, EmptyFolderTextIsTheRoot) {
@@ -199,7 +199,7 @@ TEST(IsDirectory, FollowsLinks) {
         bool directory;
     };
     const Case cases[] = {
-        {folder.Path(), true},
+        {folder.path(), true},
         {folder / "dir", true},
         {folder / "link-to-dir", true},
         {"/", true},
@@ -208,7 +208,7 @@ TEST(IsDirectory, FollowsLinks) {
         {folder / "dangling", false},
         {folder / "missing", false},
         {"", false},
-        {folder.Path() + std::string("\0/file", 6), false},
+        {folder.path() + std::string("\0/file", 6), false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsDirectory(c.path), c.directory) << c.path;
 }

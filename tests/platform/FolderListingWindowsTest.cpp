@@ -10,12 +10,12 @@
 #include "platform/FileSystem.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsInternals.h"
-#include "tests/platform/TestSupport.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 using namespace quillow::platform;
-using quillow::test::NativePath;
+using quillow::test::FsPath;
 using quillow::test::TempFolder;
 using quillow::test::WriteFile;
 using Names = std::vector<std::string>;
@@ -45,7 +45,7 @@ class FolderListingWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const Entry& e : kEntries) {
-            const std::wstring path = NativePath(folder_ / e.name).native();
+            const std::wstring path = FsPath(folder_ / e.name).native();
             if (e.attributes == 0) {
                 ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr)) << e.name;
                 continue;
@@ -63,16 +63,16 @@ protected:
 
 TEST_F(FolderListingWindows, HiddenSystemAndDirectoriesLeftOutReadOnlyListed) {
     const Names expected = {".dot.mp3", "a.mp3", "B.MP3", "только-чтение.mp3"};
-    EXPECT_EQ(ListFolderFiles(folder_.Path(), "*.mp3"), expected);
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "mp3"), 4);
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "Mp3"), 4);
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "мп3"), 1);
-    EXPECT_EQ(ListFolderFiles(folder_.Path(), "*.мп3"), Names{"песня.МП3"});
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "wav"), 1);
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "ogg"), 0);
-    EXPECT_EQ(ListFolderFiles(folder_.Path(), "*.ogg"), Names{});
+    EXPECT_EQ(ListFolderFiles(folder_.path(), "*.mp3"), expected);
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "mp3"), 4);
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "Mp3"), 4);
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "мп3"), 1);
+    EXPECT_EQ(ListFolderFiles(folder_.path(), "*.мп3"), Names{"песня.МП3"});
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "wav"), 1);
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "ogg"), 0);
+    EXPECT_EQ(ListFolderFiles(folder_.path(), "*.ogg"), Names{});
     // A forward slash ends the folder part as well.
-    EXPECT_EQ(CountFolderFiles(folder_.Path() + "/", "mp3"), 4);
+    EXPECT_EQ(CountFolderFiles(folder_.path() + "/", "mp3"), 4);
 }
 
 TEST_F(FolderListingWindows, AttributeRuleAlone) {
@@ -96,16 +96,16 @@ TEST_F(FolderListingWindows, MaskMatchesTheLongNameOnly) {
     // The system's own search would also match the short name "SONG~1.AIF".
     WriteFile(folder_ / "song.aiff", "long extension");
     WriteFile(folder_ / "tune.aif", "short extension");
-    EXPECT_EQ(ListFolderFiles(folder_.Path(), "*.aif"), Names{"tune.aif"});
-    EXPECT_EQ(CountFolderFiles(folder_.Path(), "aif"), 1);
+    EXPECT_EQ(ListFolderFiles(folder_.path(), "*.aif"), Names{"tune.aif"});
+    EXPECT_EQ(CountFolderFiles(folder_.path(), "aif"), 1);
 }
 
 TEST_F(FolderListingWindows, FolderThatCannotBeSearchedGivesNothing) {
     const std::string cases[] = {
         folder_ / "missing",
         folder_ / "a.mp3",  // a file, not a folder
-        folder_.Path() + std::string("\0\\sub", 5),
-        folder_.Path() + "\\\xff",  // no UTF-8: no such name
+        folder_.path() + std::string("\0\\sub", 5),
+        folder_.path() + "\\\xff",  // no UTF-8: no such name
         folder_ / "*",              // wildcards do not belong in the folder text
     };
     for (const std::string& path : cases) {
@@ -116,24 +116,24 @@ TEST_F(FolderListingWindows, FolderThatCannotBeSearchedGivesNothing) {
 
 TEST_F(FolderListingWindows, LoneSurrogateNameIsListedAndAddressedAgain) {
     const std::wstring name = L"a\xD800.mp3";
-    const std::wstring path = NativePath(folder_.Path()).native() + L"\\" + name;
+    const std::wstring path = FsPath(folder_.path()).native() + L"\\" + name;
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system takes no lone surrogate";
     ::CloseHandle(file);
     const std::string utf8 = detail::FromWide(name);
-    Names listed = ListFolderFiles(folder_.Path(), "a?.mp3");
+    Names listed = ListFolderFiles(folder_.path(), "a?.mp3");
     ASSERT_EQ(listed, Names{utf8});
     EXPECT_TRUE(RenameNoReplace(folder_ / listed[0], folder_ / "renamed.mp3").ok());
-    EXPECT_EQ(ListFolderFiles(folder_.Path(), "renamed.*"), Names{"renamed.mp3"});
+    EXPECT_EQ(ListFolderFiles(folder_.path(), "renamed.*"), Names{"renamed.mp3"});
 }
 
 TEST(IsDirectoryWindows, DirectoryAttribute) {
     TempFolder folder;
     WriteFile(folder / "file", "x");
-    ASSERT_TRUE(::CreateDirectoryW(NativePath(folder / "dir").c_str(), nullptr));
-    ASSERT_TRUE(::CreateDirectoryW(NativePath(folder / "hidden-dir").c_str(), nullptr));
-    ASSERT_TRUE(::SetFileAttributesW(NativePath(folder / "hidden-dir").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(::CreateDirectoryW(FsPath(folder / "dir").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(FsPath(folder / "hidden-dir").c_str(), nullptr));
+    ASSERT_TRUE(::SetFileAttributesW(FsPath(folder / "hidden-dir").c_str(), FILE_ATTRIBUTE_HIDDEN));
     wchar_t windows[MAX_PATH] = {};
     ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 2u);
     const std::string drive = detail::FromWide(std::wstring(windows, 2));  // "C:"
@@ -142,16 +142,16 @@ TEST(IsDirectoryWindows, DirectoryAttribute) {
         bool directory;
     };
     const Case cases[] = {
-        {folder.Path(), true},
+        {folder.path(), true},
         {folder / "dir", true},
         {folder / "hidden-dir", true},
-        {folder.Path() + "/dir", true},
+        {folder.path() + "/dir", true},
         {drive + "\\", true},
         {folder / "file", false},
         {folder / "missing", false},
         {"", false},
-        {folder.Path() + std::string("\0\\file", 6), false},
-        {folder.Path() + "\\\xff", false},
+        {folder.path() + std::string("\0\\file", 6), false},
+        {folder.path() + "\\\xff", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsDirectory(c.path), c.directory) << c.path;
 }

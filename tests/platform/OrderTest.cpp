@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
-#include "tests/platform/TestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 

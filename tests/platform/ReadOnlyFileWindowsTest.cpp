@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/ReadOnlyFile.h"
-#include "tests/platform/TestSupport.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 using quillow::platform::ReadOnlyFile;
-using quillow::test::NativePath;
+using quillow::test::FsPath;
 using quillow::test::TempFolder;
 using quillow::test::WriteFile;
 
@@ -48,7 +48,7 @@ TEST(ReadOnlyFileWindows, ReadsAtPositionsAndStopsAtTheEnd) {
 TEST(ReadOnlyFileWindows, SharesTheFileWithWritersBothWays) {
     TempFolder folder;
     WriteFile(folder / "shared.mp3", "before");
-    const std::wstring path = NativePath(folder / "shared.mp3").native();
+    const std::wstring path = FsPath(folder / "shared.mp3").native();
     // Another program has it open for writing, sharing read and write.
     const HANDLE writer = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -69,14 +69,14 @@ TEST(ReadOnlyFileWindows, SharesTheFileWithWritersBothWays) {
 TEST(ReadOnlyFileWindows, RefusesWhatIsNoDiskFileWithoutWaiting) {
     TempFolder folder;
     WriteFile(folder / "locked.mp3", "x");
-    ASSERT_TRUE(::CreateDirectoryW(NativePath(folder / "dir.mp3").c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(FsPath(folder / "dir.mp3").c_str(), nullptr));
     // A pipe waiting for a client: opening it must not block, and it is no file.
     const std::wstring pipeName = L"\\\\.\\pipe\\quillow-test-" + std::to_wstring(::GetCurrentProcessId());
     const HANDLE pipe = ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0,
                                            0, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     // Another program holds this one without sharing.
-    const HANDLE exclusive = ::CreateFileW(NativePath(folder / "locked.mp3").c_str(), GENERIC_READ, 0,
+    const HANDLE exclusive = ::CreateFileW(FsPath(folder / "locked.mp3").c_str(), GENERIC_READ, 0,
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
     const std::string cases[] = {
@@ -100,7 +100,7 @@ TEST(ReadOnlyFileWindows, RefusesWhatIsNoDiskFileWithoutWaiting) {
 
 TEST(ReadOnlyFileWindows, SizesAndPositionsBeyondFourGigabytes) {
     TempFolder folder;
-    const std::wstring path = NativePath(folder / "big.mp3").native();
+    const std::wstring path = FsPath(folder / "big.mp3").native();
     constexpr std::uint64_t kTail = (std::uint64_t{1} << 32) + 100;  // past 4 GiB
     {
         const HANDLE out = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

@@ -11,7 +11,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/posix/PosixInternals.h"
-#include "tests/platform/TestSupport.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -76,14 +76,14 @@ TEST(Recovery, EachKindOfLeftover) {
         for (const auto& [name, content] : c.before) WriteFile(folder / name, content);
         std::vector<std::string> names;
         std::vector<std::string> leftovers;
-        ASSERT_TRUE(ScanFolderFiles(folder.Path(), "*.mp3", names, leftovers)) << c.what;
+        ASSERT_TRUE(ScanFolderFiles(folder.path(), "*.mp3", names, leftovers)) << c.what;
         ASSERT_EQ(leftovers.size(), 1u) << c.what;
-        const LeftoverRecovery done = RecoverLeftover(folder.Path(), leftovers[0]);
+        const LeftoverRecovery done = RecoverLeftover(folder.path(), leftovers[0]);
         EXPECT_EQ(done.leftover, leftovers[0]) << c.what;
         EXPECT_EQ(done.newName, c.newName) << c.what;
         EXPECT_EQ(done.result.status, c.status) << c.what;
         std::map<std::string, std::string> after;
-        for (const std::string& name : AllEntries(folder.Path())) after[name] = ReadFile(folder / name).value_or("?");
+        for (const std::string& name : AllEntries(folder.path())) after[name] = ReadFile(folder / name).value_or("?");
         EXPECT_EQ(after, c.after) << c.what;
     }
 }
@@ -92,9 +92,9 @@ TEST(Recovery, SecondLinkOfAMovedFileIsRemoved) {
     TempFolder folder;
     WriteFile(folder / "x.mp3", "song");
     ASSERT_EQ(::link((folder / "x.mp3").c_str(), (folder / Recovery("x.mp3")).c_str()), 0);
-    const LeftoverRecovery done = RecoverLeftover(folder.Path(), Recovery("x.mp3"));
+    const LeftoverRecovery done = RecoverLeftover(folder.path(), Recovery("x.mp3"));
     EXPECT_TRUE(done.result.ok());
-    EXPECT_EQ(AllEntries(folder.Path()), (std::set<std::string>{"x.mp3"}));
+    EXPECT_EQ(AllEntries(folder.path()), (std::set<std::string>{"x.mp3"}));
     EXPECT_EQ(ReadFile(folder / "x.mp3"), "song");
 }
 
@@ -107,7 +107,7 @@ TEST(Recovery, ScanNotesLeftoversOnly) {
     ASSERT_EQ(::mkdir((folder / "dir.quillow-rename").c_str(), 0755), 0);
     std::vector<std::string> names;
     std::vector<std::string> leftovers;
-    ASSERT_TRUE(ScanFolderFiles(folder.Path(), "*.mp3", names, leftovers));
+    ASSERT_TRUE(ScanFolderFiles(folder.path(), "*.mp3", names, leftovers));
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
               (std::set<std::string>{"a.mp3", "d.quillow-rename.mp3"}));
     EXPECT_EQ(std::set<std::string>(leftovers.begin(), leftovers.end()),
@@ -151,7 +151,7 @@ TEST(Recovery, EachStepsFailureLeavesTheFileUnderOneOfItsNames) {
                 const RenameResult result = detail::RenameNoReplaceFrom(folder / c.from, folder / c.to, method);
                 detail::folderChangeHook = nullptr;
                 if (failAt == 0) total = changes;
-                const std::set<std::string> entries = AllEntries(folder.Path());
+                const std::set<std::string> entries = AllEntries(folder.path());
                 ASSERT_EQ(entries.size(), 1u) << trace;
                 const std::string& name = *entries.begin();
                 EXPECT_EQ(ownNames.count(name), 1u) << trace << ": " << name;

@@ -13,7 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/posix/PosixInternals.h"
-#include "tests/platform/TestSupport.h"
+#include "support/TempFolder.h"
 
 namespace quillow::platform {
 void PrintTo(RenameStatus status, std::ostream* out) {
@@ -54,7 +54,7 @@ protected:
     // Name and content of every file, and the names of all other entries.
     std::map<std::string, std::string> Snapshot() {
         std::map<std::string, std::string> snapshot;
-        for (const std::string& name : AllEntries(folder_.Path())) {
+        for (const std::string& name : AllEntries(folder_.path())) {
             struct stat st {};
             ::lstat((folder_ / name).c_str(), &st);
             if (S_ISREG(st.st_mode)) {
@@ -252,7 +252,7 @@ TEST(RenameNoReplace, PublicCallRenamesWithoutReplacing) {
     WriteFile(folder / "b.mp3", "b");
     EXPECT_FALSE(RenameNoReplace(folder / "a.mp3", folder / "b.mp3").ok());
     EXPECT_TRUE(RenameNoReplace(folder / "a.mp3", folder / "c.mp3").ok());
-    EXPECT_EQ(AllEntries(folder.Path()), (std::set<std::string>{"b.mp3", "c.mp3"}));
+    EXPECT_EQ(AllEntries(folder.path()), (std::set<std::string>{"b.mp3", "c.mp3"}));
     EXPECT_EQ(ReadFile(folder / "b.mp3"), "b");
     EXPECT_EQ(ReadFile(folder / "c.mp3"), "a");
 }

@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
-#include "tests/platform/TestSupport.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 using quillow::platform::RenameNoReplace;
 using quillow::test::AllEntries;
-using quillow::test::NativePath;
+using quillow::test::FsPath;
 using quillow::test::ReadFile;
 using quillow::test::TempFolder;
 using quillow::test::WriteFile;
@@ -58,7 +58,7 @@ TEST(RenameNoReplaceWindows, OutcomesAndTheFolderAfterwards) {
         if (!c.result) {
             EXPECT_EQ(errno, c.error);
         }
-        EXPECT_EQ(AllEntries(folder.Path()), c.after);
+        EXPECT_EQ(AllEntries(folder.path()), c.after);
         EXPECT_EQ(ReadFile(folder / "taken.mp3").value_or(""), "taken");
     }
 }
@@ -67,7 +67,7 @@ TEST(RenameNoReplaceWindows, CaseOnlyChangeRenamesInPlace) {
     TempFolder folder;
     WriteFile(folder / "ветер.mp3", "wind");
     ASSERT_TRUE(RenameNoReplace(folder / "ветер.mp3", folder / "Ветер.MP3").ok());
-    EXPECT_EQ(AllEntries(folder.Path()), Entries{"Ветер.MP3"});
+    EXPECT_EQ(AllEntries(folder.path()), Entries{"Ветер.MP3"});
     EXPECT_EQ(ReadFile(folder / "Ветер.MP3").value_or(""), "wind");
 }
 
@@ -75,16 +75,16 @@ TEST(RenameNoReplaceWindows, ReadOnlyFileIsRenamed) {
     // The read-only attribute guards the contents, not the name.
     TempFolder folder;
     WriteFile(folder / "ёж.mp3", "hedgehog");
-    ASSERT_TRUE(::SetFileAttributesW(NativePath(folder / "ёж.mp3").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(::SetFileAttributesW(FsPath(folder / "ёж.mp3").c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_TRUE(RenameNoReplace(folder / "ёж.mp3", folder / "yozh.mp3").ok());
-    EXPECT_EQ(AllEntries(folder.Path()), Entries{"yozh.mp3"});
+    EXPECT_EQ(AllEntries(folder.path()), Entries{"yozh.mp3"});
 }
 
 TEST(RenameNoReplaceWindows, FileInUseIsNotRenamed) {
     // Another program holds the file open without delete sharing.
     TempFolder folder;
     WriteFile(folder / "busy.mp3", "busy");
-    const HANDLE held = ::CreateFileW(NativePath(folder / "busy.mp3").c_str(), GENERIC_READ,
+    const HANDLE held = ::CreateFileW(FsPath(folder / "busy.mp3").c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -94,7 +94,7 @@ TEST(RenameNoReplaceWindows, FileInUseIsNotRenamed) {
     ::CloseHandle(held);
     EXPECT_FALSE(renamed);
     EXPECT_EQ(error, EBUSY);
-    EXPECT_EQ(AllEntries(folder.Path()), Entries{"busy.mp3"});
+    EXPECT_EQ(AllEntries(folder.path()), Entries{"busy.mp3"});
 }
 
 // What a run killed between the two moves of a respelling leaves (or a
@@ -121,11 +121,11 @@ TEST(RenameNoReplaceWindows, LeftoversArePutRight) {
         if (c.target != "-") WriteFile(folder / "x.mp3", c.target);
         std::vector<std::string> names;
         std::vector<std::string> leftovers;
-        ASSERT_TRUE(ScanFolderFiles(folder.Path(), "*.mp3", names, leftovers));
+        ASSERT_TRUE(ScanFolderFiles(folder.path(), "*.mp3", names, leftovers));
         ASSERT_EQ(leftovers, std::vector<std::string>{leftover});
-        EXPECT_EQ(static_cast<int>(RecoverLeftover(folder.Path(), leftover).result.status),
+        EXPECT_EQ(static_cast<int>(RecoverLeftover(folder.path(), leftover).result.status),
                   static_cast<int>(c.status));
-        EXPECT_EQ(AllEntries(folder.Path()), c.after);
+        EXPECT_EQ(AllEntries(folder.path()), c.after);
         if (c.status == RenameStatus::Renamed) {
             EXPECT_EQ(ReadFile(folder / "x.mp3"), "song");
         }

@@ -1,13 +1,19 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with all its
-// contents when the test ends. Paths and names are the core's UTF-8 text.
+// contents when the test ends, and whole-file reads and writes by path.
+// Paths and names are the core's UTF-8 text on every platform.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -22,11 +28,11 @@
 namespace quillow::test {
 
 #ifdef _WIN32
-// The file system's path of a UTF-8 text (std::filesystem would read a
-// narrow text in the ANSI code page).
+// The file system's path of a UTF-8 (WTF-8) text (std::filesystem would read
+// a narrow text in the ANSI code page).
 inline std::filesystem::path FsPath(const std::string& utf8) {
     std::wstring wide;
-    if (!platform::detail::ToWide(utf8, wide)) std::abort();
+    if (!platform::detail::ToWide(utf8, wide)) throw std::runtime_error("not WTF-8: " + utf8);
     return std::filesystem::path(wide);
 }
 inline std::string Utf8Of(const std::filesystem::path& path) {
@@ -37,10 +43,33 @@ inline std::filesystem::path FsPath(const std::string& bytes) { return bytes; }
 inline std::string Utf8Of(const std::filesystem::path& path) { return path.native(); }
 #endif
 
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+inline std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(FsPath(path), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every entry of the folder, hidden ones included, in byte order.
+inline std::set<std::string> AllEntries(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder), error)) {
+        names.insert(Utf8Of(entry.path().filename()));
+    }
+    return names;
+}
+
 class TempFolder {
 public:
     TempFolder() {
 #ifdef _WIN32
+        // No mkdtemp: a random name, created exclusively.
         std::random_device seed;
         std::mt19937_64 random(seed());
         for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
@@ -48,26 +77,36 @@ public:
                                    ("quillow-test-" + std::to_string(random()));
             if (::CreateDirectoryW(candidate.c_str(), nullptr)) path_ = Utf8Of(candidate);
         }
-        if (path_.empty()) std::abort();
+        if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
 #else
-        std::string templ = (std::filesystem::temp_directory_path() / "quillow-test-XXXXXX").string();
-        if (::mkdtemp(templ.data()) == nullptr) std::abort();
-        path_ = templ;
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillow-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
 #endif
     }
     ~TempFolder() {
-        std::error_code ec;
+        std::error_code ignored;
+        const std::filesystem::path root = FsPath(path_);
 #ifdef _WIN32
-        // Attributes a test set (read-only, hidden, system) would stop the removal.
-        for (auto it = std::filesystem::recursive_directory_iterator(FsPath(path_), ec);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        // Read-only, hidden and system attributes a test set would stop the
+        // removal.
+        for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
             ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
         }
 #else
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        // Give back write permission that a test took away, so all goes.
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ignored);
+            }
+        }
 #endif
-        std::filesystem::remove_all(FsPath(path_), ec);
+        std::filesystem::remove_all(root, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -82,19 +121,11 @@ public:
     std::string operator/(const std::string& name) const { return path_ + kSeparator + name; }
 
     void Write(const std::string& name, const std::string& bytes = {}) const {
-        std::ofstream(FsPath(*this / name), std::ios::binary) << bytes;
+        WriteFile(*this / name, bytes);
     }
     // Every entry's name, as bytes.
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(FsPath(path_)))
-            names.insert(Utf8Of(e.path().filename()));
-        return names;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(FsPath(*this / name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::set<std::string> Names() const { return AllEntries(path_); }
+    std::string Read(const std::string& name) const { return ReadFile(*this / name).value_or(""); }
 
 private:
     std::string path_;

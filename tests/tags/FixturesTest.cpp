@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TagBytes.h"
+#include "support/TagBytes.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "TagBytes.h"
+#include "support/TagBytes.h"
 
 using namespace std::string_literals;
 using tagbytes::V1Record;
@@ -72,7 +72,8 @@ const V1Case kCases[] = {
     {"AllZeros", Filled("", '\0').Bytes(), true, true, "", "Band"},
     {"TrailingControlsGo", Rec("Ab \t\x1F\r\n", "Band").Bytes(), true, true, "Ab", "Band"},
     {"LeadingSpaceStays", Rec(" Abc", "  Band").Bytes(), true, true, " Abc", "  Band"},
-    {"InnerZeroStays", Rec("Ab\0cd"s, "Band").Bytes(), true, true, "Ab\0cd"s, "Band"},
+    {"CutAtTheFirstZero", Rec("Ab\0cd"s, "Band").Bytes(), true, true, "Ab", "Band"},
+    {"TrimmedAfterTheCut", Rec("Ab \0cd"s, "Band\t\0x"s).Bytes(), true, true, "Ab", "Band"},
     {"FullField", Rec("abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%").Bytes(), true, true,
      "abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%"},
     {"Cyrillic1251", Rec("\xCF\xE5\xF1\xED\xFF", "\xC2\xE5\xF2\xE5\xF0").Bytes(), true, true, "Песня", "Ветер"},

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "TagBytes.h"
+#include "support/TagBytes.h"
 #include "tags/TextDecoding.h"
 
 using namespace std::string_literals;
@@ -102,7 +102,16 @@ const V2Case kCases[] = {
 
     // Texts: encoding byte, trimming, code page 1251, UTF-16.
     {"TrimBothEnds", Tag3(FrameV3("TIT2", 10, "\0 \t Abc \x01\0"s)), true, true, "Abc", ""},
-    {"InnerZeroStays", Tag3(FrameV3("TIT2", 7, "\0Ab\0cd\0"s)), true, true, "Ab\0cd"s, ""},
+    // Cut at the first zero character first, then trimmed.
+    {"CutAtTheFirstZero", Tag3(FrameV3("TIT2", 7, "\0Ab\0cd\0"s)), true, true, "Ab", ""},
+    {"V23SeveralValuesTrimmedAfterTheCut", Tag3(FrameV3("TPE1", 12, "\0Band \0Other"s)), true, true, "", "Band"},
+    {"V23Utf16EmptyFirstValue",
+     Tag3(FrameV3("TPE1", 13, "\x01\xFF\xFE\0\0\xFF\xFE" "B\0a\0n\0"s) + FrameV3("TIT2", 7, "\x01\xFF\xFE\0\0\xFF\xFE"s)),
+     true, true, "", ""},
+    // A byte-order mark is never part of a text, whatever the encoding.
+    {"Utf8ByteOrderMarkDropped", Tag3(FrameV3("TPE1", 9, "\x03\xEF\xBB\xBF" "Band\0"s)), true, true, "", "Band"},
+    {"Utf16SecondByteOrderMarkDropped", Tag3(FrameV3("TPE1", 9, "\x01\xFF\xFE\xFF\xFE" "B\0a\0"s)), true, true, "",
+     "Ba"},
     {"Cp1251", Tag3(FrameV3("TPE1", 6, "\0\xCF\xE5\xF1\xED\xFF"s)), true, true, "", "Песня"},
     {"LeadingControlTrimmed", Tag3(FrameV3("TPE1", 3, "\0\x01Z"s)), true, true, "", "Z"},
     {"Utf16LittleEndian", Tag3(FrameV3("TPE1", 9, "\x01\xFF\xFE" "A\0B\0\0\0"s)), true, true, "", "AB"},
@@ -110,7 +119,7 @@ const V2Case kCases[] = {
     {"Utf16WithoutMark", Tag3(FrameV3("TPE1", 5, "\x01" "A\0B\0"s)), true, true, "", "AB"},
     {"Utf16Cyrillic", Tag3(FrameV3("TIT2", 13, "\x01\xFF\xFE\x12\x04\x35\x04\x42\x04\x35\x04\x40\x04"s)), true,
      true, "Ветер", ""},
-    {"Utf16Trimmed", Tag3(FrameV3("TIT2", 15, "\x01\xFF\xFE \0\t\0A\0\0\0B\0 \0"s)), true, true, "A\0B"s, ""},
+    {"Utf16Trimmed", Tag3(FrameV3("TIT2", 15, "\x01\xFF\xFE \0\t\0A\0 \0\0\0B\0"s)), true, true, "A", ""},
     {"OnlyEncodingByte", Tag3(FrameV3("TIT2", 1, "\x01"s)), true, true, "", ""},
     {"UnknownEncodingGivesNoText", Tag3(FrameV3("TIT2", 4, "\x07" "Abc"s)), true, true, "", ""},
     {"FrameIdsCompareExactly", Tag3(FrameV3("tit2", 5, "\0Abc\0"s) + FrameV3("TPE2", 5, "\0Abc\0"s)), true, true, "",
@@ -122,6 +131,18 @@ const V2Case kCases[] = {
     {"Frame251", Tag3(FrameV3("TIT2", 251, "\0"s + Letters(250))), true, true, Letters(249), ""},
     {"Frame260", Tag3(FrameV3("TIT2", 260, "\0"s + Letters(259))), true, true, Letters(249), ""},
     {"Frame500", Tag3(FrameV3("TIT2", 500, "\0"s + Letters(499)) + kArtist), true, true, Letters(249), "Band"},
+    // A text cut at the buffer loses a character cut short, not ending in U+FFFD.
+    {"Utf8CutInsideACharacter", Tag3(FrameV3("TIT2", 401, "\x03"s + Repeat("ж", 200))), true, true, Repeat("ж", 124), ""},
+    {"Utf8CutInsideAFourByteCharacter", Tag(4, FrameV4("TIT2", Ss32(401), "\x03"s + Repeat("😀", 100))), true, true,
+     Repeat("😀", 62), ""},
+    {"Utf16LeCutAfterAHighSurrogate", Tag3(FrameV3("TIT2", 403, "\x01\xFF\xFE"s + Repeat("\x3D\xD8\x00\xDE"s, 100))), true,
+     true, Repeat("😀", 61), ""},
+    {"Utf16BeCutAfterAHighSurrogate", Tag3(FrameV3("TIT2", 403, "\x01\xFE\xFF"s + Repeat("\xD8\x3D\xDE\x00"s, 100))), true,
+     true, Repeat("😀", 61), ""},
+    {"Utf16BeWithoutMarkCutAfterAHighSurrogate", Tag(4, FrameV4("TIT2", Ss32(403), "\x02\0A"s + Repeat("\xD8\x3D\xDE\x00"s, 100))),
+     true, true, "A" + Repeat("😀", 61), ""},
+    {"Utf16WholeTextEndingInALoneSurrogateKeepsItsMark", Tag3(FrameV3("TIT2", 7, "\x01\xFF\xFE" "A\0\x3D\xD8"s)), true,
+     true, "A\xEF\xBF\xBD", ""},
     {"Utf16Frame500", Tag3(FrameV3("TIT2", 500, "\x01\xFF\xFE"s + Utf16A(497))), true, true, std::string(123, 'A'), ""},
 
     // Order of frames.
@@ -303,7 +324,7 @@ void ReferenceWalk(const std::string& file, std::string& title, std::string& art
         std::string text;
         if (length > 0 && file[start] == '\0') {
             text = quillow::tags::DecodeWindows1251(file.substr(start + 1, length - 1));
-            text = std::string(quillow::tags::TrimControlAndSpace(text, true, true));
+            text = std::string(quillow::tags::TrimControlAndSpace(text.substr(0, text.find('\0')), true, true));
         }
         if (id == "TIT2") title = text;
         if (id == "TPE1") artist = text;

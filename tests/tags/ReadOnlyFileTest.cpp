@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "TagBytes.h"
+#include "support/TagBytes.h"
 
 using namespace std::string_literals;
 using quillow::platform::ReadOnlyFile;

@@ -134,3 +134,35 @@ TEST(TextDecoding, Utf8IllFormedAgreesWithIcu) {
     }
 }
 #endif
+
+TEST(TextDecoding, CutCharacterDroppedOnlyWhenCutShort) {
+    using quillow::tags::DropCutCharacterUtf8;
+    const struct {
+        std::string in, out;
+    } utf8[] = {
+        {"ab", "ab"},
+        {"a\xD0", "a"},                        // two-byte sequence, one byte left
+        {"a\xD0\xB6", "a\xD0\xB6"},            // ж complete
+        {"a\xE2\x82", "a"},                    // € cut after two of three bytes
+        {"a\xF0\x9F\x98", "a"},                // four-byte sequence cut after three
+        {"a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
+        {"a\x80\x80\x80\x80", "a\x80\x80\x80\x80"},  // stray continuation bytes are no cut
+        {"", ""},
+    };
+    for (const auto& c : utf8) EXPECT_EQ(DropCutCharacterUtf8(c.in), c.out) << ::testing::PrintToString(c.in);
+
+    using quillow::tags::DropCutCharacterUtf16;
+    EXPECT_EQ(DropCutCharacterUtf16("A\0\x3D\xD8"s, ByteOrder::LittleEndian), "A\0"s);
+    EXPECT_EQ(DropCutCharacterUtf16("A\0\x3D\xD8\x00"s, ByteOrder::LittleEndian), "A\0"s);
+    EXPECT_EQ(DropCutCharacterUtf16("\0A\xD8\x3D"s, ByteOrder::BigEndian), "\0A"s);
+    EXPECT_EQ(DropCutCharacterUtf16("\x3D\xD8\x00\xDE"s, ByteOrder::LittleEndian), "\x3D\xD8\x00\xDE"s);
+    EXPECT_EQ(DropCutCharacterUtf16("\x00\xDE"s, ByteOrder::LittleEndian), "\x00\xDE"s);  // a low half stays
+}
+
+TEST(TextDecoding, FirstValueCutThenTrimmedWithoutByteOrderMarks) {
+    using quillow::tags::FirstValueTrimmed;
+    EXPECT_EQ(FirstValueTrimmed("Band \0Other"s, true), "Band");
+    EXPECT_EQ(FirstValueTrimmed("\0Band"s, true), "");
+    EXPECT_EQ(FirstValueTrimmed(" \xEF\xBB\xBF\t\xEF\xBB\xBF" "A\xEF\xBB\xBF "s, true), "A\xEF\xBB\xBF");
+    EXPECT_EQ(FirstValueTrimmed("  A \t\0B"s, false), "  A");
+}

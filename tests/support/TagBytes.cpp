@@ -1,14 +1,7 @@
-#include "TagBytes.h"
+#include "support/TagBytes.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-
-#ifdef _WIN32
-#include <random>
-#else
-#include <unistd.h>
-#endif
 
 namespace tagbytes {
 
@@ -98,32 +91,9 @@ std::string Unsynchronise(std::string_view bytes) {
     return out;
 }
 
-void TempDirTest::SetUp() {
-#ifdef _WIN32
-    // No mkdtemp: a random name, created only when it is new.
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
-        const auto candidate = std::filesystem::path(::testing::TempDir()) /
-                               ("tags_test_" + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate)) dir_ = candidate;
-    }
-    if (dir_.empty()) throw std::runtime_error("cannot make a temporary folder");
-#else
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "tags_test_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-#endif
-}
-
-void TempDirTest::TearDown() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
-
 std::string TempDirTest::WriteFile(const std::string& name, std::string_view bytes) const {
     const std::string path = PathOf(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(quillow::test::FsPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
     return path;

@@ -1,12 +1,13 @@
 #pragma once
 // Builders for tag bytes, so that each test case shows the bytes it reads,
-// and a temporary folder per test.
+// and a fixture with a temporary folder per test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "support/TempFolder.h"
 
 namespace tagbytes {
 
@@ -63,13 +64,11 @@ std::string Unsynchronise(std::string_view bytes);
 // A temporary folder for one test, removed afterwards.
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
     // Writes `bytes` to a new file `name` in the folder; returns its path.
     std::string WriteFile(const std::string& name, std::string_view bytes) const;
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    std::string PathOf(const std::string& name) const { return folder_ / name; }
 
-    std::filesystem::path dir_;
+    quillow::test::TempFolder folder_;
 };
 
 }  // namespace tagbytes
