@@ -102,6 +102,23 @@ void TerminalView::FileDone(const FileOutcome& outcome) {
     Report(report);
 }
 
+void TerminalView::LeftoverRecovered(const platform::LeftoverRecovery& recovery) {
+    // One line each on standard error; a failed one counts as a failed file,
+    // the window's box for it (ShowError) means nothing here.
+    const bool terminal = streams_.errIsTerminal;
+    std::string what;
+    if (!recovery.result.ok()) {
+        ++failed_;
+        what = FailureReason(recovery.result, recovery.newName);
+    } else if (recovery.newName.empty()) {
+        what = "остаток прерванного переименования удалён";
+    } else {
+        what = "прерванное переименование завершено: " + Quoted(Shown(recovery.newName, terminal));
+    }
+    WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(recovery.leftover, terminal) + ": " +
+                                Shown(what, terminal));
+}
+
 std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder) const {
     const char* statusText = report.status == FileStatus::Renamed     ? "renamed"
                              : report.status == FileStatus::Unchanged ? "unchanged"

@@ -74,6 +74,7 @@ public:
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
                       const std::string& title2) override;
+    void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override;
 
 private:
     std::string JsonRecord(const FileReport& report, bool withFolder) const;

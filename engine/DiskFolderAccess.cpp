@@ -5,10 +5,30 @@
 
 namespace quillow {
 
-int DiskFolderAccess::CountFolderFiles(const std::string& folder, const std::string& extension) {
+std::vector<platform::LeftoverRecovery> DiskFolderAccess::RecoverLeftovers(
+    const std::string& folder, const std::string& extension) {
     lastCount_.reset();
     CountedScan scan{folder, "*." + extension, {}};
-    if (!platform::ScanFolderFiles(scan.folder, scan.mask, scan.names)) return 0;
+    std::vector<std::string> leftovers;
+    if (!platform::ScanFolderFiles(scan.folder, scan.mask, scan.names, leftovers)) return {};
+    std::vector<platform::LeftoverRecovery> recovered;
+    for (const std::string& name : leftovers) {
+        recovered.push_back(platform::RecoverLeftover(folder, name));
+    }
+    if (recovered.empty()) recoveryScan_ = std::move(scan);
+    return recovered;
+}
+
+int DiskFolderAccess::CountFolderFiles(const std::string& folder, const std::string& extension) {
+    lastCount_.reset();
+    std::optional<CountedScan> recoveryScan = std::move(recoveryScan_);
+    recoveryScan_.reset();
+    CountedScan scan{folder, "*." + extension, {}};
+    if (recoveryScan && recoveryScan->folder == scan.folder && recoveryScan->mask == scan.mask) {
+        scan = std::move(*recoveryScan);
+    } else if (!platform::ScanFolderFiles(scan.folder, scan.mask, scan.names)) {
+        return 0;
+    }
     const int count = scan.names.size() > static_cast<std::size_t>(INT_MAX)
                           ? INT_MAX
                           : static_cast<int>(scan.names.size());
@@ -20,6 +40,7 @@ std::vector<std::string> DiskFolderAccess::ListFolderFiles(const std::string& fo
                                                            const std::string& mask) {
     std::optional<CountedScan> scan = std::move(lastCount_);
     lastCount_.reset();
+    recoveryScan_.reset();
     if (scan && scan->folder == folder && scan->mask == mask) {
         platform::SortFolderNames(scan->names);
         return std::move(scan->names);
@@ -30,6 +51,7 @@ std::vector<std::string> DiskFolderAccess::ListFolderFiles(const std::string& fo
 platform::RenameResult DiskFolderAccess::RenameNoReplace(const std::string& oldPath,
                                                          const std::string& newPath) {
     lastCount_.reset();
+    recoveryScan_.reset();
     // The list holds files only; a listed name that has become a folder since
     // the listing is no longer the file the run was given, and is left alone.
     if (platform::IsDirectory(oldPath)) return {platform::RenameStatus::SourceGone, 0};

@@ -38,6 +38,13 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
     int done = 0;
     int total = 0;
     UpdateRunStatus(done, total);
+    for (const platform::LeftoverRecovery& recovery :
+         folder_.RecoverLeftovers(folderText, currentExtension_)) {
+        view_.LeftoverRecovered(recovery);
+        if (!recovery.result.ok()) {
+            view_.ShowError(RenameErrorText(recovery.leftover), RenameErrorCaption(recovery.leftover));
+        }
+    }
     total = folder_.CountFolderFiles(folderText, currentExtension_);
     // Fixed for the whole run: a renamed file is never visited again.
     const std::vector<std::string> names = folder_.ListFolderFiles(folderText, "*." + extension);

@@ -17,6 +17,16 @@ public:
                                                      const std::string& mask) = 0;
     virtual platform::RenameResult RenameNoReplace(const std::string& oldPath,
                                                   const std::string& newPath) = 0;
+    // Puts right, before a run over the files of `extension`, what an
+    // interrupted run left in `folder` (see platform::RecoverLeftover); one
+    // entry per leftover. Nothing by default: a simulated folder changes
+    // nothing on disk.
+    virtual std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
+                                                                     const std::string& extension) {
+        (void)folder;
+        (void)extension;
+        return {};
+    }
 };
 
 // The real file system, through the platform layer.
@@ -33,6 +43,10 @@ public:
                                              const std::string& mask) override;
     platform::RenameResult RenameNoReplace(const std::string& oldPath,
                                            const std::string& newPath) override;
+    // The leftovers are noted by the pass that also counts: a folder without
+    // any is read once, as before.
+    std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
+                                                             const std::string& extension) override;
 
 private:
     struct CountedScan {
@@ -41,6 +55,7 @@ private:
         std::vector<std::string> names;
     };
     std::optional<CountedScan> lastCount_;
+    std::optional<CountedScan> recoveryScan_;  // the pass that found no leftovers
 };
 
 }  // namespace quillow

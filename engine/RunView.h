@@ -44,6 +44,9 @@ public:
     // Asked after each file (and after the tag question): true ends the run
     // there, the file in hand finished. A window never stops a run.
     virtual bool StopRequested() const { return false; }
+    // A leftover of an interrupted run, put right (or not) before the run
+    // counted; a failed one is shown by ShowError too. Nothing by default.
+    virtual void LeftoverRecovered(const platform::LeftoverRecovery& recovery) { (void)recovery; }
 };
 
 }  // namespace quillow

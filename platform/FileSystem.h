@@ -2,6 +2,7 @@
 // Stand-ins for the operating system's file-system calls that a run needs.
 // Paths and names are the file system's own bytes (UTF-8 on the systems we
 // serve, but any bytes are carried through unchanged).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ std::vector<std::string> ListFolderFiles(const std::string& folder, const std::s
 // read. Count and list of one run can share it.
 bool ScanFolderFiles(const std::string& folder, const std::string& mask,
                      std::vector<std::string>& names);
+// The same pass also notes, in `leftovers`, every entry name (hidden ones
+// included) that ends with kRecoverySuffix: what an interrupted rename left.
+bool ScanFolderFiles(const std::string& folder, const std::string& mask,
+                     std::vector<std::string>& names, std::vector<std::string>& leftovers);
 
 // The file-name pattern match of the platform: "*" any run, "?" any one
 // character, letter case ignored (Unicode case folding; on Windows the file
@@ -69,6 +74,33 @@ struct RenameResult {
 // holding a zero byte is refused (NameNotAllowed). On failure errno is also
 // left set, as the failing call left it.
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath);
+
+// Where a rename has no atomic no-replace call (FUSE exFAT and NTFS), or a
+// change of letter case only must go through another name, the file passes
+// through its recovery name: the new name followed by kRecoverySuffix (the
+// new name cut at a character boundary when both exceed 255 bytes). A run
+// killed at any instant leaves each file under its old name, its new name or
+// its recovery name; a name held for it meanwhile is a placeholder file
+// holding kPlaceholderContent (or, when killed while creating it, nothing).
+inline constexpr std::string_view kRecoverySuffix = ".quillow-rename";
+inline constexpr std::string_view kPlaceholderContent =
+    "Quillow placeholder: this file holds a name while a file is renamed to it.\n";
+
+// The recovery name for a rename to `newName` (a bare name).
+std::string RecoveryName(const std::string& newName, std::size_t maxBytes = 255);
+
+// What the next run did with one leftover of an interrupted one.
+struct LeftoverRecovery {
+    std::string leftover;  // the leftover's bare name
+    std::string newName;   // where its file went; "" when nothing needed to move
+    RenameResult result;   // Renamed when done; else why the file stays under `leftover`
+};
+
+// Puts right the leftover `name` (ending with kRecoverySuffix) of `folder`:
+// a file moves, never replacing, to the name it was going to, a placeholder
+// holding that name is removed first (its content checked); a placeholder or
+// a second link of a file already at its new name is removed.
+LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& name);
 
 // True when `path` names an existing directory (links followed).
 bool IsDirectory(const std::string& path);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/FileSystem.h"
+#include "platform/Leftovers.h"
 #include "platform/NameFolding.h"
 #include "platform/posix/PosixInternals.h"
 
@@ -83,8 +84,9 @@ private:
 
 // Calls onEntry for every listed name of `folder` that matches `mask`, in
 // one pass over the directory. False when the folder cannot be read.
-template <class OnEntry>
-bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntry) {
+template <class OnEntry, class OnLeftover>
+bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntry,
+                OnLeftover onLeftover) {
     if (folder.find('\0') != std::string::npos) return false;
     const std::string path = folder.empty() ? std::string("/") : folder;
     // O_DIRECTORY refuses anything else before opening it: a FIFO named like
@@ -106,9 +108,14 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
             ok = errno == 0;
             break;
         }
+        const std::string_view name(entry->d_name);
+#ifdef DT_DIR
+        if (entry->d_type != DT_DIR && detail::IsRecoveryName(name)) onLeftover(name);
+#else
+        if (detail::IsRecoveryName(name)) onLeftover(name);
+#endif
         // Dot-files stand for hidden entries; "." and ".." go with them.
         if (entry->d_name[0] == '.') continue;
-        const std::string_view name(entry->d_name);
         const int quick = suffixMask.Match(name);
         if (quick == 0) continue;
         if (quick < 0 && !detail::MatchesFoldedMask(detail::FoldedUnits(name), foldedMask)) continue;
@@ -128,9 +135,19 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
 
 bool ScanFolderFiles(const std::string& folder, const std::string& mask,
                      std::vector<std::string>& names) {
+    std::vector<std::string> leftovers;
+    return ScanFolderFiles(folder, mask, names, leftovers);
+}
+
+bool ScanFolderFiles(const std::string& folder, const std::string& mask,
+                     std::vector<std::string>& names, std::vector<std::string>& leftovers) {
     names.clear();
-    if (!ScanFolder(folder, mask, [&names](std::string_view name) { names.emplace_back(name); })) {
+    leftovers.clear();
+    if (!ScanFolder(
+            folder, mask, [&names](std::string_view name) { names.emplace_back(name); },
+            [&leftovers](std::string_view name) { leftovers.emplace_back(name); })) {
         names.clear();
+        leftovers.clear();
         return false;
     }
     return true;

@@ -25,4 +25,9 @@ enum class RenameMethod {
 RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
                                  RenameMethod first);
 
+// Called, when set, right before every call of a rename or a recovery that
+// changes a folder; tests stop a run at any of them, or make the call fail
+// by returning an errno value instead of 0.
+extern int (*folderChangeHook)();
+
 }  // namespace quillow::platform::detail

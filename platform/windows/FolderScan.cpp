@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/FileSystem.h"
+#include "platform/Leftovers.h"
 #include "platform/NameFolding.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsInternals.h"
@@ -32,8 +33,9 @@ namespace {
 // name here: the system's own pattern search also matches the generated
 // short (8.3) names, so "*.aif" would bring in "song.aiff" through its
 // short name "SONG~1.AIF", and a run from tags would then cut its extension.
-template <class OnEntry>
-bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntry) {
+template <class OnEntry, class OnLeftover>
+bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntry,
+                OnLeftover onLeftover) {
     if (folder.find('\0') != std::string::npos) return false;
     std::wstring pattern;
     // The folder text without its separator: "D:" stands for "D:\", and ""
@@ -49,8 +51,11 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
     const std::u32string foldedMask = detail::FoldedUnits(mask);
     bool ok = true;
     do {
-        if (!detail::IsListedAttributes(data.dwFileAttributes)) continue;
         const std::string name = detail::FromWide(data.cFileName);
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && detail::IsRecoveryName(name)) {
+            onLeftover(name);
+        }
+        if (!detail::IsListedAttributes(data.dwFileAttributes)) continue;
         if (!detail::MatchesFoldedMask(detail::FoldedUnits(name), foldedMask)) continue;
         onEntry(name);
     } while (::FindNextFileW(find, &data));
@@ -63,9 +68,19 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
 
 bool ScanFolderFiles(const std::string& folder, const std::string& mask,
                      std::vector<std::string>& names) {
+    std::vector<std::string> leftovers;
+    return ScanFolderFiles(folder, mask, names, leftovers);
+}
+
+bool ScanFolderFiles(const std::string& folder, const std::string& mask,
+                     std::vector<std::string>& names, std::vector<std::string>& leftovers) {
     names.clear();
-    if (!ScanFolder(folder, mask, [&names](const std::string& name) { names.push_back(name); })) {
+    leftovers.clear();
+    if (!ScanFolder(
+            folder, mask, [&names](const std::string& name) { names.push_back(name); },
+            [&leftovers](const std::string& name) { leftovers.push_back(name); })) {
         names.clear();
+        leftovers.clear();
         return false;
     }
     return true;

@@ -10,11 +10,11 @@
 // tells it too, as the POSIX calls leave it.
 #include <windows.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Leftovers.h"
 #include "platform/NameFolding.h"
 #include "platform/windows/WideText.h"
 
@@ -112,24 +112,22 @@ bool StoredName(const std::wstring& path, std::wstring& name) {
     return true;
 }
 
+// Through the file's visible recovery name: killed between the two moves,
+// the file is found there by the next run.
 RenameResult RespellThroughTemporary(const std::wstring& from, const std::wstring& to) {
-    static std::atomic<unsigned> serial{0};
-    const std::wstring folder = from.substr(0, NameStart(from));
-    std::wstring temporary;
-    bool moved = false;
-    for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
-        temporary = folder + L".quillow-rename-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(serial.fetch_add(1));
-        if (::MoveFileW(from.c_str(), temporary.c_str())) {
-            moved = true;
-        } else if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS) {
-            return FailedWithLastError(from);
-        }
+    std::wstring recovery;
+    const std::string recoveryName = RecoveryName(detail::FromWide(to.substr(NameStart(to))), 255);
+    if (!detail::ToWide(recoveryName, recovery)) return Failed(ERROR_INVALID_NAME, from);
+    recovery = to.substr(0, NameStart(to)) + recovery;
+    if (!::MoveFileW(from.c_str(), recovery.c_str())) {
+        RenameResult result = FailedWithLastError(from);
+        // The recovery name held by a leftover is no fault of the new name.
+        if (result.status == RenameStatus::Taken) result.status = RenameStatus::Other;
+        return result;
     }
-    if (!moved) return Failed(ERROR_FILE_EXISTS, from);
-    if (::MoveFileW(temporary.c_str(), to.c_str())) return {RenameStatus::Renamed, 0};
-    const RenameResult result = FailedWithLastError(temporary);
-    ::MoveFileW(temporary.c_str(), from.c_str());
+    if (::MoveFileW(recovery.c_str(), to.c_str())) return {RenameStatus::Renamed, 0};
+    const RenameResult result = FailedWithLastError(recovery);
+    ::MoveFileW(recovery.c_str(), from.c_str());
     errno = ErrnoOf(static_cast<DWORD>(result.systemCode));
     return result;
 }
@@ -159,6 +157,51 @@ RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newP
     const std::wstring wanted = to.substr(NameStart(to));
     if (!StoredName(to, stored) || stored == wanted) return renamed;
     return RespellThroughTemporary(to.substr(0, NameStart(to)) + stored, to);
+}
+
+LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& name) {
+    LeftoverRecovery done{name, {}, {RenameStatus::Renamed, 0}};
+    if (!detail::IsRecoveryName(name) || name.find_first_of("\\/:") != std::string::npos) {
+        done.result = {RenameStatus::NameNotAllowed, 0};
+        return done;
+    }
+    const std::string leftoverPath = folder + "\\" + name;
+    const std::string targetName = name.substr(0, name.size() - kRecoverySuffix.size());
+    std::wstring leftover;
+    std::wstring target;
+    if (!detail::ToWide(leftoverPath, leftover) || !detail::ToWide(folder + "\\" + targetName, target)) {
+        done.result = {RenameStatus::NameNotAllowed, 0};
+        return done;
+    }
+    const DWORD attributes = ::GetFileAttributesW(leftover.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        done.result = FailedWithLastError(leftover);
+        return done;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        done.result = {RenameStatus::Other, ERROR_DIRECTORY};
+        return done;
+    }
+    // A placeholder a POSIX run left on the same disk.
+    if (detail::PlaceholderKindOf(leftoverPath) == detail::PlaceholderKind::Marked) {
+        if (!::DeleteFileW(leftover.c_str())) done.result = FailedWithLastError(leftover);
+        return done;
+    }
+    done.newName = targetName;
+    const DWORD held = ::GetFileAttributesW(target.c_str());
+    if (held != INVALID_FILE_ATTRIBUTES) {
+        if ((held & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            detail::PlaceholderKindOf(folder + "\\" + targetName) == detail::PlaceholderKind::NotOne) {
+            done.result = Failed(ERROR_FILE_EXISTS, leftover);
+            return done;
+        }
+        if (!::DeleteFileW(target.c_str())) {
+            done.result = FailedWithLastError(leftover);
+            return done;
+        }
+    }
+    if (!::MoveFileW(leftover.c_str(), target.c_str())) done.result = FailedWithLastError(leftover);
+    return done;
 }
 
 }  // namespace quillow::platform

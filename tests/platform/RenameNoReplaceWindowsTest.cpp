@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,20 +29,22 @@ TEST(RenameNoReplaceWindows, OutcomesAndTheFolderAfterwards) {
         std::string to;
         bool result;
         int error;  // errno after a failure, as POSIX leaves it
+        quillow::platform::RenameStatus status;
         Entries after;
     };
+    using S = quillow::platform::RenameStatus;
     const Case cases[] = {
-        {"free name", "old.mp3", "новое.mp3", true, 0, {"новое.mp3", "taken.mp3"}},
-        {"taken name", "old.mp3", "taken.mp3", false, EEXIST, {"old.mp3", "taken.mp3"}},
-        {"taken in other case", "old.mp3", "TAKEN.MP3", false, EEXIST, {"old.mp3", "taken.mp3"}},
-        {"equal paths", "old.mp3", "old.mp3", true, 0, {"old.mp3", "taken.mp3"}},
-        {"equal paths, no file", "gone.mp3", "gone.mp3", false, ENOENT, {"old.mp3", "taken.mp3"}},
-        {"old file gone", "gone.mp3", "new.mp3", false, ENOENT, {"old.mp3", "taken.mp3"}},
-        {"name not allowed", "old.mp3", "a|b.mp3", false, EINVAL, {"old.mp3", "taken.mp3"}},
-        {"wildcard in name", "old.mp3", "a?.mp3", false, EINVAL, {"old.mp3", "taken.mp3"}},
-        {"zero byte", "old.mp3", std::string("new\0.mp3", 8), false, EINVAL, {"old.mp3", "taken.mp3"}},
-        {"not UTF-8", "old.mp3", "\xcf\xe5.mp3", false, EINVAL, {"old.mp3", "taken.mp3"}},
-        {"missing folder", "old.mp3", "missing\\new.mp3", false, ENOENT, {"old.mp3", "taken.mp3"}},
+        {"free name", "old.mp3", "новое.mp3", true, 0, S::Renamed, {"новое.mp3", "taken.mp3"}},
+        {"taken name", "old.mp3", "taken.mp3", false, EEXIST, S::Taken, {"old.mp3", "taken.mp3"}},
+        {"taken in other case", "old.mp3", "TAKEN.MP3", false, EEXIST, S::Taken, {"old.mp3", "taken.mp3"}},
+        {"equal paths", "old.mp3", "old.mp3", true, 0, S::Renamed, {"old.mp3", "taken.mp3"}},
+        {"equal paths, no file", "gone.mp3", "gone.mp3", false, ENOENT, S::SourceGone, {"old.mp3", "taken.mp3"}},
+        {"old file gone", "gone.mp3", "new.mp3", false, ENOENT, S::SourceGone, {"old.mp3", "taken.mp3"}},
+        {"name not allowed", "old.mp3", "a|b.mp3", false, EINVAL, S::NameNotAllowed, {"old.mp3", "taken.mp3"}},
+        {"wildcard in name", "old.mp3", "a?.mp3", false, EINVAL, S::NameNotAllowed, {"old.mp3", "taken.mp3"}},
+        {"zero byte", "old.mp3", std::string("new\0.mp3", 8), false, EINVAL, S::NameNotAllowed, {"old.mp3", "taken.mp3"}},
+        {"not UTF-8", "old.mp3", "\xcf\xe5.mp3", false, EINVAL, S::NameNotAllowed, {"old.mp3", "taken.mp3"}},
+        {"missing folder", "old.mp3", "missing\\new.mp3", false, ENOENT, S::Other, {"old.mp3", "taken.mp3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -49,7 +52,9 @@ TEST(RenameNoReplaceWindows, OutcomesAndTheFolderAfterwards) {
         WriteFile(folder / "old.mp3", "old");
         WriteFile(folder / "taken.mp3", "taken");
         errno = 0;
-        EXPECT_EQ(RenameNoReplace(folder / c.from, folder / c.to).ok(), c.result);
+        const quillow::platform::RenameResult result = RenameNoReplace(folder / c.from, folder / c.to);
+        EXPECT_EQ(result.ok(), c.result);
+        EXPECT_EQ(static_cast<int>(result.status), static_cast<int>(c.status));
         if (!c.result) {
             EXPECT_EQ(errno, c.error);
         }
@@ -90,6 +95,41 @@ TEST(RenameNoReplaceWindows, FileInUseIsNotRenamed) {
     EXPECT_FALSE(renamed);
     EXPECT_EQ(error, EBUSY);
     EXPECT_EQ(AllEntries(folder.path()), Entries{"busy.mp3"});
+}
+
+// What a run killed between the two moves of a respelling leaves (or a
+// POSIX run on the same disk) is put right by the next run.
+TEST(RenameNoReplaceWindows, LeftoversArePutRight) {
+    using namespace quillow::platform;
+    const std::string mark(kPlaceholderContent);
+    const std::string leftover = "x.mp3" + std::string(kRecoverySuffix);
+    struct Case {
+        const char* label;
+        std::string target;  // content at x.mp3; "-" for none
+        RenameStatus status;
+        Entries after;
+    };
+    const Case cases[] = {
+        {"target free", "-", RenameStatus::Renamed, {"x.mp3"}},
+        {"marked placeholder at the target", mark, RenameStatus::Renamed, {"x.mp3"}},
+        {"target taken", "another song", RenameStatus::Taken, {"x.mp3", leftover}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        WriteFile(folder / leftover, "song");
+        if (c.target != "-") WriteFile(folder / "x.mp3", c.target);
+        std::vector<std::string> names;
+        std::vector<std::string> leftovers;
+        ASSERT_TRUE(ScanFolderFiles(folder.path(), "*.mp3", names, leftovers));
+        ASSERT_EQ(leftovers, std::vector<std::string>{leftover});
+        EXPECT_EQ(static_cast<int>(RecoverLeftover(folder.path(), leftover).result.status),
+                  static_cast<int>(c.status));
+        EXPECT_EQ(AllEntries(folder.path()), c.after);
+        if (c.status == RenameStatus::Renamed) {
+            EXPECT_EQ(ReadFile(folder / "x.mp3"), "song");
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,266 @@
+// A run killed with SIGKILL at seeded instants, on ext4 (a temporary
+// folder) and on exFAT and NTFS images mounted through FUSE, where renames
+// go through steps. An instant is "right before the K-th call of the run that
+// changes the folder" (each link, unlink, rename, exclusive create and mark
+// write): the child process kills itself there through the platform's test
+// hook, K drawn from the calls an uninterrupted run makes.
+//
+// After each kill every file's content is present exactly once, under an
+// ordinary name or a recovery name, and nothing else is left but
+// placeholders (marked, or empty when killed before the mark was written,
+// and then only beside a file under its recovery name). After the next run:
+// ordinary names only, nothing lost, no placeholder.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "engine/Transliteration.h"
+#include "platform/FileSystem.h"
+#include "platform/posix/PosixInternals.h"
+#include "support/TempFolder.h"
+#include "tags/ID3v1.h"
+#include "tags/ID3v2.h"
+#include "support/FuseImages.h"
+
+using namespace quillow;
+
+namespace {
+
+constexpr int kInstantsPerMode = 30;
+
+std::string Field(const std::string& text, std::size_t size) {
+    std::string field = text.substr(0, size);
+    field.resize(size, '\0');
+    return field;
+}
+
+// Audio bytes that tell the files apart, then an ID3v1 tag (none when the
+// artist is empty).
+std::string Song(int id, const std::string& artist, const std::string& title) {
+    std::string bytes = "audio of song " + std::to_string(id) + std::string(200, 'x');
+    if (!artist.empty()) {
+        bytes += "TAG" + Field(title, 30) + Field(artist, 30) + Field("", 30) + Field("", 4) +
+                 Field("", 30) + std::string(1, '\xff');
+    }
+    return bytes;
+}
+
+// Names a run changes in both modes: case only, collisions within the run,
+// targets already taken by another file, Cyrillic and Latin names.
+std::map<std::string, std::string> Fixture() {
+    std::map<std::string, std::string> files;
+    int id = 0;
+    const auto add = [&](const std::string& name, const std::string& artist, const std::string& title) {
+        files[name] = Song(++id, artist, title);
+    };
+    add("artist - song.mp3", "Artist", "Song");             // case only
+    add("группа - песня.mp3", "Группа", "Песня");           // case only, Cyrillic
+    add("02.mp3", "Band", "Hit");
+    add("03.mp3", "Band", "Hit");                           // collides with 02
+    add("04.mp3", "BAND", "HIT");                           // collides where case is ignored
+    add("05.mp3", "Other", "One");                          // its name is taken
+    add("Other - One.mp3", "", "");
+    add("Ёлка.mp3", "Ёлка", "Зима");
+    add(Transliterate("Ёлка.mp3"), "", "");                 // taken for the transliteration
+    add("Ария.mp3", "Ария", "Ангел");
+    add("Ветер.mp3", "Ветер", "Поле");
+    add("06.mp3", "Кино", "Звезда");
+    return files;
+}
+
+class SilentView : public RunView {
+public:
+    void SetStatusText(const std::string&) override {}
+    void SetProgress(int) override {}
+    void SetStatusVisible(bool) override {}
+    void ShowError(const std::string&, const std::string&) override { ++errors; }
+    int AskTagVersion(const std::string&, const std::string&, const std::string&,
+                      const std::string&, const std::string&) override {
+        return 1;
+    }
+    void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override {
+        recovery.result.ok() ? ++recovered : ++failedRecoveries;
+    }
+    int errors = 0;
+    int recovered = 0;
+    int failedRecoveries = 0;
+};
+
+void Run(const std::string& folder, RunMode mode, SilentView& view) {
+    DiskFolderAccess disk;
+    TID3v1 id3v1;
+    TID3v2 id3v2;
+    Engine engine(view, disk, id3v1, id3v2);
+    engine.RunBatch(folder, "mp3", mode);
+}
+
+int changes = 0;
+int killAt = 0;
+int CountChange() {
+    if (++changes == killAt) ::raise(SIGKILL);
+    return 0;
+}
+
+std::map<std::string, std::string> ReadAll(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().native();
+        std::ifstream in(entry.path(), std::ios::binary);
+        contents[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return contents;
+}
+
+bool IsRecoveryName(const std::string& name) {
+    const std::string_view suffix = platform::kRecoverySuffix;
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+struct Figures {
+    int instants = 0;
+    int killed = 0;
+    int recoveryNames = 0;
+    int placeholders = 0;
+    int emptyPlaceholders = 0;
+    int leftAfterNextRun = 0;
+};
+
+// Checks that every song is in the folder once, and what else is there;
+// counts the leftovers into `figures`.
+void CheckFolder(const std::string& folder, const std::set<std::string>& songs, bool afterNextRun,
+                 Figures& figures, const std::string& trace) {
+    // A file killed between its link and its unlink has two names for a
+    // moment: still one file.
+    std::map<std::string, std::set<ino_t>> seen;
+    int recoveryNames = 0;
+    int marked = 0;
+    int empty = 0;
+    for (const auto& [name, content] : ReadAll(folder)) {
+        EXPECT_NE(name[0], '.') << trace << ": hidden " << name;
+        if (songs.count(content) != 0) {
+            struct stat st {};
+            ASSERT_EQ(::lstat((folder + "/" + name).c_str(), &st), 0) << trace << ": " << name;
+            seen[content].insert(st.st_ino);
+            if (IsRecoveryName(name)) ++recoveryNames;
+        } else if (content == platform::kPlaceholderContent) {
+            ++marked;
+        } else if (content.empty()) {
+            ++empty;
+        } else {
+            ADD_FAILURE() << trace << ": unknown file " << name;
+        }
+    }
+    for (const std::string& song : songs) {
+        EXPECT_EQ(seen[song].size(), 1u) << trace << ": " << song.substr(0, 16);
+    }
+    if (afterNextRun) {
+        EXPECT_EQ(recoveryNames + marked + empty, 0) << trace;
+        figures.leftAfterNextRun += recoveryNames + marked + empty;
+    } else {
+        // An empty placeholder only beside the file it holds a name for.
+        EXPECT_LE(empty, recoveryNames) << trace;
+        figures.recoveryNames += recoveryNames;
+        figures.placeholders += marked;
+        figures.emptyPlaceholders += empty;
+    }
+}
+
+void CrashRuns(const std::string& base, const char* fileSystem, unsigned seed) {
+    const std::map<std::string, std::string> fixture = Fixture();
+    std::set<std::string> songs;
+    for (const auto& [name, content] : fixture) songs.insert(content);
+    const auto makeFolder = [&](const std::string& path) {
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path;
+        for (const auto& [name, content] : fixture) {
+            std::ofstream(path + "/" + name, std::ios::binary) << content;
+        }
+    };
+    std::mt19937 rng(seed);
+    Figures figures;
+    int folderNumber = 0;
+    for (const RunMode mode : {RunMode::Transliterate, RunMode::FromTags}) {
+        // How many changes an uninterrupted run makes here.
+        const std::string probe = base + "/probe" + std::to_string(static_cast<int>(mode));
+        makeFolder(probe);
+        changes = 0;
+        killAt = 0;
+        platform::detail::folderChangeHook = CountChange;
+        SilentView probeView;
+        Run(probe, mode, probeView);
+        platform::detail::folderChangeHook = nullptr;
+        const int total = changes;
+        ASSERT_GT(total, 0);
+
+        for (int instant = 0; instant < kInstantsPerMode; ++instant) {
+            const std::string folder = base + "/run" + std::to_string(++folderNumber);
+            makeFolder(folder);
+            const int k = 1 + static_cast<int>(rng() % static_cast<unsigned>(total));
+            const std::string trace = std::string(fileSystem) + (mode == RunMode::FromTags ? " tags" : " translit") +
+                                      " kill before change " + std::to_string(k) + "/" + std::to_string(total);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                changes = 0;
+                killAt = k;
+                platform::detail::folderChangeHook = CountChange;
+                SilentView view;
+                Run(folder, mode, view);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << trace;
+            ++figures.instants;
+            CheckFolder(folder, songs, false, figures, trace);
+
+            SilentView next;
+            Run(folder, mode, next);
+            EXPECT_EQ(next.failedRecoveries, 0) << trace;
+            CheckFolder(folder, songs, true, figures, trace + ", after the next run");
+        }
+    }
+    std::printf("[ figures  ] %s: %d instants, %zu files each; after the kill: %d files under a recovery name, "
+                "%d marked and %d empty placeholders; after the next run: %d left\n",
+                fileSystem, figures.instants, fixture.size(), figures.recoveryNames, figures.placeholders,
+                figures.emptyPlaceholders, figures.leftAfterNextRun);
+}
+
+template <class FileSystem>
+void OnFuse(unsigned seed) {
+    test::TempFolder dir;
+    const std::string mountPoint = dir / "mnt";
+    ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
+    std::string device;
+    const std::string reason = FileSystem::Mount(dir / "image", mountPoint, device);
+    if (!reason.empty()) {
+        FileSystem::Unmount(mountPoint, device);
+        GTEST_SKIP() << FileSystem::kName << " not available: " << reason;
+    }
+    CrashRuns(mountPoint, FileSystem::kName, seed);
+    FileSystem::Unmount(mountPoint, device);
+}
+
+}  // namespace
+
+TEST(Crash, KilledRunsLoseNothingOnExt4) {
+    test::TempFolder dir;
+    CrashRuns(dir.path(), "ext4", 18);
+}
+
+TEST(Crash, KilledRunsLoseNothingOnExfat) { OnFuse<test::Exfat>(1801); }
+
+TEST(Crash, KilledRunsLoseNothingOnNtfs) { OnFuse<test::Ntfs>(1802); }
