@@ -2,6 +2,7 @@
 
 #include "engine/FolderAccess.h"
 #include "platform/FileSystem.h"
+#include "platform/ReadAhead.h"
 
 namespace quillow {
 
@@ -29,6 +30,9 @@ std::vector<std::string> DiskFolderAccess::ListFolderFiles(const std::string& fo
 
 bool DiskFolderAccess::RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
     lastCount_.reset();
+    // The readers' opening of the file ends before its rename (Windows does
+    // not rename a file held open).
+    platform::LeaveBeforeRename(oldPath);
     // The list holds files only; a listed name that has become a folder since
     // the listing is no longer the file the run was given, and is left alone.
     if (platform::IsDirectory(oldPath)) return false;
