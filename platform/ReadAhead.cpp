@@ -141,9 +141,14 @@ bool ReadAhead::Started() const { return started_; }
 std::size_t ReadAhead::Served() const { return served_; }
 
 std::unique_ptr<FileBytes> ReadAhead::Take(std::size_t index) {
-    if (!started_) return nullptr;
+    if (!started_) {
+        turnBeforeStart_ = index + 1;
+        return nullptr;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
-    if (turn_ < index + 1) turn_ = index + 1;
+    // The window starts at this file until its bytes are out of their slot,
+    // then after it.
+    if (turn_ < index) turn_ = index;
     std::unique_ptr<FileBytes> bytes;
     Slot& slot = slots_[index % kWindow];
     if (slot.index == index) {
@@ -158,6 +163,7 @@ std::unique_ptr<FileBytes> ReadAhead::Take(std::size_t index) {
     } else if (nextToRead_ <= index) {
         nextToRead_ = index + 1;  // not read ahead: its turn reads it
     }
+    if (turn_ < index + 1) turn_ = index + 1;
     // Idle workers are woken once half the window is free again, not at
     // every turn: fewer wake-ups, each followed by several reads.
     if (idleWorkers_ > 0 && nextToRead_ < count_ && turn_ + kWindow / 2 >= nextToRead_) {
@@ -179,8 +185,10 @@ void ReadAhead::StartWorkers() {
     std::size_t left;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (nextToRead_ < turn_) nextToRead_ = turn_;
-        left = count_ - nextToRead_;
+        // From the file after the current turn on.
+        turn_ = turnBeforeStart_;
+        nextToRead_ = turn_;
+        left = count_ > nextToRead_ ? count_ - nextToRead_ : 0;
     }
     const std::size_t threads = left < kThreads ? left : kThreads;
     for (std::size_t i = 0; i < threads; ++i) {
@@ -196,10 +204,11 @@ void ReadAhead::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         if (stopping_ || nextToRead_ >= count_) return;
-        if (!RoomToRead()) {
+        if (!CanClaim()) {
             ++idleWorkers_;
             room_.wait(lock, [&] {
-                return stopping_ || nextToRead_ >= count_ || turn_ + kWindow / 2 >= nextToRead_;
+                return stopping_ || nextToRead_ >= count_ ||
+                       (CanClaim() && turn_ + kWindow / 2 >= nextToRead_);
             });
             --idleWorkers_;
             continue;
@@ -212,12 +221,13 @@ void ReadAhead::Work() {
         lock.unlock();
         std::unique_ptr<FileBytes> bytes = ReadFile(index);
         lock.lock();
-        // The slot is still this file's: the run waits for a file in flight
-        // instead of passing it, and no other file maps to the slot inside
-        // the window.
+        // The slot is still this file's: no file is taken into a slot whose
+        // file is being read.
         slot.bytes = std::move(bytes);
         slot.ready = true;
         if (waitedFor_ == index) ready_.notify_one();
+        // A file the run went past held back the file of the same slot.
+        if (index < turn_ && idleWorkers_ > 0) room_.notify_all();
     }
 }
 

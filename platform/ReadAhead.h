@@ -131,8 +131,8 @@ public:
     // Turns that used bytes read ahead so far.
     std::size_t Served() const;
 
-    static constexpr std::size_t kWindow = 64;
-    static constexpr std::size_t kThreads = 16;
+    static constexpr std::size_t kWindow = 128;
+    static constexpr std::size_t kThreads = 32;
 
 private:
     friend class FileVisit;
@@ -152,7 +152,13 @@ private:
     void StartWorkers();
     void Work();
     std::unique_ptr<FileBytes> ReadFile(std::size_t index);
-    bool RoomToRead() const { return nextToRead_ < count_ && nextToRead_ < turn_ + kWindow; }
+    // Whether a worker may take the next file: inside the window, and its
+    // slot not held by a file still being read (one the run went past).
+    bool CanClaim() const {
+        const Slot& slot = slots_[nextToRead_ % kWindow];
+        return nextToRead_ < count_ && nextToRead_ < turn_ + kWindow &&
+               (slot.index == kNone || slot.ready);
+    }
 
     const std::size_t count_;
     const PathAt pathAt_;
@@ -172,6 +178,7 @@ private:
 
     // The run's thread only.
     bool started_ = false;
+    std::size_t turnBeforeStart_ = 0;
     unsigned recentSlow_ = 0;  // one bit per recent turn: its reads waited
     std::size_t served_ = 0;
 };
