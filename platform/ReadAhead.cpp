@@ -62,7 +62,6 @@ bool FileVisit::Join(detail::FileIdentity& identity) {
             state_ = detail::OpenForReading(path_, file_, bytes_.identity) ? State::Open : State::Failed;
         }
         waited_ += Clock::now() - start;
-        if (state_ != State::Failed) seenRegular_ = start;
     }
     if (state_ == State::Failed) return false;
     ++joined_;
@@ -114,12 +113,8 @@ std::unique_ptr<FileBytes> FileVisit::TakeBytes() {
     return std::make_unique<FileBytes>(std::move(bytes_));
 }
 
-bool LeaveBeforeRename(const std::string& path) {
-    FileVisit* visit = FileVisit::OnThisThread(path);
-    if (visit == nullptr) return false;
-    visit->CloseOpening();
-    return visit->state_ != FileVisit::State::Unopened && visit->state_ != FileVisit::State::Failed &&
-           Clock::now() - visit->seenRegular_ < 1ms;
+void LeaveBeforeRename(const std::string& path) {
+    if (FileVisit* visit = FileVisit::OnThisThread(path)) visit->CloseOpening();
 }
 
 ReadAhead::ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start)

@@ -155,6 +155,8 @@ TEST_F(ReadAheadTest, TagsReadThroughTheReadAheadMatchThoseReadDirectly) {
     EXPECT_GT(ahead.Served(), 0u);
 }
 
+#ifndef _WIN32
+// POSIX: the name is replaced while the visit holds the file open.
 TEST_F(ReadAheadTest, ReadersInOneVisitShareOneOpeningUntilTheRename) {
     const std::string path = WriteFile("a.mp3", "first-content");
     const std::string other = WriteFile("b.mp3", "other-content");
@@ -163,12 +165,16 @@ TEST_F(ReadAheadTest, ReadersInOneVisitShareOneOpeningUntilTheRename) {
     // The name now holds another file; the visit's opening is still the first.
     std::filesystem::rename(other, path);
     EXPECT_EQ(HeadAndTail(path), "first-ontent");
-    // Before a rename the opening is closed, and the path was seen to hold a
-    // regular file moments ago.
-    EXPECT_TRUE(quillow::platform::LeaveBeforeRename(path));
-    EXPECT_FALSE(quillow::platform::LeaveBeforeRename(path + "x"));
     // Another path in the visit gets its own opening.
-    EXPECT_EQ(HeadAndTail(other), "");
+    EXPECT_EQ(HeadAndTail(WriteFile("c.mp3", "third-content")), "third-ontent");
+    // Before a rename the opening is closed: its descriptor is free again.
+    const int lowest = ::open("/dev/null", O_RDONLY);
+    ::close(lowest);
+    quillow::platform::LeaveBeforeRename(path);
+    const int after = ::open("/dev/null", O_RDONLY);
+    ::close(after);
+    EXPECT_LT(after, lowest);
 }
+#endif
 
 }  // namespace
