@@ -31,11 +31,12 @@ std::vector<std::string> DiskFolderAccess::ListFolderFiles(const std::string& fo
 bool DiskFolderAccess::RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
     lastCount_.reset();
     // The readers' opening of the file ends before its rename (Windows does
-    // not rename a file held open).
-    platform::LeaveBeforeRename(oldPath);
+    // not rename a file held open); when they found a regular file there
+    // just now, that stands for the check below.
+    const bool justFound = platform::LeaveBeforeRename(oldPath);
     // The list holds files only; a listed name that has become a folder since
     // the listing is no longer the file the run was given, and is left alone.
-    if (platform::IsDirectory(oldPath)) return false;
+    if (!justFound && platform::IsDirectory(oldPath)) return false;
     return platform::RenameNoReplace(oldPath, newPath);
 }
 

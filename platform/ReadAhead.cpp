@@ -62,6 +62,7 @@ bool FileVisit::Join(detail::FileIdentity& identity) {
             state_ = detail::OpenForReading(path_, file_, bytes_.identity) ? State::Open : State::Failed;
         }
         waited_ += Clock::now() - start;
+        if (state_ != State::Failed) foundRegular_ = start;
     }
     if (state_ == State::Failed) return false;
     ++joined_;
@@ -113,8 +114,13 @@ std::unique_ptr<FileBytes> FileVisit::TakeBytes() {
     return std::make_unique<FileBytes>(std::move(bytes_));
 }
 
-void LeaveBeforeRename(const std::string& path) {
-    if (FileVisit* visit = FileVisit::OnThisThread(path)) visit->CloseOpening();
+bool LeaveBeforeRename(const std::string& path) {
+    FileVisit* visit = FileVisit::OnThisThread(path);
+    if (visit == nullptr) return false;
+    visit->CloseOpening();
+    // A visit that found the file has a time; one whose file was missing,
+    // or that did not look, has none.
+    return visit->foundRegular_ != Clock::time_point{} && Clock::now() - visit->foundRegular_ < 1ms;
 }
 
 ReadAhead::ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start)

@@ -66,7 +66,7 @@ public:
 private:
     friend class ReadOnlyFile;
     friend class ReadAhead;
-    friend void LeaveBeforeRename(const std::string& path);
+    friend bool LeaveBeforeRename(const std::string& path);
 
     // A ReadOnlyFile joins the opening (made at the first join) and leaves it.
     bool Join(detail::FileIdentity& identity);
@@ -90,13 +90,18 @@ private:
     int joined_ = 0;
     bool keep_ = false;  // pieces are kept (for the read-ahead)
     bool usedReadAhead_ = false;
-    // Time spent in the system's calls for this file.
+    // Time spent in the system's calls for this file, and when a regular
+    // file was found at the path.
     std::chrono::steady_clock::duration waited_{};
+    std::chrono::steady_clock::time_point foundRegular_{};
 };
 
 // Before `path` is renamed: this thread's visit of it closes its opening
-// (Windows does not rename a file held open).
-void LeaveBeforeRename(const std::string& path);
+// (Windows does not rename a file held open). True when the visit found a
+// regular file at that path less than a millisecond ago (its opening, or
+// the check of the bytes read ahead): as recent as a check made now would
+// be, give or take the rename's own call.
+bool LeaveBeforeRename(const std::string& path);
 
 // The read-ahead over a run's list of files. Worker threads run `read` on
 // the files after the current turn, at most kWindow files ahead; each file

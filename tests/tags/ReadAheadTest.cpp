@@ -174,6 +174,11 @@ TEST_F(ReadAheadTest, ReadersInOneVisitShareOneOpeningUntilTheRename) {
     const int after = ::open("/dev/null", O_RDONLY);
     ::close(after);
     EXPECT_LT(after, lowest);
+    // Only a visit that found a regular file stands for a look at the path.
+    EXPECT_FALSE(quillow::platform::LeaveBeforeRename(path + "x"));
+    const FileVisit missing(path + ".gone");
+    EXPECT_EQ(HeadAndTail(path + ".gone"), "");
+    EXPECT_FALSE(quillow::platform::LeaveBeforeRename(path + ".gone"));
 }
 #endif
 
