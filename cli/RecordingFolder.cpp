@@ -17,14 +17,16 @@ std::vector<std::string> RecordingFolder::ListFolderFiles(const std::string& fol
     return inner_.ListFolderFiles(folder, mask);
 }
 
-bool RecordingFolder::RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
+platform::RenameResult RecordingFolder::RenameNoReplace(const std::string& oldPath,
+                                                        const std::string& newPath) {
     // A refusal that sets no errno (a zero byte in a path) must not show a
     // cause left over from an earlier call.
     errno = 0;
-    RenameRecord record{oldPath, newPath, inner_.RenameNoReplace(oldPath, newPath), 0};
+    const platform::RenameResult result = inner_.RenameNoReplace(oldPath, newPath);
+    RenameRecord record{oldPath, newPath, result.ok(), 0};
     if (!record.ok) record.error = lastError_();
     listener_(record);
-    return record.ok;
+    return result;
 }
 
 }  // namespace quillow::cli

@@ -25,7 +25,8 @@ public:
     int CountFolderFiles(const std::string& folder, const std::string& extension) override;
     std::vector<std::string> ListFolderFiles(const std::string& folder,
                                              const std::string& mask) override;
-    bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override;
+    platform::RenameResult RenameNoReplace(const std::string& oldPath,
+                                           const std::string& newPath) override;
 
 private:
     FolderAccess& inner_;

@@ -103,9 +103,16 @@ void TerminalView::ShowError(const std::string& /*text*/, const std::string& cap
         return;
     }
     ReportPendingFailure();
-    // No rename was asked for: the name built from the tags would have led
-    // out of the folder.
-    Report(fileName, std::nullopt, Status::Failed, "имя из тэгов содержит разделитель папок");
+    Report(fileName, std::nullopt, Status::Failed, "файл невозможно переименовать");
+}
+
+void TerminalView::RefuseName(const std::string& fileName, NameRefusal reason) {
+    // No rename was asked for: the engine refused the new name.
+    ReportPendingFailure();
+    const char* why = reason == NameRefusal::Separator          ? "имя из тэгов содержит разделитель папок"
+                      : reason == NameRefusal::ControlCharacter ? "имя из тэгов содержит управляющий символ"
+                                                                : "новое имя начинается с точки: файл стал бы скрытым";
+    Report(fileName, std::nullopt, Status::Failed, why);
 }
 
 void TerminalView::ReportPendingFailure() {

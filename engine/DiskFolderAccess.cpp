@@ -28,7 +28,8 @@ std::vector<std::string> DiskFolderAccess::ListFolderFiles(const std::string& fo
     return platform::ListFolderFiles(folder, mask);
 }
 
-bool DiskFolderAccess::RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
+platform::RenameResult DiskFolderAccess::RenameNoReplace(const std::string& oldPath,
+                                                         const std::string& newPath) {
     lastCount_.reset();
     // The readers' opening of the file ends before its rename (Windows does
     // not rename a file held open); when they found a regular file there
@@ -36,7 +37,7 @@ bool DiskFolderAccess::RenameNoReplace(const std::string& oldPath, const std::st
     const bool justFound = platform::LeaveBeforeRename(oldPath);
     // The list holds files only; a listed name that has become a folder since
     // the listing is no longer the file the run was given, and is left alone.
-    if (!justFound && platform::IsDirectory(oldPath)) return false;
+    if (!justFound && platform::IsDirectory(oldPath)) return {platform::RenameStatus::SourceGone, 0};
     return platform::RenameNoReplace(oldPath, newPath);
 }
 

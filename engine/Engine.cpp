@@ -1,10 +1,9 @@
 #include "engine/Engine.h"
 
-#include <climits>
-#include <cstdint>
 #include <string_view>
 
 #include "engine/Paths.h"
+#include "engine/Percent.h"
 #include "engine/Transliteration.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
@@ -16,60 +15,6 @@ std::string StatusText(int done, int total) {
     return "Файлов:  " + std::to_string(done) + "/" + std::to_string(total);
 }
 
-namespace {
-
-__extension__ using u128 = unsigned __int128;
-
-int BitLength(u128 v) {
-    const auto high = static_cast<std::uint64_t>(v >> 64);
-    const auto low = static_cast<std::uint64_t>(v);
-    if (high != 0) return 128 - __builtin_clzll(high);
-    return low != 0 ? 64 - __builtin_clzll(low) : 0;
-}
-
-// Rounds v * 2^-shift to an integer, halves to even (shift >= 1).
-u128 ShiftRoundHalfEven(u128 v, int shift) {
-    const u128 kept = v >> shift;
-    const u128 rest = v & ((u128{1} << shift) - 1);
-    const u128 half = u128{1} << (shift - 1);
-    return (rest > half || (rest == half && (kept & 1))) ? kept + 1 : kept;
-}
-
-}  // namespace
-
-// Long double is 80, 64 or 128 bits depending on the platform, so the
-// 64-bit-significand arithmetic of the original is done in integers:
-// value = significand * 2^-exponent, with a 64-bit significand.
-int RunPercent(int done, int total) {
-    if (total == 0 || done == 0) return 0;
-    const bool negative = (done < 0) != (total < 0);
-    const std::uint64_t n = done < 0 ? -static_cast<std::int64_t>(done) : done;
-    const std::uint64_t d = total < 0 ? -static_cast<std::int64_t>(total) : total;
-
-    // Quotient: 64 significant bits, rounded to nearest, ties to even.
-    int exponent = 63 + BitLength(d) - BitLength(n);
-    u128 q = (u128{n} << exponent) / d;
-    if (q < (u128{1} << 63)) ++exponent;
-    const u128 num = u128{n} << exponent;
-    q = num / d;
-    const u128 r = num % d;
-    if (2 * r > d || (2 * r == d && (q & 1))) ++q;
-    if (q == (u128{1} << 64)) q >>= 1, --exponent;
-
-    // Times 100, rounded again to 64 significant bits.
-    u128 p = q * 100;
-    const int excess = BitLength(p) - 64;
-    p = ShiftRoundHalfEven(p, excess);
-    exponent -= excess;
-    if (p == (u128{1} << 64)) p >>= 1, --exponent;
-
-    // To the nearest integer, ties to even. The exponent stays positive since
-    // |done / total| < 2^32.
-    const u128 whole = ShiftRoundHalfEven(p, exponent);
-    const std::int64_t value = whole > INT_MAX ? INT_MAX : static_cast<std::int64_t>(whole);
-    return static_cast<int>(negative ? -value : value);
-}
-
 std::string RenameErrorText(const std::string& fileName) {
     return "Файл " + fileName +
            " невозможно переименовать. Возможно это вызвано тем, что он открыт "
@@ -78,6 +23,10 @@ std::string RenameErrorText(const std::string& fileName) {
 
 std::string RenameErrorCaption(const std::string& fileName) {
     return fileName + " - ошибка переименования файла.";
+}
+
+void RunView::RefuseName(const std::string& fileName, NameRefusal /*reason*/) {
+    ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
 }
 
 Engine::Engine(RunView& view, FolderAccess& folder, TID3v1& id3v1, TID3v2& id3v2)
@@ -122,7 +71,7 @@ void Engine::UpdateRunStatus(int done, int total) {
 }
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath) {
-    if (folder_.RenameNoReplace(oldPath, newPath)) return;
+    if (folder_.RenameNoReplace(oldPath, newPath).ok()) return;
     const std::string fileName = NamePart(oldPath);
     view_.ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
 }
@@ -152,15 +101,15 @@ bool HoldsSeparator(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> NameFromTags(const std::string& artist, const std::string& title,
-                                        const std::string& extension) {
+TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& extension) {
     const std::string_view a = UpToZero(artist);
     const std::string_view t = UpToZero(title);
-    std::string name;
+    TagName result;
+    std::string& name = result.name;
     name.reserve(a.size() + 3 + t.size() + 1 + extension.size());
     name.append(a).append(" - ").append(t).append(".").append(extension);
-    if (HoldsSeparator(name)) return std::nullopt;
-    return name;
+    if (HoldsSeparator(name)) result.refusal = NameRefusal::Separator;
+    return result;
 }
 
 void Engine::RenameFromTags(const std::string& fullPath) {
@@ -192,18 +141,18 @@ void Engine::RenameFromTags(const std::string& fullPath) {
         version = 2;
     }
 
-    std::optional<std::string> newName = fileName;
+    TagName newName{fileName, std::nullopt};
     if (version != 0) {
         const std::string& artist = version == 1 ? id3v1_.Artist() : id3v2_.Artist();
         const std::string& title = version == 1 ? id3v1_.Title() : id3v2_.Title();
         newName = NameFromTags(artist, title, currentExtension_);
     }
     // A tag text such as "../x" must not move the file out of its folder.
-    if (!newName) {
-        view_.ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
+    if (!newName.ok()) {
+        view_.RefuseName(fileName, *newName.refusal);
         return;
     }
-    RenameOrReport(fullPath, FolderPart(fullPath) + *newName);
+    RenameOrReport(fullPath, FolderPart(fullPath) + newName.name);
 }
 
 }  // namespace quillow

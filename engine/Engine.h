@@ -17,20 +17,21 @@ enum class RunMode { Transliterate, FromTags };
 // "Файлов:  %d/%d" filled with done and total.
 std::string StatusText(int done, int total);
 
-// done / total in percent, rounded as 64-bit-significand extended precision
-// does it (quotient and product each rounded to 64 significant bits, then
-// to the nearest integer, halves to even). 0 when total is 0.
-int RunPercent(int done, int total);
-
 // Error box texts for a file that could not be renamed.
 std::string RenameErrorText(const std::string& fileName);
 std::string RenameErrorCaption(const std::string& fileName);
 
+// A name built from tags, or the reason it is not attempted.
+struct TagName {
+    std::string name;                    // meaningful only when ok()
+    std::optional<NameRefusal> refusal;  // set: the file keeps its old name
+    bool ok() const { return !refusal; }
+};
+
 // The name a tag gives: artist, " - ", title, "." and the extension, each
-// text ending at its first zero character. Nothing when the name would hold
+// text ending at its first zero character. Refused when the name would hold
 // a path separator, so a name never leads out of the file's folder.
-std::optional<std::string> NameFromTags(const std::string& artist, const std::string& title,
-                                        const std::string& extension);
+TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& extension);
 
 class Engine {
 public:

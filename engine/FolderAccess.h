@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
+
 namespace quillow {
 
 class FolderAccess {
@@ -13,7 +15,8 @@ public:
     virtual int CountFolderFiles(const std::string& folder, const std::string& extension) = 0;
     virtual std::vector<std::string> ListFolderFiles(const std::string& folder,
                                                      const std::string& mask) = 0;
-    virtual bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) = 0;
+    virtual platform::RenameResult RenameNoReplace(const std::string& oldPath,
+                                                  const std::string& newPath) = 0;
 };
 
 // The real file system, through the platform layer.
@@ -28,7 +31,8 @@ public:
     int CountFolderFiles(const std::string& folder, const std::string& extension) override;
     std::vector<std::string> ListFolderFiles(const std::string& folder,
                                              const std::string& mask) override;
-    bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override;
+    platform::RenameResult RenameNoReplace(const std::string& oldPath,
+                                           const std::string& newPath) override;
 
 private:
     struct CountedScan {

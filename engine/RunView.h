@@ -3,6 +3,8 @@
 // version dialog, or by any other front end.
 #include <string>
 
+#include "engine/NameRefusal.h"
+
 namespace quillow {
 
 class RunView {
@@ -14,6 +16,9 @@ public:
     virtual void SetStatusVisible(bool visible) = 0;
     // Modal; returns when the user has dismissed it.
     virtual void ShowError(const std::string& text, const std::string& caption) = 0;
+    // A new name that was not attempted. By default the error box of a
+    // failed rename; a front end may tell the reason instead.
+    virtual void RefuseName(const std::string& fileName, NameRefusal reason);
     // 1: name from the ID3v1 tag, 2: from the ID3v2 tag.
     virtual int AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,

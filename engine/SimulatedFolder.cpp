@@ -26,31 +26,33 @@ std::vector<std::string> SimulatedFolder::ListFolderFiles(const std::string& fol
     return listed;
 }
 
-bool SimulatedFolder::RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
+platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPath,
+                                                        const std::string& newPath) {
+    using platform::RenameStatus;
     lastError_ = 0;
-    const auto fail = [this](int error) {
+    const auto fail = [this](RenameStatus status, int error) {
         lastError_ = error;
-        return false;
+        return platform::RenameResult{status, error};
     };
     if (oldPath.find('\0') != std::string::npos || newPath.find('\0') != std::string::npos) {
-        return fail(EINVAL);
+        return fail(RenameStatus::NameNotAllowed, EINVAL);
     }
     // A run renames within its own folder only; anything else is not
     // simulated and is refused rather than guessed.
     if (!listed_ || FolderPart(oldPath) != folderPart_ || FolderPart(newPath) != folderPart_) {
-        return fail(ENOENT);
+        return fail(RenameStatus::Other, ENOENT);
     }
     const std::string oldName = NamePart(oldPath);
     const std::string newName = NamePart(newPath);
     const auto old = names_.find(oldName);
-    if (old == names_.end()) return fail(ENOENT);
-    if (oldName == newName) return true;
-    if (newName.empty()) return fail(ENOENT);
-    if (newName.size() > kMaxNameBytes) return fail(ENAMETOOLONG);
-    if (names_.count(newName) != 0) return fail(EEXIST);
+    if (old == names_.end()) return fail(RenameStatus::SourceGone, ENOENT);
+    if (oldName == newName) return {RenameStatus::Renamed, 0};
+    if (newName.empty()) return fail(RenameStatus::NameNotAllowed, ENOENT);
+    if (newName.size() > kMaxNameBytes) return fail(RenameStatus::NameTooLong, ENAMETOOLONG);
+    if (names_.count(newName) != 0) return fail(RenameStatus::Taken, EEXIST);
     names_.erase(old);
     names_.insert(newName);
-    return true;
+    return {RenameStatus::Renamed, 0};
 }
 
 }  // namespace quillow

@@ -25,7 +25,8 @@ public:
     std::vector<std::string> ListFolderFiles(const std::string& folder,
                                              const std::string& mask) override;
     // Only within the listed folder, never replacing, byte for byte.
-    bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override;
+    platform::RenameResult RenameNoReplace(const std::string& oldPath,
+                                           const std::string& newPath) override;
 
     // The errno value that a real rename would most likely have given for the
     // last refused rename (EEXIST, ENOENT, ENAMETOOLONG, EINVAL); 0 after a

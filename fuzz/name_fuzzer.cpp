@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string title = Take(data, size, titleLength);
     const std::string extension = Take(data, size, size);
 
-    const std::optional<std::string> name = quillow::NameFromTags(artist, title, extension);
+    const quillow::TagName result = quillow::NameFromTags(artist, title, extension);
+    const std::optional<std::string> name =
+        result.ok() ? std::optional<std::string>(result.name) : std::nullopt;
     const std::string expected = UpToZero(artist) + " - " + UpToZero(title) + "." + extension;
     if (!name) {
         Check(expected.find(quillow::kPathSeparator) != std::string::npos ||

@@ -30,9 +30,10 @@ public:
     std::vector<std::string> ListFolderFiles(const std::string&, const std::string&) override {
         return {listed};
     }
-    bool RenameNoReplace(const std::string&, const std::string& newPath) override {
+    quillow::platform::RenameResult RenameNoReplace(const std::string&,
+                                                    const std::string& newPath) override {
         newPaths.push_back(newPath);
-        return false;
+        return {quillow::platform::RenameStatus::Other, 0};
     }
     void SetStatusText(const std::string&) override {}
     void SetProgress(int) override {}

@@ -46,10 +46,29 @@ void SortFolderNames(std::vector<std::string>& names);
 // locale ("ru-RU").
 std::string CollationLocaleName();
 
+// Why a rename ended as it did, decided where it happened.
+enum class RenameStatus {
+    Renamed,
+    Taken,               // the new name is held by another entry
+    SourceGone,          // the old name leads to nothing (any more)
+    NameNotAllowed,      // the file system refuses the new name's characters or form
+    NameTooLong,
+    NoPermission,
+    ReadOnlyFileSystem,
+    Other,               // see systemCode
+};
+
+struct RenameResult {
+    RenameStatus status = RenameStatus::Other;
+    int systemCode = 0;  // the errno (POSIX) or GetLastError() (Windows) value behind the status; 0 when none
+    bool ok() const { return status == RenameStatus::Renamed; }
+};
+
 // Renames `oldPath` to `newPath` without ever replacing an existing entry.
 // Equal paths succeed without change while the old file exists. A path
-// holding a zero byte is refused.
-bool RenameNoReplace(const std::string& oldPath, const std::string& newPath);
+// holding a zero byte is refused (NameNotAllowed). On failure errno is also
+// left set, as the failing call left it.
+RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath);
 
 // True when `path` names an existing directory (links followed).
 bool IsDirectory(const std::string& path);

@@ -15,7 +15,7 @@ DirectoryWatch::DirectoryWatch(QObject* parent)
     settle_->setSingleShot(true);
     settle_->setInterval(kSettleMs);
     connect(settle_, &QTimer::timeout, this, [this] {
-        Arm();  // folders along the path may have come or gone
+        arm();  // folders along the path may have come or gone
         emit changed();
     });
     auto onChange = [this] {
@@ -27,18 +27,18 @@ DirectoryWatch::DirectoryWatch(QObject* parent)
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, onChange);
 }
 
-void DirectoryWatch::SetPath(const QString& path)
+void DirectoryWatch::setPath(const QString& path)
 {
     path_ = path;
-    Arm();
+    arm();
 }
 
-QStringList DirectoryWatch::WatchedFolders() const
+QStringList DirectoryWatch::watchedFolders() const
 {
     return watcher_->directories();
 }
 
-void DirectoryWatch::Arm()
+void DirectoryWatch::arm()
 {
     QStringList wanted;
     if (!path_.isEmpty() && !path_.contains(QChar(0))) {

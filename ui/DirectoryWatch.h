@@ -17,15 +17,15 @@ public:
     explicit DirectoryWatch(QObject* parent = nullptr);
 
     // The path to watch, as typed (relative to the working folder when not absolute).
-    void SetPath(const QString& path);
+    void setPath(const QString& path);
     // The folders being watched (for tests).
-    QStringList WatchedFolders() const;
+    QStringList watchedFolders() const;
 
 signals:
     void changed();
 
 private:
-    void Arm();
+    void arm();
 
     static constexpr int kSettleMs = 15;
 

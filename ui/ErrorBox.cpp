@@ -2,20 +2,16 @@
 
 #include <QMessageBox>
 
+#include "CoreText.h"
+#include "Style.h"
+#include "frontend/WindowRules.h"
+
 namespace quillow::ui {
 
-QString ErrorBoxText(const QString& message)
+void showApplicationError(const QString& message, QWidget* owner)
 {
-    if (message.isEmpty() || message.back() <= QLatin1Char('.')) {
-        return message;
-    }
-    return message + QLatin1Char('.');
-}
-
-void ShowApplicationError(const QString& message, QWidget* owner)
-{
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillow"), ErrorBoxText(message),
-                    QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Critical, toQString(frontend::kApplicationTitle),
+                    fromCore(frontend::ErrorBoxText(toCore(message))), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

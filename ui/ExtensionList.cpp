@@ -1,103 +1,79 @@
 #include "ExtensionList.h"
 
+#include <QFile>
 #include <QSettings>
 
-#include "ErrorBox.h"
+#include "CoreText.h"
+#include "Style.h"
 
 namespace quillow::ui {
 
 namespace {
 
-const QString kOrganization = QStringLiteral("Brantmere");
-const QString kApplication = QStringLiteral("Quillow");
-const QString kGroup = QStringLiteral("1.1");
-const QString kValueName = QStringLiteral("Extensions");
+using frontend::StoredValue;
 
-[[noreturn]] void Fail(const char* format)
+QSettings userSettings()
 {
-    throw HandlerError(QString::fromLatin1(format).arg(kValueName).toStdString());
+    return {QSettings::NativeFormat, QSettings::UserScope, toQString(frontend::kSettingsOrganization),
+            toQString(frontend::kSettingsApplication)};
+}
+
+// Whether the file's bytes name the value at all: after a syntax error Qt
+// may read the rest of the file differently, and what follows may hold the list.
+bool fileMentionsTheValue(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray name(frontend::kExtensionsValueName.data(),
+                          static_cast<qsizetype>(frontend::kExtensionsValueName.size()));
+    return file.readAll().contains(name);
 }
 
 }  // namespace
 
-QStringList LayoutExtensions()
+StoredValue SettingsExtensionStore::Read()
 {
-    return {QStringLiteral("mp3"), QStringLiteral("wma"), QStringLiteral("wav")};
-}
-
-QStringList ParseExtensionText(const QString& text)
-{
-    QStringList items;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            items.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
-                ++i;
-            }
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < n) {
-        items.append(text.mid(start));
-    }
-    return items;
-}
-
-QString FormatExtensionText(const QStringList& items)
-{
-    QString text;
-    for (const QString& item : items) {
-        text += item;
-        text += QStringLiteral("\r\n");
-    }
-    return text;
-}
-
-QString SettingsExtensionStore::Load()
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, kApplication);
+    QSettings settings = userSettings();
     if (settings.status() == QSettings::AccessError) {
         return {};  // not readable: the layout items stay, without a message
     }
-    settings.beginGroup(kGroup);
-    if (!settings.contains(kValueName)) {
+    settings.beginGroup(toQString(frontend::kSettingsGroup));
+    const QString name = toQString(frontend::kExtensionsValueName);
+    if (!settings.contains(name)) {
+        // A damaged file that holds the value where Qt could not read it (Qt
+        // may not even call it damaged: an open quote swallows the lines
+        // after it): the list is there, unreadable, and must not be replaced
+        // at close.
+        if (fileMentionsTheValue(settings.fileName())) {
+            return {StoredValue::Status::Unreadable, {}};
+        }
         return {};
     }
-    const QVariant value = settings.value(kValueName);
-    if (settings.status() == QSettings::FormatError) {
-        Fail("Failed to get data for '%1'");
-    }
+    const QVariant value = settings.value(name);
     if (value.typeId() != QMetaType::QString) {
-        Fail("Invalid data type for '%1'");
+        return {StoredValue::Status::InvalidType, {}};
     }
-    QString text = value.toString();
-    const qsizetype zero = text.indexOf(QChar(0));
-    if (zero >= 0) {
-        text.truncate(zero);
-    }
-    return text;
+    return {StoredValue::Status::Text, toCore(value.toString())};
 }
 
-void SettingsExtensionStore::Store(const QString& text)
+frontend::StoreWrite SettingsExtensionStore::Write(const std::string& text)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganization, kApplication);
+    QSettings settings = userSettings();
     if (!settings.isWritable()) {
-        return;  // cannot be created or opened for writing: nothing is stored
+        return frontend::StoreWrite::NotOpened;
     }
-    settings.beginGroup(kGroup);
-    settings.setValue(kValueName, text);
+    settings.beginGroup(toQString(frontend::kSettingsGroup));
+    settings.setValue(toQString(frontend::kExtensionsValueName), fromCore(text));
     settings.endGroup();
     settings.sync();
     // A damaged file read at start leaves FormatError behind even though
     // sync() has just written a sound one; only a failed write is a failure.
     if (settings.status() == QSettings::AccessError) {
-        Fail("Failed to set data for '%1'");
+        return frontend::StoreWrite::Failed;
     }
+    return frontend::StoreWrite::Written;
 }
 
 }  // namespace quillow::ui

@@ -10,6 +10,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "CoreText.h"
+#include "Style.h"
+#include "frontend/WindowRules.h"
+
 namespace quillow::ui {
 
 namespace {
@@ -60,11 +64,14 @@ FolderBrowser::FolderBrowser(const QString& title, QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok_ = buttons->button(QDialogButtonBox::Ok);
+    // The interface is Russian whatever translations the machine has.
+    ok_->setText(toQString(frontend::kOkText));
+    buttons->button(QDialogButtonBox::Cancel)->setText(toQString(frontend::kCancelText));
     ok_->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &FolderBrowser::OnCurrentChanged);
+            &FolderBrowser::onCurrentChanged);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);
@@ -79,7 +86,7 @@ FolderBrowser::FolderBrowser(const QString& title, QWidget* parent)
     }
 }
 
-void FolderBrowser::Highlight(const QString& path)
+void FolderBrowser::highlight(const QString& path)
 {
     const QModelIndex index = model_->index(path);
     if (!index.isValid()) {
@@ -92,7 +99,7 @@ void FolderBrowser::Highlight(const QString& path)
     tree_->scrollTo(index);
 }
 
-QString FolderBrowser::HighlightedPath() const
+QString FolderBrowser::highlightedPath() const
 {
     const QModelIndex index = tree_->currentIndex();
     if (!index.isValid()) {
@@ -105,12 +112,12 @@ QString FolderBrowser::HighlightedPath() const
     return QDir::toNativeSeparators(QDir::cleanPath(path));
 }
 
-void FolderBrowser::OnCurrentChanged()
+void FolderBrowser::onCurrentChanged()
 {
-    const QString path = HighlightedPath();
+    const QString path = highlightedPath();
     ok_->setEnabled(!path.isEmpty());
     const QString shown = path.isEmpty() ? title_ : path;
-    status_->setText(status_->fontMetrics().elidedText(shown, Qt::ElideMiddle,
+    status_->setText(status_->fontMetrics().elidedText(forDisplay(shown), Qt::ElideMiddle,
                                                        qMax(40, status_->width())));
     if (!path.isEmpty()) {
         emit highlighted(path);

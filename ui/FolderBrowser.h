@@ -1,6 +1,7 @@
 #pragma once
 // Folder selection: a tree of the file system's folders from its top, a
-// status line with the highlighted folder, OK only for a real folder.
+// status line with the highlighted folder, OK only for a real folder; its
+// buttons read "ОК" and "Отмена".
 #include <QDialog>
 #include <QString>
 
@@ -17,10 +18,10 @@ public:
     FolderBrowser(const QString& title, QWidget* parent);
 
     // Highlights `path` and opens the tree down to it.
-    void Highlight(const QString& path);
+    void highlight(const QString& path);
     // The highlighted folder as a native path without a trailing separator
     // (except for a root); "" when nothing is highlighted.
-    QString HighlightedPath() const;
+    QString highlightedPath() const;
 
     QTreeView* tree() const { return tree_; }
     QLabel* statusLine() const { return status_; }
@@ -31,7 +32,7 @@ signals:
     void highlighted(const QString& path);
 
 private:
-    void OnCurrentChanged();
+    void onCurrentChanged();
 
     QString title_;
     QFileSystemModel* model_;

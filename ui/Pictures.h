@@ -1,20 +1,18 @@
 #pragma once
-// The program's own pictures, drawn in code so that no binary file has to be
-// kept in step with them.
+// The front end's pictures as Qt images and pixmaps.
 #include <QImage>
 #include <QPixmap>
 
+#include "frontend/Pictures.h"
+
 namespace quillow::ui {
 
-// 750 x 600, medium blue with lighter circles; tiled behind the controls.
-QImage BackgroundImage();
-// 32 x 32 program icon.
-QImage IconImage();
-// 16 x 16 folder for the browse button.
-QImage FolderGlyphImage();
+// A deep copy of the pixels.
+QImage toQImage(const frontend::RgbaImage& image);
 
-// Pixmaps of the above, drawn once (need a running application).
-QPixmap BackgroundPixmap();
-QPixmap IconPixmap();
+// Pixmaps of the background and the 32 x 32 icon, drawn once (need a
+// running application).
+QPixmap backgroundPixmap();
+QPixmap iconPixmap();
 
 }  // namespace quillow::ui

@@ -1,23 +1,32 @@
 #pragma once
-// Fonts and colours shared by the windows.
+// The front end's layout tables made into Qt: fonts, colours, places, and the
+// controls themselves.
 #include <QColor>
 #include <QFont>
+#include <QRect>
+#include <QString>
+#include <string_view>
+
+#include "frontend/Layout.h"
+
+class QWidget;
 
 namespace quillow::ui {
 
-// Windows colour values of the layout, as RGB.
-inline const QColor kPanelYellow{233, 220, 63};
-inline const QColor kPanelRing{251, 242, 191};
-inline const QColor kButtonFace{55, 173, 244};
-inline const QColor kGaugeBar{65, 158, 243};
-inline const QColor kGaugeBorder{128, 128, 128};  // clGray
-inline const QColor kWindowWhite{255, 255, 255};  // clWindow
-inline const QColor kWindowText{0, 0, 0};         // clWindowText
-inline const QColor kVisitedLink{128, 0, 128};    // clPurple
+QColor toQColor(frontend::Color color);
+QRect toQRect(frontend::Rect rect);
+QString toQString(std::string_view utf8);
 
-// Tahoma where the machine has it. Otherwise DejaVu Sans (always there on
+// Tahoma where the machine has it; otherwise DejaVu Sans (always there on
 // the systems we install on), narrowed so that its texts take about the
 // width Tahoma's would: the layout was measured with Tahoma.
-QFont WindowFont(int pixelSize, bool bold = false);
+QFont windowFont(const frontend::Font& font);
+
+// Makes the control of one row of a layout table as a child of `window`,
+// with its object name, place, texts, colours and font, hidden or disabled
+// as the table says. Labels that the fallback font makes wider than their
+// place run on into the free space to their right instead of being cut.
+// Decorations are made too and stay unnamed.
+QWidget* buildControl(const frontend::Control& control, QWidget* window);
 
 }  // namespace quillow::ui

@@ -12,8 +12,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "CoreText.h"
 #include "Pictures.h"
 #include "Style.h"
+#include "frontend/ExtensionList.h"
+#include "frontend/Layout.h"
+#include "frontend/WindowRules.h"
 
 namespace quillow::ui {
 
@@ -41,17 +45,17 @@ void ShapeWidget::paintEvent(QPaintEvent*)
     p.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
 }
 
-BevelLine::BevelLine(Edge edge, QWidget* parent) : QWidget(parent), edge_(edge)
+EtchedLine::EtchedLine(Edge edge, QWidget* parent) : QWidget(parent), edge_(edge)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void BevelLine::paintEvent(QPaintEvent*)
+void EtchedLine::paintEvent(QPaintEvent*)
 {
     // Lowered etching: a shadow line with a highlight line beside it.
     QPainter p(this);
-    const QColor shadow(160, 160, 160);
-    const QColor light(255, 255, 255);
+    const QColor shadow = toQColor(frontend::kEtchShadow);
+    const QColor light = toQColor(frontend::kEtchLight);
     if (edge_ == Edge::Left) {
         p.fillRect(0, 0, 1, height(), shadow);
         p.fillRect(1, 0, 1, height(), light);
@@ -91,12 +95,12 @@ void FlatButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), face_);
-    p.setPen(kWindowWhite);
+    p.setPen(toQColor(frontend::kButtonBorder));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     QColor textColor = palette().color(QPalette::WindowText);
     if (!isEnabled()) {
         // Disabled: the caption fades into the face.
-        textColor = QColor(190, 225, 250);
+        textColor = toQColor(frontend::kButtonDisabledText);
     }
     p.setPen(textColor);
     p.setFont(font());
@@ -120,7 +124,7 @@ FlatGauge::FlatGauge(QWidget* parent) : QWidget(parent) {}
 
 void FlatGauge::setValue(int value)
 {
-    const int clamped = value < 0 ? 0 : (value > 100 ? 100 : value);
+    const int clamped = frontend::ClampPercent(value);
     if (clamped == value_) {
         return;
     }
@@ -130,21 +134,22 @@ void FlatGauge::setValue(int value)
 
 QString FlatGauge::text() const
 {
-    return QString::number(value_) + QStringLiteral(" %");
+    return toQString(frontend::GaugeText(value_));
 }
 
 void FlatGauge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QColor background = kWindowWhite;
+    const QColor background = toQColor(frontend::kGaugeBackground);
+    const QColor barColor = toQColor(frontend::kGaugeBar);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
     p.fillRect(rect(), background);
-    p.setPen(kGaugeBorder);
+    p.setPen(toQColor(frontend::kGaugeBorder));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 
-    const int barWidth = inner.width() * value_ / 100;
+    const int barWidth = frontend::GaugeBarWidth(inner.width(), value_);
     const QRect bar(inner.left(), inner.top(), barWidth, inner.height());
-    p.fillRect(bar, kGaugeBar);
+    p.fillRect(bar, barColor);
 
     p.setFont(font());
     const QString label = text();
@@ -153,7 +158,7 @@ void FlatGauge::paintEvent(QPaintEvent*)
     p.setPen(background);
     p.drawText(inner, Qt::AlignCenter, label);
     p.setClipRect(QRect(bar.right() + 1, inner.top(), inner.width() - barWidth, inner.height()));
-    p.setPen(kGaugeBar);
+    p.setPen(barColor);
     p.drawText(inner, Qt::AlignCenter, label);
 }
 
@@ -161,7 +166,7 @@ void FlatGauge::paintEvent(QPaintEvent*)
 
 namespace {
 
-constexpr int kMarkSize = 13;
+constexpr int kMarkSize = frontend::kRadioMarkSize;
 
 // Only the selected button of an exclusive pair is reached with Tab.
 void FollowTabStopRule(QRadioButton* button)
@@ -176,12 +181,12 @@ void FollowTabStopRule(QRadioButton* button)
 void PaintMark(QPainter& p, const QRect& mark, bool checked, bool enabled)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(120, 120, 120), 1));
-    p.setBrush(enabled ? QColor(255, 255, 255) : QColor(230, 230, 230));
+    p.setPen(QPen(toQColor(frontend::kRadioRim), 1));
+    p.setBrush(toQColor(enabled ? frontend::kRadioFace : frontend::kRadioDisabledFace));
     p.drawEllipse(QRectF(mark).adjusted(0.5, 0.5, -0.5, -0.5));
     if (checked) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(20, 20, 20));
+        p.setBrush(toQColor(frontend::kRadioMark));
         p.drawEllipse(QRectF(mark).adjusted(3.5, 3.5, -3.5, -3.5));
     }
 }
@@ -280,18 +285,18 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
     if (QDesktopServices::openUrl(QUrl(link_)) && !visited_) {
         visited_ = true;
         QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, kVisitedLink);
+        pal.setColor(QPalette::WindowText, toQColor(frontend::kVisitedLink));
         setPalette(pal);
     }
 }
 
 // ---------------------------------------------------------------- folder box
 
-FolderEdit::FolderEdit(QWidget* parent) : QLineEdit(parent)
+FolderEdit::FolderEdit(const QString& browseText, QWidget* parent) : QLineEdit(parent)
 {
-    auto* browse = addAction(QIcon(QPixmap::fromImage(FolderGlyphImage())),
+    auto* browse = addAction(QIcon(QPixmap::fromImage(toQImage(frontend::FolderGlyph()))),
                              QLineEdit::TrailingPosition);
-    browse->setText(QStringLiteral("Обзор..."));
+    browse->setText(browseText);
     connect(browse, &QAction::triggered, this, &FolderEdit::buttonClicked);
     // Hints are off in this window: the button's tool tip is never shown.
     for (QToolButton* button : findChildren<QToolButton*>()) {
@@ -335,7 +340,7 @@ bool FolderEdit::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- extension box
 
-ExtComboBox::ExtComboBox(QWidget* parent) : QComboBox(parent)
+ExtensionBox::ExtensionBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -345,14 +350,24 @@ ExtComboBox::ExtComboBox(QWidget* parent) : QComboBox(parent)
     // stored item may be longer and is still shown whole when selected.
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (text.size() > kMaxLength) {
+        const frontend::LimitedText limited = frontend::LimitExtensionText(toCore(text));
+        if (limited.cut) {
             QApplication::beep();
-            lineEdit()->setText(text.left(kMaxLength));
+            lineEdit()->setText(fromCore(limited.text));
         }
     });
+    showItems();
 }
 
-bool ExtComboBox::eventFilter(QObject* watched, QEvent* event)
+void ExtensionBox::showItems()
+{
+    clear();
+    for (const std::string& item : list_.Items()) {
+        addItem(fromCore(item));
+    }
+}
+
+bool ExtensionBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != lineEdit() || event->type() != QEvent::KeyPress) {
         return QComboBox::eventFilter(watched, event);
@@ -365,36 +380,34 @@ bool ExtComboBox::eventFilter(QObject* watched, QEvent* event)
         return QComboBox::eventFilter(watched, event);
     }
     QLineEdit* edit = lineEdit();
-    if (edit->text().size() >= kMaxLength && !edit->hasSelectedText()) {
+    if (!frontend::AcceptsTypedCharacter(frontend::CharacterCount(toCore(edit->text())),
+                                         static_cast<std::size_t>(edit->selectedText().size()))) {
         QApplication::beep();
         return true;
     }
     // Insert the character (over the highlighted part), then complete.
     edit->insert(typed);
-    Complete();
+    complete();
     return true;
 }
 
-void ExtComboBox::Complete()
+void ExtensionBox::complete()
 {
     QLineEdit* edit = lineEdit();
     const QString typed = edit->text();
     if (typed.isEmpty() || edit->cursorPosition() != typed.size()) {
         return;
     }
-    for (int i = 0; i < count(); ++i) {
-        const QString item = itemText(i);
-        if (item.startsWith(typed, Qt::CaseInsensitive)) {
-            setCurrentIndex(i);
-            edit->setText(item);
-            edit->setSelection(static_cast<int>(item.size()),
-                               static_cast<int>(typed.size() - item.size()));
-            return;
-        }
+    if (const auto found = list_.CompletionItem(toCore(typed))) {
+        const int index = static_cast<int>(*found);
+        const QString item = itemText(index);
+        setCurrentIndex(index);
+        edit->setText(item);
+        edit->setSelection(static_cast<int>(item.size()), static_cast<int>(typed.size() - item.size()));
     }
 }
 
-void ExtComboBox::focusOutEvent(QFocusEvent* event)
+void ExtensionBox::focusOutEvent(QFocusEvent* event)
 {
     const Qt::FocusReason reason = event->reason();
     QComboBox::focusOutEvent(event);
@@ -404,15 +417,21 @@ void ExtComboBox::focusOutEvent(QFocusEvent* event)
         return;
     }
     const QString text = currentText();
-    if (text.isEmpty()) {
-        return;
+    const frontend::ExtensionList::Leave leave = list_.LeaveBox(toCore(text));
+    switch (leave.action) {
+    case frontend::ExtensionList::Leave::Action::Nothing:
+        break;
+    case frontend::ExtensionList::Leave::Action::Select: {
+        const int index = static_cast<int>(leave.index);
+        setCurrentIndex(index);
+        setEditText(itemText(index));
+        break;
     }
-    const int found = findText(text, Qt::MatchFixedString);  // letter case ignored
-    if (found >= 0) {
-        setCurrentIndex(found);
-        setEditText(itemText(found));
-    } else {
-        emit notInList(text);
+    case frontend::ExtensionList::Leave::Action::Append:
+        // The text stays as typed; no item is selected for it.
+        addItem(text);
+        setEditText(text);
+        break;
     }
 }
 

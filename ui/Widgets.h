@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include "frontend/ExtensionList.h"
+
 namespace quillow::ui {
 
 // Filled rectangle or ellipse outline; purely decorative.
@@ -28,10 +30,10 @@ private:
 };
 
 // Etched line along the left or the bottom edge of its area.
-class BevelLine : public QWidget {
+class EtchedLine : public QWidget {
 public:
     enum class Edge { Left, Bottom };
-    BevelLine(Edge edge, QWidget* parent);
+    EtchedLine(Edge edge, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -150,7 +152,8 @@ private:
 class FolderEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit FolderEdit(QWidget* parent);
+    // `browseText` names the button (its tool tip, never shown).
+    FolderEdit(const QString& browseText, QWidget* parent);
 
 signals:
     void buttonClicked();
@@ -162,24 +165,27 @@ protected:
 };
 
 // Editable drop-down list: completion by the first item that begins with the
-// typed text, at most three typed characters (a beep refuses a fourth), and
-// notInList when the focus moves to another control with a text that equals
-// no item. A text that equals an item apart from letter case selects it.
-class ExtComboBox : public QComboBox {
+// typed text, at most three typed or pasted characters (a beep refuses a
+// fourth); when the focus moves to another control, a text that equals an
+// item apart from letter case selects it and any other text joins the list.
+class ExtensionBox : public QComboBox {
     Q_OBJECT
 public:
-    static constexpr int kMaxLength = 3;
-    explicit ExtComboBox(QWidget* parent);
+    explicit ExtensionBox(QWidget* parent);
 
-signals:
-    void notInList(const QString& text);
+    // The list behind the items. After changing it other than by leaving
+    // the box, showItems() puts its items into the box.
+    frontend::ExtensionList& list() { return list_; }
+    void showItems();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Complete();
+    void complete();
+
+    frontend::ExtensionList list_;
 };
 
 }  // namespace quillow::ui

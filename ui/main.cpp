@@ -3,27 +3,27 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "MainWindow.h"
 #include "Pictures.h"
-#include "unMain.h"
-#include "unQuestion.h"
+#include "TagVersionDialog.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillow"));
     QApplication::setOrganizationName(QStringLiteral("Brantmere"));
-    QApplication::setWindowIcon(QIcon(quillow::ui::IconPixmap()));
+    QApplication::setWindowIcon(QIcon(quillow::ui::iconPixmap()));
 #ifndef Q_OS_WIN
     // One look on every desktop; the layout was drawn for it.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 #endif
 
-    auto* fmMain = new TfmMain();
-    auto* fmQuestion = new TfmQuestion(fmMain);  // hidden until a question
-    fmMain->SetQuestionDialog(fmQuestion);
+    auto* mainWindow = new quillow::ui::MainWindow();
+    auto* questionDialog = new quillow::ui::TagVersionDialog(mainWindow);  // hidden until a question
+    mainWindow->setQuestionDialog(questionDialog);
 
-    fmMain->show();
+    mainWindow->show();
     const int code = QApplication::exec();
-    delete fmMain;  // also deletes fmQuestion
+    delete mainWindow;  // also deletes the dialog
     return code;
 }

@@ -3,6 +3,8 @@
 // of the platform interface.
 #include <string>
 
+#include "platform/FileSystem.h"
+
 namespace quillow::platform::detail {
 
 // Whether the directory entry `name` of the open directory `dirFd`, with the
@@ -20,7 +22,7 @@ enum class RenameMethod {
 
 // RenameNoReplace starting at `first`, as if the file system had refused the
 // methods before it.
-bool RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
-                         RenameMethod first);
+RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
+                                 RenameMethod first);
 
 }  // namespace quillow::platform::detail

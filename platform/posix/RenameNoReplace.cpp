@@ -133,6 +133,56 @@ std::string::size_type NameStart(const std::string& path) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
+bool Exists(const char* path) {
+    struct stat st {};
+    return ::lstat(path, &st) == 0;
+}
+
+// The cause of a step from `from` to `to` that failed with `error`; errno is
+// left as `error`.
+RenameResult Cause(int error, const std::string& from, const std::string& to) {
+    RenameStatus status = RenameStatus::Other;
+    switch (error) {
+        case 0:
+            status = RenameStatus::Renamed;
+            break;
+        case EEXIST:
+        case ENOTEMPTY:
+            status = RenameStatus::Taken;
+            break;
+        case ENOENT: {
+            // Also the answer of some file systems (exFAT through FUSE) to a
+            // name they refuse: the old file is still there and so is the
+            // folder of the new name.
+            const std::string folder = to.substr(0, NameStart(to));
+            if (!Exists(from.c_str())) {
+                status = RenameStatus::SourceGone;
+            } else if (folder.empty() || Exists(folder.c_str())) {
+                status = RenameStatus::NameNotAllowed;
+            }
+            break;
+        }
+        case EINVAL:
+        case EILSEQ:
+            status = RenameStatus::NameNotAllowed;
+            break;
+        case ENAMETOOLONG:
+            status = RenameStatus::NameTooLong;
+            break;
+        case EACCES:
+        case EPERM:
+            status = RenameStatus::NoPermission;
+            break;
+        case EROFS:
+            status = RenameStatus::ReadOnlyFileSystem;
+            break;
+        default:
+            break;
+    }
+    errno = error;
+    return {status, error};
+}
+
 // Same folder text, names differing in letter case only.
 bool IsCaseOnlyChange(const std::string& oldPath, const std::string& newPath) {
     const auto oldName = NameStart(oldPath);
@@ -148,8 +198,8 @@ bool IsCaseOnlyChange(const std::string& oldPath, const std::string& newPath) {
 // folder, each step never replacing. On a case-sensitive file system where a
 // different file holds the new name, the second step fails and the file
 // goes back to its old name.
-bool RenameThroughTemporary(const std::string& oldPath, const std::string& newPath,
-                            RenameMethod first) {
+RenameResult RenameThroughTemporary(const std::string& oldPath, const std::string& newPath,
+                                    RenameMethod first) {
     static std::atomic<unsigned> serial{0};
     const std::string folder = oldPath.substr(0, NameStart(oldPath));
     std::string temporary;
@@ -162,38 +212,43 @@ bool RenameThroughTemporary(const std::string& oldPath, const std::string& newPa
         if (error == 0) {
             moved = true;
         } else if (error != EEXIST) {
-            return false;
+            return Cause(error, oldPath, temporary);
         }
     }
-    if (!moved) return false;
-    if (RenameStep(temporary.c_str(), newPath.c_str(), first) == 0) return true;
+    if (!moved) return Cause(EEXIST, oldPath, temporary);
+    const int error = RenameStep(temporary.c_str(), newPath.c_str(), first);
+    if (error == 0) return {RenameStatus::Renamed, 0};
+    const RenameResult result = Cause(error, temporary, newPath);
     RenameStep(temporary.c_str(), oldPath.c_str(), first);
-    return false;
+    errno = result.systemCode;
+    return result;
 }
 
 }  // namespace
 
-bool RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
-                         RenameMethod first) {
-    if (oldPath.empty() || newPath.empty()) return false;
+RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
+                                 RenameMethod first) {
+    if (oldPath.empty()) return {RenameStatus::SourceGone, 0};
+    if (newPath.empty()) return {RenameStatus::NameNotAllowed, 0};
     if (oldPath.find('\0') != std::string::npos || newPath.find('\0') != std::string::npos) {
-        return false;
+        return {RenameStatus::NameNotAllowed, 0};
     }
     if (oldPath == newPath) {
         struct stat st {};
-        return ::lstat(oldPath.c_str(), &st) == 0;
+        if (::lstat(oldPath.c_str(), &st) == 0) return {RenameStatus::Renamed, 0};
+        return Cause(errno, oldPath, newPath);
     }
     const int error = RenameStep(oldPath.c_str(), newPath.c_str(), first);
-    if (error == 0) return true;
+    if (error == 0) return {RenameStatus::Renamed, 0};
     if (error == EEXIST && IsCaseOnlyChange(oldPath, newPath)) {
         return RenameThroughTemporary(oldPath, newPath, first);
     }
-    return false;
+    return Cause(error, oldPath, newPath);
 }
 
 }  // namespace detail
 
-bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
+RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
     return detail::RenameNoReplaceFrom(oldPath, newPath, detail::RenameMethod::NoReplaceCall);
 }
 

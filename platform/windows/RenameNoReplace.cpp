@@ -6,8 +6,8 @@
 // volume: NTFS and FAT change the spelling in place, but some file systems
 // answer success and keep the old spelling (Wine on a Linux folder does);
 // there the change goes through a temporary name, each step again never
-// replacing. On failure errno tells why, as the POSIX calls leave it, for
-// callers that report the reason.
+// replacing. On failure the result tells why, from GetLastError(); errno
+// tells it too, as the POSIX calls leave it.
 #include <windows.h>
 
 #include <atomic>
@@ -53,12 +53,40 @@ int ErrnoOf(DWORD error) {
     }
 }
 
-bool Fail(int error) {
-    errno = error;
-    return false;
+RenameStatus StatusOf(DWORD error, const std::wstring& from) {
+    switch (error) {
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+            return RenameStatus::Taken;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            // Not found may also be the new name's folder.
+            return ::GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES
+                       ? RenameStatus::SourceGone
+                       : RenameStatus::Other;
+        case ERROR_ACCESS_DENIED:
+            return RenameStatus::NoPermission;
+        case ERROR_WRITE_PROTECT:
+            return RenameStatus::ReadOnlyFileSystem;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return RenameStatus::NameTooLong;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_DIRECTORY:
+            return RenameStatus::NameNotAllowed;
+        default:
+            return RenameStatus::Other;
+    }
 }
 
-bool FailWithLastError() { return Fail(ErrnoOf(::GetLastError())); }
+// The cause of a failed call on `from`; errno tells it too.
+RenameResult Failed(DWORD error, const std::wstring& from) {
+    const RenameResult result{StatusOf(error, from), static_cast<int>(error)};
+    errno = ErrnoOf(error);
+    return result;
+}
+
+RenameResult FailedWithLastError(const std::wstring& from) { return Failed(::GetLastError(), from); }
 
 std::wstring::size_type NameStart(const std::wstring& path) {
     const auto end = path.find_last_of(L"\\/:");
@@ -84,7 +112,7 @@ bool StoredName(const std::wstring& path, std::wstring& name) {
     return true;
 }
 
-bool RespellThroughTemporary(const std::wstring& from, const std::wstring& to) {
+RenameResult RespellThroughTemporary(const std::wstring& from, const std::wstring& to) {
     static std::atomic<unsigned> serial{0};
     const std::wstring folder = from.substr(0, NameStart(from));
     std::wstring temporary;
@@ -95,32 +123,41 @@ bool RespellThroughTemporary(const std::wstring& from, const std::wstring& to) {
         if (::MoveFileW(from.c_str(), temporary.c_str())) {
             moved = true;
         } else if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS) {
-            return FailWithLastError();
+            return FailedWithLastError(from);
         }
     }
-    if (!moved) return Fail(EEXIST);
-    if (::MoveFileW(temporary.c_str(), to.c_str())) return true;
-    const DWORD error = ::GetLastError();
+    if (!moved) return Failed(ERROR_FILE_EXISTS, from);
+    if (::MoveFileW(temporary.c_str(), to.c_str())) return {RenameStatus::Renamed, 0};
+    const RenameResult result = FailedWithLastError(temporary);
     ::MoveFileW(temporary.c_str(), from.c_str());
-    return Fail(ErrnoOf(error));
+    errno = ErrnoOf(static_cast<DWORD>(result.systemCode));
+    return result;
 }
 
 }  // namespace
 
-bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
-    if (oldPath.empty() || newPath.empty()) return Fail(ENOENT);
+RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath) {
+    constexpr RenameResult renamed{RenameStatus::Renamed, 0};
+    if (oldPath.empty() || newPath.empty()) {
+        errno = ENOENT;
+        return {oldPath.empty() ? RenameStatus::SourceGone : RenameStatus::NameNotAllowed, 0};
+    }
     // A zero byte, or bytes that are no UTF-8, would address another file.
     std::wstring from;
     std::wstring to;
-    if (!detail::ToWide(oldPath, from) || !detail::ToWide(newPath, to)) return Fail(EINVAL);
-    if (from == to) {
-        return ::GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES || FailWithLastError();
+    if (!detail::ToWide(oldPath, from) || !detail::ToWide(newPath, to)) {
+        errno = EINVAL;
+        return {RenameStatus::NameNotAllowed, 0};
     }
-    if (!::MoveFileW(from.c_str(), to.c_str())) return FailWithLastError();
-    if (!IsCaseOnlyChange(from, to)) return true;
+    if (from == to) {
+        if (::GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES) return renamed;
+        return FailedWithLastError(from);
+    }
+    if (!::MoveFileW(from.c_str(), to.c_str())) return FailedWithLastError(from);
+    if (!IsCaseOnlyChange(from, to)) return renamed;
     std::wstring stored;
     const std::wstring wanted = to.substr(NameStart(to));
-    if (!StoredName(to, stored) || stored == wanted) return true;
+    if (!StoredName(to, stored) || stored == wanted) return renamed;
     return RespellThroughTemporary(to.substr(0, NameStart(to)) + stored, to);
 }
 

@@ -49,7 +49,7 @@ TEST(DiskFolderAccess, CountedScanServesOnlyTheListItWouldEqual) {
         {"a rename between count and list is seen",
          [](DiskFolderAccess& d, const TempFolder& a, const TempFolder&) {
              d.CountFolderFiles(a.path(), "mp3");
-             EXPECT_TRUE(d.RenameNoReplace(a / "Ant.mp3", a / "Zebra.mp3"));
+             EXPECT_TRUE(d.RenameNoReplace(a / "Ant.mp3", a / "Zebra.mp3").ok());
              return d.ListFolderFiles(a.path(), "*.mp3");
          },
          {"bee.MP3", "Cat.mp3", "Zebra.mp3"}},

@@ -304,7 +304,9 @@ protected:
         std::optional<Tag> chosen = a ? a : b;
         if (AsksQuestion(f)) chosen = AnswerFor(f.name) == 1 ? a : b;
         if (!chosen) return f.name;
-        return NameFromTags(chosen->artist, chosen->title, "mp3");
+        const TagName name = NameFromTags(chosen->artist, chosen->title, "mp3");
+        if (!name.ok()) return std::nullopt;
+        return name.name;
     }
 };
 

@@ -111,7 +111,7 @@ public:
     explicit IntrudingDisk(unsigned seed) : rng_(seed) {}
     std::map<std::string, std::string> intruders;  // name -> content
 
-    bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override {
+    platform::RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath) override {
         if (oldPath != newPath && rng_() % 2 == 0) {
             const std::string content = "intruder for " + newPath;
             if (CreateExclusive(newPath, content)) intruders[NamePart(newPath)] = content;

@@ -23,7 +23,7 @@ namespace {
 class CountingDisk : public DiskFolderAccess {
 public:
     std::map<std::string, int> visits;
-    bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override {
+    platform::RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath) override {
         ++visits[oldPath.substr(oldPath.rfind('/') + 1)];
         return DiskFolderAccess::RenameNoReplace(oldPath, newPath);
     }

@@ -41,12 +41,12 @@ TEST(SimulatedFolder, RenamesNamesNeverFilesAndNeverReplaces) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.from) + " -> " + step.to.substr(0, 20));
-        EXPECT_EQ(folder.RenameNoReplace(dir / step.from, dir / step.to), step.ok);
+        EXPECT_EQ(folder.RenameNoReplace(dir / step.from, dir / step.to).ok(), step.ok);
         EXPECT_EQ(folder.LastError(), step.error);
     }
     // Only within the listed folder.
-    EXPECT_FALSE(folder.RenameNoReplace(dir / "a.mp3", dir.path() + "/sub/a.mp3"));
-    EXPECT_FALSE(folder.RenameNoReplace("/elsewhere/a.mp3", dir / "z.mp3"));
+    EXPECT_FALSE(folder.RenameNoReplace(dir / "a.mp3", dir.path() + "/sub/a.mp3").ok());
+    EXPECT_FALSE(folder.RenameNoReplace("/elsewhere/a.mp3", dir / "z.mp3").ok());
 
     EXPECT_EQ(dir.Names(), before);
 }

@@ -187,8 +187,8 @@ TYPED_TEST(CaseInsensitiveFs, CaseOnlyRenameShowsTheNewCase) {
         const std::string folder = this->Folder(method);
         WriteFile(folder + "/a.mp3", "song a");
         WriteFile(folder + "/песня.мп3", "song p");
-        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/A.mp3", method));
-        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/песня.мп3", folder + "/Песня.МП3", method));
+        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/A.mp3", method).ok());
+        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/песня.мп3", folder + "/Песня.МП3", method).ok());
     }
     const std::string reason = TypeParam::ShowStoredCase(this->image_, this->mountPoint_, this->device_);
     ASSERT_EQ(reason, "");
@@ -209,7 +209,7 @@ TYPED_TEST(CaseInsensitiveFs, DifferentFileIsNeverReplaced) {
         WriteFile(folder + "/b.mp3", "song b");
         const auto before = this->Contents(folder);
         for (const char* target : {"b.mp3", "B.MP3", "B.mp3"}) {
-            EXPECT_FALSE(detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/" + target, method)) << target;
+            EXPECT_FALSE(detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/" + target, method).ok()) << target;
             EXPECT_EQ(this->Contents(folder), before) << target;
         }
     }
@@ -220,12 +220,47 @@ TYPED_TEST(CaseInsensitiveFs, RenamesThroughTheFallbacks) {
         SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(method));
         const std::string folder = this->Folder(method);
         WriteFile(folder + "/ветер.mp3", "wind");
-        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/ветер.mp3", folder + "/ветер.mp3", method));
-        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/ветер.mp3", folder + "/veter.mp3", method));
-        EXPECT_FALSE(detail::RenameNoReplaceFrom(folder + "/gone.mp3", folder + "/x.mp3", method));
+        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/ветер.mp3", folder + "/ветер.mp3", method).ok());
+        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/ветер.mp3", folder + "/veter.mp3", method).ok());
+        EXPECT_FALSE(detail::RenameNoReplaceFrom(folder + "/gone.mp3", folder + "/x.mp3", method).ok());
         const std::map<std::string, std::string> expected = {{"veter.mp3", "wind"}};
         EXPECT_EQ(this->Contents(folder), expected);
         EXPECT_EQ(CountFolderFiles(folder, "MP3"), 1);
+    }
+}
+
+// What the file system answers, in its own way, reaches the caller as the
+// cause: exFAT refuses some characters with ENOENT, which must not read as a
+// vanished file.
+TYPED_TEST(CaseInsensitiveFs, FailuresTellTheirCause) {
+    const bool exfat = std::is_same_v<TypeParam, Exfat>;
+    for (const RenameMethod method : this->kMethods) {
+        SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(method));
+        const std::string folder = this->Folder(method);
+        WriteFile(folder + "/a.mp3", "song a");
+        WriteFile(folder + "/b.mp3", "song b");
+        struct Case {
+            std::string to;
+            RenameStatus status;
+        };
+        std::vector<Case> cases = {
+            {"B.MP3", RenameStatus::Taken},
+            {std::string(256, 'n') + ".mp3", RenameStatus::NameTooLong},
+        };
+        if (exfat) {
+            for (const char* refused : {"a?.mp3", "a*.mp3", "a:b.mp3", "a\"b.mp3", "a\x01.mp3"}) {
+                cases.push_back({refused, RenameStatus::NameNotAllowed});
+            }
+        }
+        for (const Case& c : cases) {
+            const RenameResult result = detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/" + c.to, method);
+            EXPECT_EQ(static_cast<int>(result.status), static_cast<int>(c.status))
+                << c.to.substr(0, 20) << " code " << result.systemCode;
+        }
+        EXPECT_EQ(detail::RenameNoReplaceFrom(folder + "/gone.mp3", folder + "/x.mp3", method).status,
+                  RenameStatus::SourceGone);
+        const std::map<std::string, std::string> expected = {{"a.mp3", "song a"}, {"b.mp3", "song b"}};
+        EXPECT_EQ(this->Contents(folder), expected);
     }
 }
 

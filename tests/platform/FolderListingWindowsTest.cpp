@@ -124,7 +124,7 @@ TEST_F(FolderListingWindows, LoneSurrogateNameIsListedAndAddressedAgain) {
     const std::string utf8 = detail::FromWide(name);
     Names listed = ListFolderFiles(folder_.Path(), "a?.mp3");
     ASSERT_EQ(listed, Names{utf8});
-    EXPECT_TRUE(RenameNoReplace(folder_ / listed[0], folder_ / "renamed.mp3"));
+    EXPECT_TRUE(RenameNoReplace(folder_ / listed[0], folder_ / "renamed.mp3").ok());
     EXPECT_EQ(ListFolderFiles(folder_.Path(), "renamed.*"), Names{"renamed.mp3"});
 }
 

@@ -15,6 +15,15 @@
 #include "platform/posix/PosixInternals.h"
 #include "tests/platform/TestSupport.h"
 
+namespace quillow::platform {
+void PrintTo(RenameStatus status, std::ostream* out) {
+    static const char* const names[] = {"Renamed",      "Taken",        "SourceGone",
+                                        "NameNotAllowed", "NameTooLong", "NoPermission",
+                                        "ReadOnlyFileSystem", "Other"};
+    *out << names[static_cast<int>(status)];
+}
+}  // namespace quillow::platform
+
 namespace quillow::platform::detail {
 // Names the method in the test output.
 void PrintTo(RenameMethod method, std::ostream* out) {
@@ -39,7 +48,7 @@ using quillow::test::WriteFile;
 class RenameNoReplaceTest : public ::testing::TestWithParam<RenameMethod> {
 protected:
     bool Rename(const std::string& from, const std::string& to) {
-        return detail::RenameNoReplaceFrom(from, to, GetParam());
+        return detail::RenameNoReplaceFrom(from, to, GetParam()).ok();
     }
 
     // Name and content of every file, and the names of all other entries.
@@ -142,6 +151,35 @@ TEST_P(RenameNoReplaceTest, RefusesWithoutChangingAnything) {
     }
 }
 
+TEST_P(RenameNoReplaceTest, EachOutcomeTellsItsCause) {
+    WriteFile(folder_ / "a.mp3", "a");
+    WriteFile(folder_ / "taken.mp3", "t");
+    WriteFile(folder_ / "A.mp3", "another file, differing in case only");
+    struct Case {
+        std::string from;
+        std::string to;
+        RenameStatus status;
+        int systemCode;
+    };
+    const Case cases[] = {
+        {"gone.mp3", "b.mp3", RenameStatus::SourceGone, ENOENT},
+        {"gone.mp3", "gone.mp3", RenameStatus::SourceGone, ENOENT},
+        {"a.mp3", "taken.mp3", RenameStatus::Taken, EEXIST},
+        {"a.mp3", "A.mp3", RenameStatus::Taken, EEXIST},
+        {"a.mp3", std::string(256, 'n'), RenameStatus::NameTooLong, ENAMETOOLONG},
+        {"a.mp3", "no-such-folder/b.mp3", RenameStatus::Other, ENOENT},
+        {"a.mp3", std::string("b.mp3\0x", 7), RenameStatus::NameNotAllowed, 0},
+        {"a.mp3", "a.mp3", RenameStatus::Renamed, 0},
+        {"a.mp3", "b.mp3", RenameStatus::Renamed, 0},
+    };
+    for (const Case& c : cases) {
+        const RenameResult result = detail::RenameNoReplaceFrom(folder_ / c.from, folder_ / c.to, GetParam());
+        EXPECT_EQ(result.status, c.status) << c.from << " -> " << c.to.substr(0, 20);
+        EXPECT_EQ(result.systemCode, c.systemCode) << c.from << " -> " << c.to.substr(0, 20);
+        if (!result.ok() && c.systemCode != 0) EXPECT_EQ(errno, c.systemCode) << "errno tells it too";
+    }
+}
+
 // A folder that even root cannot write to: a read-only bind mount (a mode
 // without write permission is enough for other users).
 class ReadOnlyFolder {
@@ -188,8 +226,10 @@ TEST_P(RenameNoReplaceTest, ReadOnlyFolderRefusesAndKeepsTheFile) {
     {
         ReadOnlyFolder readOnly(inner);
         if (!readOnly.Ready()) GTEST_SKIP() << readOnly.Reason();
-        EXPECT_FALSE(Rename(inner + "/a.mp3", inner + "/b.mp3"));
-        EXPECT_FALSE(Rename(inner + "/a.mp3", inner + "/A.mp3"));
+        const RenameStatus cause =
+            ::geteuid() == 0 ? RenameStatus::ReadOnlyFileSystem : RenameStatus::NoPermission;
+        EXPECT_EQ(detail::RenameNoReplaceFrom(inner + "/a.mp3", inner + "/b.mp3", GetParam()).status, cause);
+        EXPECT_EQ(detail::RenameNoReplaceFrom(inner + "/a.mp3", inner + "/A.mp3", GetParam()).status, cause);
     }
     EXPECT_EQ(AllEntries(inner), (std::set<std::string>{"a.mp3", "A.mp3"}));
     EXPECT_EQ(ReadFile(inner + "/a.mp3"), "old");
@@ -208,8 +248,8 @@ TEST(RenameNoReplace, PublicCallRenamesWithoutReplacing) {
     TempFolder folder;
     WriteFile(folder / "a.mp3", "a");
     WriteFile(folder / "b.mp3", "b");
-    EXPECT_FALSE(RenameNoReplace(folder / "a.mp3", folder / "b.mp3"));
-    EXPECT_TRUE(RenameNoReplace(folder / "a.mp3", folder / "c.mp3"));
+    EXPECT_FALSE(RenameNoReplace(folder / "a.mp3", folder / "b.mp3").ok());
+    EXPECT_TRUE(RenameNoReplace(folder / "a.mp3", folder / "c.mp3").ok());
     EXPECT_EQ(AllEntries(folder.Path()), (std::set<std::string>{"b.mp3", "c.mp3"}));
     EXPECT_EQ(ReadFile(folder / "b.mp3"), "b");
     EXPECT_EQ(ReadFile(folder / "c.mp3"), "a");

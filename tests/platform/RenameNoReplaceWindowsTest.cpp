@@ -49,7 +49,7 @@ TEST(RenameNoReplaceWindows, OutcomesAndTheFolderAfterwards) {
         WriteFile(folder / "old.mp3", "old");
         WriteFile(folder / "taken.mp3", "taken");
         errno = 0;
-        EXPECT_EQ(RenameNoReplace(folder / c.from, folder / c.to), c.result);
+        EXPECT_EQ(RenameNoReplace(folder / c.from, folder / c.to).ok(), c.result);
         if (!c.result) {
             EXPECT_EQ(errno, c.error);
         }
@@ -61,7 +61,7 @@ TEST(RenameNoReplaceWindows, OutcomesAndTheFolderAfterwards) {
 TEST(RenameNoReplaceWindows, CaseOnlyChangeRenamesInPlace) {
     TempFolder folder;
     WriteFile(folder / "ветер.mp3", "wind");
-    ASSERT_TRUE(RenameNoReplace(folder / "ветер.mp3", folder / "Ветер.MP3"));
+    ASSERT_TRUE(RenameNoReplace(folder / "ветер.mp3", folder / "Ветер.MP3").ok());
     EXPECT_EQ(AllEntries(folder.Path()), Entries{"Ветер.MP3"});
     EXPECT_EQ(ReadFile(folder / "Ветер.MP3").value_or(""), "wind");
 }
@@ -71,7 +71,7 @@ TEST(RenameNoReplaceWindows, ReadOnlyFileIsRenamed) {
     TempFolder folder;
     WriteFile(folder / "ёж.mp3", "hedgehog");
     ASSERT_TRUE(::SetFileAttributesW(NativePath(folder / "ёж.mp3").c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_TRUE(RenameNoReplace(folder / "ёж.mp3", folder / "yozh.mp3"));
+    EXPECT_TRUE(RenameNoReplace(folder / "ёж.mp3", folder / "yozh.mp3").ok());
     EXPECT_EQ(AllEntries(folder.Path()), Entries{"yozh.mp3"});
 }
 
@@ -84,7 +84,7 @@ TEST(RenameNoReplaceWindows, FileInUseIsNotRenamed) {
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     errno = 0;
-    const bool renamed = RenameNoReplace(folder / "busy.mp3", folder / "free.mp3");
+    const bool renamed = RenameNoReplace(folder / "busy.mp3", folder / "free.mp3").ok();
     const int error = errno;
     ::CloseHandle(held);
     EXPECT_FALSE(renamed);

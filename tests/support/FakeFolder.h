@@ -24,15 +24,20 @@ public:
         lastMask = mask;
         return names;
     }
-    bool RenameNoReplace(const std::string& oldPath, const std::string& newPath) override {
+    platform::RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath) override {
+        using platform::RenameStatus;
         renames.push_back(NamePart(oldPath) + " -> " + NamePart(newPath));
         const auto old = std::find(names.begin(), names.end(), NamePart(oldPath));
-        if (old == names.end()) return false;
-        if (oldPath == newPath) return true;
-        if (std::find(refused.begin(), refused.end(), NamePart(newPath)) != refused.end()) return false;
-        if (std::find(names.begin(), names.end(), NamePart(newPath)) != names.end()) return false;
+        if (old == names.end()) return {RenameStatus::SourceGone, 0};
+        if (oldPath == newPath) return {RenameStatus::Renamed, 0};
+        if (std::find(refused.begin(), refused.end(), NamePart(newPath)) != refused.end()) {
+            return {RenameStatus::NameNotAllowed, 0};
+        }
+        if (std::find(names.begin(), names.end(), NamePart(newPath)) != names.end()) {
+            return {RenameStatus::Taken, 0};
+        }
         *old = NamePart(newPath);
-        return true;
+        return {RenameStatus::Renamed, 0};
     }
     std::string lastMask;
 };

@@ -1,5 +1,5 @@
-// The remembered extension list: its text form, loading at start, storing at
-// close, and the extension box's typing rules.
+// The remembered extension list in the Qt window: loading at start, storing
+// at close, and the extension box's typing rules.
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -9,9 +9,10 @@
 #include "ExtensionList.h"
 #include "TestSupport.h"
 #include "Widgets.h"
-#include "unMain.h"
-#include "unQuestion.h"
+#include "MainWindow.h"
+#include "TagVersionDialog.h"
 
+using quillow::test::Child;
 using quillow::test::BoxRecorder;
 using namespace quillow::ui;
 
@@ -35,27 +36,27 @@ QStringList Items(const QComboBox* box)
 struct Program {
     Program()
     {
-        fmQuestion = new TfmQuestion(&fmMain);
-        fmMain.SetQuestionDialog(fmQuestion);
-        fmMain.show();
+        questionDialog = new TagVersionDialog(&mainWindow);
+        mainWindow.setQuestionDialog(questionDialog);
+        mainWindow.show();
     }
-    TfmMain fmMain;
-    TfmQuestion* fmQuestion;
+    MainWindow mainWindow;
+    TagVersionDialog* questionDialog;
 };
 
 // Puts the focus into the extension box with its text highlighted, as Tab does.
-void EnterBox(TfmMain& w)
+void EnterBox(MainWindow& w)
 {
-    w.edFolder->setFocus();
-    QTest::keyClick(w.edFolder, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cbExt));
-    QCOMPARE(w.cbExt->lineEdit()->selectedText(), w.cbExt->currentText());
+    Child<FolderEdit>(w, "folderEdit")->setFocus();
+    QTest::keyClick(Child<FolderEdit>(w, "folderEdit"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<ExtensionBox>(w, "extensionBox")));
+    QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->lineEdit()->selectedText(), Child<ExtensionBox>(w, "extensionBox")->currentText());
 }
 
-void Leave(TfmMain& w)
+void Leave(MainWindow& w)
 {
-    QTest::keyClick(w.cbExt->lineEdit(), Qt::Key_Tab);
-    QVERIFY(!w.cbExt->hasFocus());
+    QTest::keyClick(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), Qt::Key_Tab);
+    QVERIFY(!Child<ExtensionBox>(w, "extensionBox")->hasFocus());
 }
 
 }  // namespace
@@ -67,27 +68,6 @@ private slots:
     void init()
     {
         QFile::remove(UserSettings().fileName());
-    }
-
-    void textForm()
-    {
-        struct Case { QString text; QStringList items; };
-        const Case cases[] = {
-            {"mp3\r\nwma\r\nwav\r\n", {"mp3", "wma", "wav"}},
-            {"ogg\r\n", {"ogg"}},
-            {"mp3\r\n\r\nwav", {"mp3", "", "wav"}},
-            {"a\nb\nc", {"a", "b", "c"}},
-            {"a\rb\r", {"a", "b"}},
-            {"\r\n", {""}},
-            {"flac\r\n mp3 \r\nmp3\r\n", {"flac", " mp3 ", "mp3"}},
-            {"", {}},
-        };
-        for (const Case& c : cases) {
-            QCOMPARE(ParseExtensionText(c.text), c.items);
-        }
-        QCOMPARE(FormatExtensionText({"mp3", "wma", "wav"}), QStringLiteral("mp3\r\nwma\r\nwav\r\n"));
-        QCOMPARE(FormatExtensionText({"", "ogg"}), QStringLiteral("\r\nogg\r\n"));
-        QCOMPARE(FormatExtensionText({}), QString());
     }
 
     void storedListIsLoadedAtStart()
@@ -107,8 +87,8 @@ private slots:
                 settings.setValue(QStringLiteral("1.1/Extensions"), c.stored);
             }
             Program p;
-            QCOMPARE(Items(p.fmMain.cbExt), c.items);
-            QCOMPARE(p.fmMain.cbExt->currentText(), QStringLiteral("mp3"));
+            QCOMPARE(Items(Child<ExtensionBox>(p.mainWindow, "extensionBox")), c.items);
+            QCOMPARE(Child<ExtensionBox>(p.mainWindow, "extensionBox")->currentText(), QStringLiteral("mp3"));
         }
     }
 
@@ -130,34 +110,34 @@ private slots:
 
             BoxRecorder boxes;
             Program p;
-            QVERIFY(QTest::qWaitForWindowExposed(&p.fmMain));
+            QVERIFY(QTest::qWaitForWindowExposed(&p.mainWindow));
             QVERIFY2(boxes.boxes.size() == 1, c.name);
             QCOMPARE(boxes.boxes[0].title, QStringLiteral("Quillow"));
             QCOMPARE(boxes.boxes[0].text, QStringLiteral("Invalid data type for 'Extensions'"));
             QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
-            QCOMPARE(Items(p.fmMain.cbExt), QStringList({"mp3", "wma", "wav"}));
-            QCOMPARE(p.fmMain.cbExt->currentText(), QStringLiteral("mp3"));
-            QVERIFY(p.fmMain.isVisible());
+            QCOMPARE(Items(Child<ExtensionBox>(p.mainWindow, "extensionBox")), QStringList({"mp3", "wma", "wav"}));
+            QCOMPARE(Child<ExtensionBox>(p.mainWindow, "extensionBox")->currentText(), QStringLiteral("mp3"));
+            QVERIFY(p.mainWindow.isVisible());
         }
     }
 
     void completionSelectsTheFirstMatchingItem()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
         EnterBox(w);
-        QLineEdit* edit = w.cbExt->lineEdit();
+        QLineEdit* edit = Child<ExtensionBox>(w, "extensionBox")->lineEdit();
         QTest::keyClick(edit, Qt::Key_W, Qt::ShiftModifier);  // "W"
         QCOMPARE(edit->text(), QStringLiteral("wma"));
         QCOMPARE(edit->selectedText(), QStringLiteral("ma"));
-        QCOMPARE(w.cbExt->currentIndex(), 1);
+        QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentIndex(), 1);
         QTest::keyClicks(edit, QStringLiteral("AV"));
         QCOMPARE(edit->text(), QStringLiteral("wav"));
-        QCOMPARE(w.cbExt->currentIndex(), 2);
+        QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentIndex(), 2);
         Leave(w);
-        QCOMPARE(Items(w.cbExt), QStringList({"mp3", "wma", "wav"}));
-        QCOMPARE(w.cbExt->currentText(), QStringLiteral("wav"));
+        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "wma", "wav"}));
+        QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("wav"));
     }
 
     void longerStoredItemsAreShownWhole()
@@ -167,25 +147,25 @@ private slots:
             settings.setValue(QStringLiteral("1.1/Extensions"), QStringLiteral("mp3\r\nflac\r\n"));
         }
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.cbExt->setCurrentIndex(1);
-        QCOMPARE(w.cbExt->currentText(), QStringLiteral("flac"));
+        Child<ExtensionBox>(w, "extensionBox")->setCurrentIndex(1);
+        QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("flac"));
         EnterBox(w);
-        QTest::keyClicks(w.cbExt->lineEdit(), QStringLiteral("f"));
-        QCOMPARE(w.cbExt->currentText(), QStringLiteral("flac"));
-        QCOMPARE(w.cbExt->lineEdit()->selectedText(), QStringLiteral("lac"));
+        QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("f"));
+        QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("flac"));
+        QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->lineEdit()->selectedText(), QStringLiteral("lac"));
         Leave(w);
-        QCOMPARE(Items(w.cbExt), QStringList({"mp3", "flac"}));
+        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "flac"}));
     }
 
     void aFourthCharacterIsRefused()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
         EnterBox(w);
-        QLineEdit* edit = w.cbExt->lineEdit();
+        QLineEdit* edit = Child<ExtensionBox>(w, "extensionBox")->lineEdit();
         QTest::keyClicks(edit, QStringLiteral("oggx"));
         QCOMPARE(edit->text(), QStringLiteral("ogg"));
         // Over a highlighted part a character is taken.
@@ -203,32 +183,32 @@ private slots:
     {
         {
             Program p;
-            TfmMain& w = p.fmMain;
+            MainWindow& w = p.mainWindow;
             QVERIFY(QTest::qWaitForWindowActive(&w));
             EnterBox(w);
-            QTest::keyClicks(w.cbExt->lineEdit(), QStringLiteral("ogg"));
+            QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("ogg"));
             Leave(w);
-            QCOMPARE(Items(w.cbExt), QStringList({"mp3", "wma", "wav", "ogg"}));
-            QCOMPARE(w.cbExt->currentText(), QStringLiteral("ogg"));
+            QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "wma", "wav", "ogg"}));
+            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("ogg"));
             // Another case of the same text selects the item instead.
             EnterBox(w);
-            QTest::keyClicks(w.cbExt->lineEdit(), QStringLiteral("OGG"));
+            QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("OGG"));
             Leave(w);
-            QCOMPARE(Items(w.cbExt), QStringList({"mp3", "wma", "wav", "ogg"}));
-            QCOMPARE(w.cbExt->currentText(), QStringLiteral("ogg"));
+            QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "wma", "wav", "ogg"}));
+            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("ogg"));
             // An empty text adds nothing.
             EnterBox(w);
-            QTest::keyClick(w.cbExt->lineEdit(), Qt::Key_Delete);
-            QCOMPARE(w.cbExt->currentText(), QString());
+            QTest::keyClick(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), Qt::Key_Delete);
+            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QString());
             Leave(w);
-            QCOMPARE(w.cbExt->count(), 4);
+            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->count(), 4);
             w.close();
         }
         QCOMPARE(UserSettings().value(QStringLiteral("1.1/Extensions")).toString(),
                  QStringLiteral("mp3\r\nwma\r\nwav\r\nogg\r\n"));
         Program again;
-        QCOMPARE(Items(again.fmMain.cbExt), QStringList({"mp3", "wma", "wav", "ogg"}));
-        QCOMPARE(again.fmMain.cbExt->currentText(), QStringLiteral("mp3"));
+        QCOMPARE(Items(Child<ExtensionBox>(again.mainWindow, "extensionBox")), QStringList({"mp3", "wma", "wav", "ogg"}));
+        QCOMPARE(Child<ExtensionBox>(again.mainWindow, "extensionBox")->currentText(), QStringLiteral("mp3"));
     }
 
     void startButtonTakingTheFocusAddsTheExtensionBeforeTheRun()
@@ -238,14 +218,14 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.edFolder->setText(folder.path());
+        Child<FolderEdit>(w, "folderEdit")->setText(folder.path());
         EnterBox(w);
-        QTest::keyClicks(w.cbExt->lineEdit(), QStringLiteral("ogg"));
-        QTest::mouseClick(w.btStart, Qt::LeftButton);
-        QCOMPARE(Items(w.cbExt), QStringList({"mp3", "wma", "wav", "ogg"}));
-        QCOMPARE(w.status->text(), QStringLiteral("Файлов:  1/1"));
+        QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("ogg"));
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "wma", "wav", "ogg"}));
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  1/1"));
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("zvuk.ogg"))));
     }
 
@@ -253,12 +233,12 @@ private slots:
     {
         {
             Program p;
-            TfmMain& w = p.fmMain;
+            MainWindow& w = p.mainWindow;
             QVERIFY(QTest::qWaitForWindowActive(&w));
             EnterBox(w);
-            QTest::keyClicks(w.cbExt->lineEdit(), QStringLiteral("ogg"));
+            QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("ogg"));
             QVERIFY(w.close());
-            QCOMPARE(w.cbExt->count(), 3);
+            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->count(), 3);
         }
         QCOMPARE(UserSettings().value(QStringLiteral("1.1/Extensions")).toString(),
                  QStringLiteral("mp3\r\nwma\r\nwav\r\n"));
@@ -275,8 +255,8 @@ private slots:
         BoxRecorder boxes;
         {
             Program p;
-            QVERIFY(QTest::qWaitForWindowExposed(&p.fmMain));
-            QVERIFY(p.fmMain.close());
+            QVERIFY(QTest::qWaitForWindowExposed(&p.mainWindow));
+            QVERIFY(p.mainWindow.close());
         }
         QCOMPARE(boxes.boxes.size(), size_t(0));
         QVERIFY(QFile::remove(folder));

@@ -10,15 +10,21 @@
 #include <QSettings>
 #include <QTreeView>
 #include <map>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
+#include "CoreText.h"
 #include "ErrorBox.h"
 #include "ExtensionList.h"
 #include "FolderBrowser.h"
 #include "TestSupport.h"
 #include "Widgets.h"
-#include "unMain.h"
-#include "unQuestion.h"
+#include "MainWindow.h"
+#include "TagVersionDialog.h"
 
+using quillow::test::Child;
+using namespace quillow::ui;
 using quillow::test::AnswerNextModal;
 using quillow::test::BoxRecorder;
 
@@ -80,14 +86,14 @@ QString SettingsFile()
 
 // The window as start-up makes it, shown, with its dialog.
 struct Program {
-    explicit Program(quillow::ui::ExtensionStore* store = nullptr) : fmMain(store)
+    explicit Program(quillow::frontend::ExtensionStore* store = nullptr) : mainWindow(store)
     {
-        fmQuestion = new TfmQuestion(&fmMain);
-        fmMain.SetQuestionDialog(fmQuestion);
-        fmMain.show();
+        questionDialog = new TagVersionDialog(&mainWindow);
+        mainWindow.setQuestionDialog(questionDialog);
+        mainWindow.show();
     }
-    TfmMain fmMain;
-    TfmQuestion* fmQuestion;
+    MainWindow mainWindow;
+    TagVersionDialog* questionDialog;
 };
 
 // Answers every tag question by the file's name: 1 = choose version 1 and
@@ -98,20 +104,20 @@ public:
     {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<TfmQuestion*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<TagVersionDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr || !dialog->isVisible()) {
                 return;
             }
-            const QString file = dialog->lbFilename->text();
+            const QString file = Child<QLabel>(*dialog, "fileNameLabel")->text();
             asked.append(file);
-            startedWithTwo &= dialog->T2->isChecked();
-            lines.append({dialog->lbArtist1->text(), dialog->lbTitle1->text(),
-                          dialog->lbArtist2->text(), dialog->lbTitle2->text()});
+            startedWithTwo &= Child<CaptionRadio>(*dialog, "version2Choice")->isChecked();
+            lines.append({Child<QLabel>(*dialog, "artist1Label")->text(), Child<QLabel>(*dialog, "title1Label")->text(),
+                          Child<QLabel>(*dialog, "artist2Label")->text(), Child<QLabel>(*dialog, "title2Label")->text()});
             if (answers_[file] == 1) {
-                QTest::mouseClick(dialog->T1, Qt::LeftButton);
+                QTest::mouseClick(Child<CaptionRadio>(*dialog, "version1Choice"), Qt::LeftButton);
                 dialog->close();
             } else {
-                dialog->btStart->click();
+                Child<FlatButton>(*dialog, "okButton")->click();
             }
         });
         timer_.start();
@@ -126,28 +132,29 @@ private:
 };
 
 // Notes whether the window still held its tag readers when the list was stored.
-class WatchingStore final : public quillow::ui::ExtensionStore {
+class WatchingStore final : public quillow::frontend::ExtensionStore {
 public:
-    QString Load() override { return {}; }
-    void Store(const QString& text) override
+    quillow::frontend::StoredValue Read() override { return {}; }
+    quillow::frontend::StoreWrite Write(const std::string& text) override
     {
-        stored = text;
-        readersAliveAtStore = window != nullptr && window->HasTagReaders();
+        stored = fromCore(text);
+        readersAliveAtStore = window != nullptr && window->hasTagReaders();
         ++stores;
+        return quillow::frontend::StoreWrite::Written;
     }
-    TfmMain* window = nullptr;
+    MainWindow* window = nullptr;
     QString stored;
     bool readersAliveAtStore = true;
     int stores = 0;
 };
 
 // A store whose writing fails, as a full disk would make it.
-class FailingStore final : public quillow::ui::ExtensionStore {
+class FailingStore final : public quillow::frontend::ExtensionStore {
 public:
-    QString Load() override { return {}; }
-    void Store(const QString&) override
+    quillow::frontend::StoredValue Read() override { return {}; }
+    quillow::frontend::StoreWrite Write(const std::string&) override
     {
-        throw quillow::ui::HandlerError("Failed to set data for 'Extensions'");
+        return quillow::frontend::StoreWrite::Failed;
     }
 };
 
@@ -175,91 +182,138 @@ private slots:
     void stateRightAfterStart()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Quillow 1.1"));
         QCOMPARE(w.size(), QSize(413, 292));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QVERIFY(!(w.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(w.edFolder->text().isEmpty());
-        QVERIFY(!w.btStart->isEnabled());
-        QVERIFY(w.F1->isChecked());
-        QVERIFY(!w.F2->isChecked());
-        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.F1));
-        QVERIFY(w.status->isHidden());
-        QVERIFY(w.ProgressBar->isHidden());
-        QCOMPARE(w.cbExt->currentText(), QStringLiteral("mp3"));
+        QVERIFY(Child<FolderEdit>(w, "folderEdit")->text().isEmpty());
+        QVERIFY(!Child<FlatButton>(w, "startButton")->isEnabled());
+        QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
+        QVERIFY(!Child<CaptionlessRadio>(w, "tagsChoice")->isChecked());
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
+        QVERIFY(Child<QLabel>(w, "statusLabel")->isHidden());
+        QVERIFY(Child<FlatGauge>(w, "progressGauge")->isHidden());
+        QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("mp3"));
         QStringList items;
-        for (int i = 0; i < w.cbExt->count(); ++i) {
-            items << w.cbExt->itemText(i);
+        for (int i = 0; i < Child<ExtensionBox>(w, "extensionBox")->count(); ++i) {
+            items << Child<ExtensionBox>(w, "extensionBox")->itemText(i);
         }
         QCOMPARE(items, QStringList({"mp3", "wma", "wav"}));
-        QVERIFY(w.HasTagReaders());
-        QVERIFY(!p.fmQuestion->isVisible());
-        QCOMPARE(w.btStart->text(), QStringLiteral("Запустить"));
-        QCOMPARE(w.RzURLLabel2->link(), QStringLiteral("mailto:") + TfmMain::kContactAddress);
-        QCOMPARE(w.Timer1->interval(), 200);
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(w.hasTagReaders());
+        QVERIFY(!p.questionDialog->isVisible());
+        QCOMPARE(Child<FlatButton>(w, "startButton")->text(), QStringLiteral("Запустить"));
+        QCOMPARE(Child<LinkLabel>(w, "contactLink")->link(), QStringLiteral("mailto:info@quillow.example"));
+        QCOMPARE(Child<LinkLabel>(w, "contactLink")->text(), QStringLiteral("info@quillow.example"));
+        QCOMPARE(Child<QTimer>(w, "folderCheckTimer")->interval(), 200);
+        QVERIFY(Child<QTimer>(w, "folderCheckTimer")->isActive());
     }
 
-    void controlsSitInTheirPlacesAndTextsFit()
+    // Each named control where the layout puts it.
+    void controlsSitInTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("background") << "background" << QRect(114, 0, 306, 298);
+        QTest::newRow("progressGauge") << "progressGauge" << QRect(5, 252, 101, 24);
+        QTest::newRow("iconPicture") << "iconPicture" << QRect(7, 9, 32, 32);
+        QTest::newRow("transliterateChoice") << "transliterateChoice" << QRect(133, 121, 17, 25);
+        QTest::newRow("tagsChoice") << "tagsChoice" << QRect(133, 172, 17, 25);
+        QTest::newRow("folderEdit") << "folderEdit" << QRect(133, 29, 260, 21);
+        QTest::newRow("startButton") << "startButton" << QRect(133, 251, 260, 26);
+        QTest::newRow("extensionBox") << "extensionBox" << QRect(284, 58, 109, 21);
+    }
+
+    void controlsSitInTheirPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        Program p;
+        QWidget* control = p.mainWindow.findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->geometry(), place);
+    }
+
+    // Labels start where the layout puts them and show their whole text:
+    // inside the window, and the panel's texts inside the panel.
+    void labelsStartInPlaceAndTheirTextsFit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("corner");
+        QTest::newRow("transliterateLabel") << "transliterateLabel" << QPoint(168, 127);
+        QTest::newRow("tagsLabel") << "tagsLabel" << QPoint(168, 178);
+        QTest::newRow("folderCaption") << "folderCaption" << QPoint(133, 11);
+        QTest::newRow("actionCaption") << "actionCaption" << QPoint(133, 104);
+        QTest::newRow("extensionCaption") << "extensionCaption" << QPoint(133, 63);
+        QTest::newRow("descriptionLabel") << "descriptionLabel" << QPoint(7, 82);
+        QTest::newRow("programNameLabel") << "programNameLabel" << QPoint(7, 49);
+        QTest::newRow("contactLink") << "contactLink" << QPoint(7, 180);
+        QTest::newRow("statusLabel") << "statusLabel" << QPoint(6, 237);
+    }
+
+    void labelsStartInPlaceAndTheirTextsFit()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, corner);
+        Program p;
+        MainWindow& w = p.mainWindow;
+        auto* label = w.findChild<QLabel*>(name);
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->pos(), corner);
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        const int limit = corner.x() < 112 ? 112 : w.width();
+        QVERIFY2(label->x() + label->sizeHint().width() <= limit, qPrintable(label->text()));
+        if (name == QStringLiteral("extensionCaption")) {
+            QVERIFY(label->x() + label->sizeHint().width() < Child<ExtensionBox>(w, "extensionBox")->x());
+        }
+    }
+
+    // The panel, its three rings and the etched lines, unnamed, in creation order.
+    void decorationsInCreationOrder()
     {
         Program p;
-        TfmMain& w = p.fmMain;
-        const std::pair<QWidget*, QRect> places[] = {
-            {w.Shape1, {-8, -8, 121, 310}},       {w.Shape3, {40, 227, 169, 129}},
-            {w.Shape4, {20, 209, 193, 150}},      {w.Shape2, {57, 240, 169, 129}},
-            {w.RzBackground1, {114, 0, 306, 298}}, {w.ProgressBar, {5, 252, 101, 24}},
-            {w.Bevel2, {133, 83, 260, 10}},       {w.Bevel3, {133, 223, 260, 10}},
-            {w.Image1, {7, 9, 32, 32}},           {w.F1, {133, 121, 17, 25}},
-            {w.F2, {133, 172, 17, 25}},           {w.edFolder, {133, 29, 260, 21}},
-            {w.btStart, {133, 251, 260, 26}},     {w.cbExt, {284, 58, 109, 21}},
-        };
-        for (const auto& [widget, place] : places) {
-            QCOMPARE(widget->geometry(), place);
+        QList<QRect> shapes;
+        QList<QRect> lines;
+        for (QObject* child : p.mainWindow.children()) {
+            if (auto* shape = dynamic_cast<ShapeWidget*>(child)) {
+                shapes << shape->geometry();
+                QVERIFY(shape->objectName().isEmpty());
+            } else if (auto* line = dynamic_cast<EtchedLine*>(child)) {
+                lines << line->geometry();
+            }
         }
-        // Labels start where the layout puts them and show their whole text:
-        // inside the window, and the panel's texts inside the panel.
-        const std::pair<QLabel*, QPoint> labels[] = {
-            {w.Label1, {168, 127}}, {w.Label2, {168, 178}}, {w.Label3, {133, 11}},
-            {w.Label4, {133, 104}}, {w.Label5, {133, 63}},  {w.Label6, {7, 82}},
-            {w.Label7, {7, 49}},    {w.RzURLLabel2, {7, 180}}, {w.status, {6, 237}},
-        };
-        for (const auto& [label, corner] : labels) {
-            QCOMPARE(label->pos(), corner);
-            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
-            const int limit = corner.x() < 112 ? 112 : w.width();
-            QVERIFY2(label->x() + label->sizeHint().width() <= limit, qPrintable(label->text()));
-        }
-        QVERIFY(w.Label5->x() + w.Label5->sizeHint().width() < w.cbExt->x());
+        QCOMPARE(shapes, (QList<QRect>{{-8, -8, 121, 310}, {40, 227, 169, 129}, {20, 209, 193, 150},
+                                       {57, 240, 169, 129}}));
+        QCOMPARE(lines, (QList<QRect>{{112, -8, 50, 303}, {133, 83, 260, 10}, {133, 223, 260, 10}}));
     }
 
     void tabOrderAndFocusRules()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.F1));
-        QVERIFY(w.F1->isChecked());  // focus does not select, and it was selected anyway
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
+        QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());  // focus does not select, and it was selected anyway
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.edFolder));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<FolderEdit>(w, "folderEdit")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cbExt));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<ExtensionBox>(w, "extensionBox")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.F1));
-        // With F2 selected, Tab reaches F2 instead of F1.
-        w.F2->setChecked(true);
-        w.cbExt->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
+        // With the tags action selected, Tab reaches it instead of the first one.
+        Child<CaptionlessRadio>(w, "tagsChoice")->setChecked(true);
+        Child<ExtensionBox>(w, "extensionBox")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.F2));
-        QCOMPARE(w.btStart->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "tagsChoice")));
+        QCOMPARE(Child<FlatButton>(w, "startButton")->focusPolicy(), Qt::ClickFocus);
     }
 
     void startButtonFollowsTheFolderText()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         const QString dir = folder_->filePath(QStringLiteral("music"));
         QVERIFY(QDir().mkpath(dir));
         WriteFile(folder_->filePath(QStringLiteral("song.mp3")));
@@ -276,42 +330,42 @@ private slots:
             {QStringLiteral("/"), true},
         };
         for (const Case& c : cases) {
-            w.edFolder->setText(c.text);  // followed at once, before any tick
-            QVERIFY2(w.btStart->isEnabled() == c.enabled, qPrintable(c.text));
+            Child<FolderEdit>(w, "folderEdit")->setText(c.text);  // followed at once, before any tick
+            QVERIFY2(Child<FlatButton>(w, "startButton")->isEnabled() == c.enabled, qPrintable(c.text));
         }
     }
 
     void startButtonNoticesFileSystemChanges()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         // Without the slow safety timer: the watches along the path must report.
-        w.Timer1->stop();
+        Child<QTimer>(w, "folderCheckTimer")->stop();
         const QString base = folder_->path();
         const QString deep = base + QStringLiteral("/a/b");
-        w.edFolder->setText(deep);
-        QVERIFY(!w.btStart->isEnabled());
+        Child<FolderEdit>(w, "folderEdit")->setText(deep);
+        QVERIFY(!Child<FlatButton>(w, "startButton")->isEnabled());
         QVERIFY(QDir().mkdir(base + QStringLiteral("/a")));
         QVERIFY(QDir().mkdir(deep));
-        QTRY_VERIFY_WITH_TIMEOUT(w.btStart->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Child<FlatButton>(w, "startButton")->isEnabled(), 5000);
         // Renaming a folder above it, then bringing it back.
         QVERIFY(QDir().rename(base + QStringLiteral("/a"), base + QStringLiteral("/c")));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.btStart->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Child<FlatButton>(w, "startButton")->isEnabled(), 5000);
         QVERIFY(QDir().rename(base + QStringLiteral("/c"), base + QStringLiteral("/a")));
-        QTRY_VERIFY_WITH_TIMEOUT(w.btStart->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Child<FlatButton>(w, "startButton")->isEnabled(), 5000);
         // Replaced by a file of the same name.
         QVERIFY(QDir().rmdir(deep));
         WriteFile(deep);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.btStart->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Child<FlatButton>(w, "startButton")->isEnabled(), 5000);
         QVERIFY(QFile::remove(deep));
         QVERIFY(QDir().mkdir(deep));
-        QTRY_VERIFY_WITH_TIMEOUT(w.btStart->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Child<FlatButton>(w, "startButton")->isEnabled(), 5000);
     }
 
     void trailingSeparatorIsRemovedAndWrittenBack()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         const QString dir = folder_->path();
         WriteFile(dir + QStringLiteral("/ветер.mp3"));
         struct Case { QString typed; QString after; };
@@ -321,25 +375,57 @@ private slots:
             {dir, dir},
         };
         for (const Case& c : cases) {
-            w.edFolder->setText(c.typed);
-            QTest::mouseClick(w.btStart, Qt::LeftButton);
-            QCOMPARE(w.edFolder->text(), c.after);
+            Child<FolderEdit>(w, "folderEdit")->setText(c.typed);
+            QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+            QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), c.after);
         }
         QCOMPARE(Names(dir), QStringList({"veter.mp3"}));
+    }
+
+    // A folder whose name is not UTF-8 ("Музыка" in windows-1251, as old
+    // disks hold it) is addressed by its exact bytes: the start button
+    // follows it, a run renames inside it, and the box shows a replacement
+    // sign for each byte it cannot read.
+    void folderNameThatIsNotUtf8Works()
+    {
+        const std::string folder = toCore(folder_->path()) + "/\xcc\xf3\xe7\xfb\xea\xe0";
+        // Qt's own file names cannot hold such a name: made by its bytes.
+        QVERIFY(::mkdir(folder.c_str(), 0755) == 0);
+        std::ofstream(folder + "/ветер.mp3") << "audio";
+
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* box = Child<FolderEdit>(w, "folderEdit");
+        box->setText(fromCore(folder + "/"));
+        QVERIFY(Child<FlatButton>(w, "startButton")->isEnabled());
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QCOMPARE(toCore(box->text()), folder);  // the trailing separator went, the bytes stayed
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  1/1"));
+        std::error_code error;
+        QVERIFY(std::filesystem::exists(folder + "/veter.mp3", error));
+
+        // Shown as the same text with U+FFFD for each kept byte.
+        const QString kept = box->text();
+        const QImage withKeptBytes = box->grab().toImage();
+        box->setText(forDisplay(kept));
+        QVERIFY(box->text().contains(QChar(QChar::ReplacementCharacter)));
+        QCOMPARE(withKeptBytes, box->grab().toImage());
+        box->setText(kept);
     }
 
     void transliterationRunWithAnErrorBox()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString dir = folder_->path();
         for (const char* name : {"a.mp3", "а.mp3", "ветер.mp3", "Зима.MP3", "заметки.txt"}) {
             WriteFile(dir + QLatin1Char('/') + QString::fromUtf8(name));
         }
         BoxRecorder boxes;
-        w.edFolder->setText(dir);
-        QTest::mouseClick(w.btStart, Qt::LeftButton);
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
 
         // The Cyrillic "а.mp3" would become the existing Latin "a.mp3".
         QCOMPARE(boxes.boxes.size(), size_t(1));
@@ -353,29 +439,29 @@ private slots:
         QVERIFY(box.modal);
 
         QCOMPARE(Names(dir), QStringList({"Zima.MP3", "a.mp3", "veter.mp3", "а.mp3", "заметки.txt"}));
-        QVERIFY(w.status->isVisible());
-        QVERIFY(w.ProgressBar->isVisible());
-        QCOMPARE(w.status->text(), QStringLiteral("Файлов:  4/4"));
-        QCOMPARE(w.status->size(), w.status->sizeHint());
-        QCOMPARE(w.ProgressBar->value(), 100);
+        QVERIFY(Child<QLabel>(w, "statusLabel")->isVisible());
+        QVERIFY(Child<FlatGauge>(w, "progressGauge")->isVisible());
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  4/4"));
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->size(), Child<QLabel>(w, "statusLabel")->sizeHint());
+        QCOMPARE(Child<FlatGauge>(w, "progressGauge")->value(), 100);
     }
 
     void runOverAFolderWithoutMatchesHidesTheStatus()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         w.SetStatusVisible(true);
-        w.edFolder->setText(folder_->path());
-        QTest::mouseClick(w.btStart, Qt::LeftButton);
-        QVERIFY(w.status->isHidden());
-        QVERIFY(w.ProgressBar->isHidden());
-        QCOMPARE(w.status->text(), QStringLiteral("Файлов:  0/0"));
+        Child<FolderEdit>(w, "folderEdit")->setText(folder_->path());
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QVERIFY(Child<QLabel>(w, "statusLabel")->isHidden());
+        QVERIFY(Child<FlatGauge>(w, "progressGauge")->isHidden());
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  0/0"));
     }
 
     void tagRunAsksWhenTagsDisagree()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString dir = folder_->path();
         WriteFile(dir + "/one.mp3", Id3v23("Artist2", "Title2") + "audio" + Id3v1("Artist1", "Title1"));
@@ -385,12 +471,12 @@ private slots:
         WriteFile(dir + "/five.mp3", QByteArray("audio") + Id3v1("Solo", "Tune"));
         WriteFile(dir + "/six.mp3", Id3v23("Same", "Name") + "audio" + Id3v1("Same", "Name"));
 
-        QTest::mouseClick(w.Label2, Qt::LeftButton);
-        QVERIFY(w.F2->isChecked());
+        QTest::mouseClick(Child<ClickLabel>(w, "tagsLabel"), Qt::LeftButton);
+        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked());
         QuestionAnswerer answerer({{"one.mp3", 1}, {"two.mp3", 2}});
         BoxRecorder boxes;
-        w.edFolder->setText(dir);
-        QTest::mouseClick(w.btStart, Qt::LeftButton);
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
 
         QCOMPARE(answerer.asked, QStringList({"one.mp3", "two.mp3"}));
         QVERIFY(answerer.startedWithTwo);
@@ -402,57 +488,57 @@ private slots:
         QCOMPARE(Names(dir), QStringList({"Artist1 - Title1.mp3", "Band2 - Song2.mp3",
                                           "Same - Name.mp3", "Solo - Tune.mp3", "four.mp3",
                                           "three.mp3"}));
-        QCOMPARE(w.status->text(), QStringLiteral("Файлов:  6/6"));
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  6/6"));
     }
 
     void labelsSelectTheirActions()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.Label2, Qt::LeftButton);
-        QVERIFY(w.F2->isChecked() && !w.F1->isChecked());
-        QTest::mouseClick(w.Label2, Qt::LeftButton);
-        QVERIFY(w.F2->isChecked() && !w.F1->isChecked());
-        QTest::mouseClick(w.Label1, Qt::LeftButton);
-        QVERIFY(w.F1->isChecked() && !w.F2->isChecked());
-        QTest::mouseClick(w.F2, Qt::LeftButton);
-        QVERIFY(w.F2->isChecked());
-        QTest::mouseClick(w.F2, Qt::LeftButton);
-        QVERIFY(w.F2->isChecked() && !w.F1->isChecked());
+        QTest::mouseClick(Child<ClickLabel>(w, "tagsLabel"), Qt::LeftButton);
+        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked() && !Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
+        QTest::mouseClick(Child<ClickLabel>(w, "tagsLabel"), Qt::LeftButton);
+        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked() && !Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
+        QTest::mouseClick(Child<ClickLabel>(w, "transliterateLabel"), Qt::LeftButton);
+        QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked() && !Child<CaptionlessRadio>(w, "tagsChoice")->isChecked());
+        QTest::mouseClick(Child<CaptionlessRadio>(w, "tagsChoice"), Qt::LeftButton);
+        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked());
+        QTest::mouseClick(Child<CaptionlessRadio>(w, "tagsChoice"), Qt::LeftButton);
+        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked() && !Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
         // The dialog's pair is a group of its own.
-        QVERIFY(p.fmQuestion->T2->isChecked());
-        QTest::mouseClick(w.F1, Qt::LeftButton);
-        QVERIFY(p.fmQuestion->T2->isChecked());
+        QVERIFY(Child<CaptionRadio>(*p.questionDialog, "version2Choice")->isChecked());
+        QTest::mouseClick(Child<CaptionlessRadio>(w, "transliterateChoice"), Qt::LeftButton);
+        QVERIFY(Child<CaptionRadio>(*p.questionDialog, "version2Choice")->isChecked());
     }
 
     void progressAndStatusThroughTheRunView()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         w.SetProgress(150);
-        QCOMPARE(w.ProgressBar->text(), QStringLiteral("100 %"));
+        QCOMPARE(Child<FlatGauge>(w, "progressGauge")->text(), QStringLiteral("100 %"));
         w.SetProgress(-5);
-        QCOMPARE(w.ProgressBar->text(), QStringLiteral("0 %"));
+        QCOMPARE(Child<FlatGauge>(w, "progressGauge")->text(), QStringLiteral("0 %"));
         w.SetStatusText("Файлов:  12/300");
-        QCOMPARE(w.status->text(), QStringLiteral("Файлов:  12/300"));
-        QCOMPARE(w.status->size(), w.status->sizeHint());
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  12/300"));
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->size(), Child<QLabel>(w, "statusLabel")->sizeHint());
         w.SetStatusVisible(true);
-        QVERIFY(w.status->isVisible() && w.ProgressBar->isVisible());
+        QVERIFY(Child<QLabel>(w, "statusLabel")->isVisible() && Child<FlatGauge>(w, "progressGauge")->isVisible());
         w.SetStatusVisible(false);
-        QVERIFY(w.status->isHidden() && w.ProgressBar->isHidden());
+        QVERIFY(Child<QLabel>(w, "statusLabel")->isHidden() && Child<FlatGauge>(w, "progressGauge")->isHidden());
     }
 
     void browsingSetsTheFolderAndRemembersTheHighlight()
     {
         Program p;
-        TfmMain& w = p.fmMain;
+        MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
         const QString dir = QDir(folder_->path()).canonicalPath();
         const QString inner = dir + QStringLiteral("/inner");
         QVERIFY(QDir().mkpath(inner));
-        w.edFolder->setText(QStringLiteral("typed"));
-        w.edFolder->setFocus();
+        Child<FolderEdit>(w, "folderEdit")->setText(QStringLiteral("typed"));
+        Child<FolderEdit>(w, "folderEdit")->setFocus();
 
         // Ctrl+O opens the browser; nothing is highlighted at the first browse.
         QString title;
@@ -462,42 +548,42 @@ private slots:
             auto* browser = qobject_cast<quillow::ui::FolderBrowser*>(modal);
             QVERIFY(browser != nullptr);
             title = browser->windowTitle();
-            highlightedAtStart = browser->HighlightedPath();
+            highlightedAtStart = browser->highlightedPath();
             okAtStart = browser->okButton()->isEnabled();
-            browser->Highlight(inner);
+            browser->highlight(inner);
             QVERIFY(browser->okButton()->isEnabled());
             QCOMPARE(browser->statusLine()->text(), inner);
             browser->okButton()->click();
         });
-        QTest::keyClick(w.edFolder, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(Child<FolderEdit>(w, "folderEdit"), Qt::Key_O, Qt::ControlModifier);
         QVERIFY(*first);
         QCOMPARE(title, QStringLiteral("Выберите папку с файлами"));
         QCOMPARE(highlightedAtStart, QString());
         QVERIFY(!okAtStart);
-        QCOMPARE(w.edFolder->text(), QDir::toNativeSeparators(inner));
-        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.F1));
-        QVERIFY(w.F1->isChecked());
+        QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), QDir::toNativeSeparators(inner));
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
+        QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
 
         // Cancel leaves the text; the next browse starts on the last highlight,
         // not on the box's text.
-        w.edFolder->setText(dir);
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
         QString preselected;
         auto second = AnswerNextModal([&](QWidget* modal) {
             auto* browser = qobject_cast<quillow::ui::FolderBrowser*>(modal);
             QVERIFY(browser != nullptr);
-            preselected = browser->HighlightedPath();
-            browser->Highlight(QStringLiteral("/"));
+            preselected = browser->highlightedPath();
+            browser->highlight(QStringLiteral("/"));
             browser->reject();
         });
-        w.edFolder->setFocus();
-        const auto buttons = w.edFolder->actions();
+        Child<FolderEdit>(w, "folderEdit")->setFocus();
+        const auto buttons = Child<FolderEdit>(w, "folderEdit")->actions();
         QCOMPARE(buttons.size(), 1);
         buttons[0]->trigger();
         QVERIFY(*second);
         QCOMPARE(preselected, QDir::toNativeSeparators(inner));
-        QCOMPARE(w.edFolder->text(), dir);
-        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.F1));
-        QCOMPARE(w.LastBrowsedFolder(), QStringLiteral("/"));
+        QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), dir);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
+        QCOMPARE(w.lastBrowsedFolder(), QStringLiteral("/"));
 
         // The root keeps its separator when chosen.
         auto third = AnswerNextModal([&](QWidget* modal) {
@@ -507,7 +593,7 @@ private slots:
         });
         buttons[0]->trigger();
         QVERIFY(*third);
-        QCOMPARE(w.edFolder->text(), QStringLiteral("/"));
+        QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), QStringLiteral("/"));
     }
 
     void closingFreesTheReadersBeforeStoringTheList()
@@ -515,11 +601,11 @@ private slots:
         WatchingStore store;
         {
             Program p(&store);
-            store.window = &p.fmMain;
-            QVERIFY(QTest::qWaitForWindowExposed(&p.fmMain));
-            QVERIFY(p.fmMain.HasTagReaders());
-            QVERIFY(p.fmMain.close());
-            QVERIFY(!p.fmMain.HasTagReaders());
+            store.window = &p.mainWindow;
+            QVERIFY(QTest::qWaitForWindowExposed(&p.mainWindow));
+            QVERIFY(p.mainWindow.hasTagReaders());
+            QVERIFY(p.mainWindow.close());
+            QVERIFY(!p.mainWindow.hasTagReaders());
         }
         QCOMPARE(store.stores, 1);
         QVERIFY(!store.readersAliveAtStore);
@@ -530,15 +616,15 @@ private slots:
     {
         FailingStore store;
         Program p(&store);
-        QVERIFY(QTest::qWaitForWindowExposed(&p.fmMain));
+        QVERIFY(QTest::qWaitForWindowExposed(&p.mainWindow));
         BoxRecorder boxes;
-        QVERIFY(p.fmMain.close());
+        QVERIFY(p.mainWindow.close());
         QCOMPARE(boxes.boxes.size(), size_t(1));
         QCOMPARE(boxes.boxes[0].title, QStringLiteral("Quillow"));
         QCOMPARE(boxes.boxes[0].text, QStringLiteral("Failed to set data for 'Extensions'"));
         QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
-        QVERIFY(!p.fmMain.isVisible());
-        QVERIFY(!p.fmMain.HasTagReaders());
+        QVERIFY(!p.mainWindow.isVisible());
+        QVERIFY(!p.mainWindow.hasTagReaders());
     }
 
     void firstCloseStoresTheLayoutList()
@@ -546,8 +632,8 @@ private slots:
         QVERIFY(!QFile::exists(SettingsFile()));
         {
             Program p;
-            QVERIFY(QTest::qWaitForWindowExposed(&p.fmMain));
-            p.fmMain.close();
+            QVERIFY(QTest::qWaitForWindowExposed(&p.mainWindow));
+            p.mainWindow.close();
         }
         QVERIFY(QFile::exists(SettingsFile()));
         QVERIFY(SettingsFile().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));

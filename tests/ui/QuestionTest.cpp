@@ -4,8 +4,11 @@
 
 #include "TestSupport.h"
 #include "Widgets.h"
-#include "unQuestion.h"
+#include "TagVersionDialog.h"
+#include "CoreText.h"
 
+using quillow::test::Child;
+using namespace quillow::ui;
 using quillow::test::AnswerNextModal;
 
 class QuestionTest : public QObject {
@@ -13,21 +16,20 @@ class QuestionTest : public QObject {
 
 private:
     // Asks one question; `answer` runs while the dialog is open and closes it.
-    int Ask(TfmQuestion& dialog, std::function<void(TfmQuestion&)> answer,
+    int Ask(TagVersionDialog& dialog, std::function<void(TagVersionDialog&)> answer,
             const QString& artist2 = QStringLiteral("Artist 2"))
     {
         auto answered = AnswerNextModal([&](QWidget* modal) {
             QCOMPARE(modal, static_cast<QWidget*>(&dialog));
             answer(dialog);
         });
-        const int result = dialog.AskTagVersion(QStringLiteral("Song.mp3"), QStringLiteral("Artist 1"),
-                                                QStringLiteral("Title 1"), artist2,
-                                                QStringLiteral("Title 2"));
+        const int result = dialog.ask(quillow::frontend::MakeQuestionTexts(
+            "Song.mp3", "Artist 1", "Title 1", toCore(artist2), "Title 2"));
         [&] { QVERIFY(*answered); }();
         return result;
     }
 
-    static void CloseBox(TfmQuestion& dialog)
+    static void CloseBox(TagVersionDialog& dialog)
     {
         // The title bar's close box: a close request to the window.
         QCloseEvent close;
@@ -37,20 +39,20 @@ private:
 private slots:
     void layoutAndTexts()
     {
-        TfmQuestion dialog;
+        TagVersionDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Версия ID3-тэгов"));
         QCOMPARE(dialog.size(), QSize(330, 274));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-        QCOMPARE(dialog.T1->text(), QStringLiteral("  ID3-тэги, версия 1.x: "));
-        QCOMPARE(dialog.T2->text(), QStringLiteral("  ID3-тэги, версия 2.x: "));
-        QCOMPARE(dialog.btStart->text(), QStringLiteral("OK"));
-        QCOMPARE(dialog.lbFilename->text(), QStringLiteral("Skazka.mp3"));
-        QVERIFY(dialog.T2->isChecked());
-        QCOMPARE(dialog.btStart->geometry(), QRect(128, 235, 75, 26));
-        QCOMPARE(dialog.T1->geometry(), QRect(12, 82, 165, 25));
-        QCOMPARE(dialog.T2->geometry(), QRect(12, 146, 171, 25));
-        QCOMPARE(dialog.lbArtist1->pos(), QPoint(35, 107));
-        QCOMPARE(dialog.lbTitle2->pos(), QPoint(35, 189));
+        QCOMPARE(Child<CaptionRadio>(dialog, "version1Choice")->text(), QStringLiteral("  ID3-тэги, версия 1.x: "));
+        QCOMPARE(Child<CaptionRadio>(dialog, "version2Choice")->text(), QStringLiteral("  ID3-тэги, версия 2.x: "));
+        QCOMPARE(Child<FlatButton>(dialog, "okButton")->text(), QStringLiteral("OK"));
+        QCOMPARE(Child<QLabel>(dialog, "fileNameLabel")->text(), QStringLiteral("Skazka.mp3"));
+        QVERIFY(Child<CaptionRadio>(dialog, "version2Choice")->isChecked());
+        QCOMPARE(Child<FlatButton>(dialog, "okButton")->geometry(), QRect(128, 235, 75, 26));
+        QCOMPARE(Child<CaptionRadio>(dialog, "version1Choice")->geometry(), QRect(12, 82, 165, 25));
+        QCOMPARE(Child<CaptionRadio>(dialog, "version2Choice")->geometry(), QRect(12, 146, 171, 25));
+        QCOMPARE(Child<QLabel>(dialog, "artist1Label")->pos(), QPoint(35, 107));
+        QCOMPARE(Child<QLabel>(dialog, "title2Label")->pos(), QPoint(35, 189));
         // Every fixed text fits inside the dialog.
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
             QVERIFY2(label->x() + label->sizeHint().width() <= dialog.width(),
@@ -61,15 +63,15 @@ private slots:
 
     void fiveLabelsShowTheQuestionExactly()
     {
-        TfmQuestion dialog;
+        TagVersionDialog dialog;
         QStringList seen;
         auto answered = AnswerNextModal([&](QWidget*) {
-            seen = {dialog.lbFilename->text(), dialog.lbArtist1->text(), dialog.lbTitle1->text(),
-                    dialog.lbArtist2->text(), dialog.lbTitle2->text()};
-            dialog.btStart->click();
+            seen = {Child<QLabel>(dialog, "fileNameLabel")->text(), Child<QLabel>(dialog, "artist1Label")->text(), Child<QLabel>(dialog, "title1Label")->text(),
+                    Child<QLabel>(dialog, "artist2Label")->text(), Child<QLabel>(dialog, "title2Label")->text()};
+            Child<FlatButton>(dialog, "okButton")->click();
         });
-        dialog.AskTagVersion(QStringLiteral("Ветер <b>&.mp3"), QStringLiteral("Кино"),
-                             QStringLiteral("Группа крови"), QString(), QStringLiteral("  x  "));
+        dialog.ask(quillow::frontend::MakeQuestionTexts("Ветер <b>&.mp3", "Кино", "Группа крови", "",
+                                                        "  x  "));
         QVERIFY(*answered);
         const QStringList expected = {
             QStringLiteral("Ветер <b>&.mp3"),
@@ -81,65 +83,65 @@ private slots:
         QCOMPARE(seen, expected);
         QCOMPARE(QStringLiteral("Исполнитель:     ").size(), 17);
         QCOMPARE(QStringLiteral("Название:           ").size(), 20);
-        for (QLabel* label : {dialog.lbFilename, dialog.lbArtist1, dialog.lbTitle2}) {
+        for (QLabel* label : {Child<QLabel>(dialog, "fileNameLabel"), Child<QLabel>(dialog, "artist1Label"), Child<QLabel>(dialog, "title2Label")}) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
         }
     }
 
     void answersFollowTheSelectionHoweverClosed()
     {
-        TfmQuestion dialog;
+        TagVersionDialog dialog;
         // OK with version 2 left selected.
-        QCOMPARE(Ask(dialog, [](TfmQuestion& d) { d.btStart->click(); }), 2);
+        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) { Child<FlatButton>(d, "okButton")->click(); }), 2);
         // Version 1 chosen, then the close box.
-        QCOMPARE(Ask(dialog, [](TfmQuestion& d) {
-                     QTest::mouseClick(d.T1, Qt::LeftButton);
-                     QVERIFY(d.T1->isChecked());
+        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) {
+                     QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"), Qt::LeftButton);
+                     QVERIFY(Child<CaptionRadio>(d, "version1Choice")->isChecked());
                      CloseBox(d);
                  }),
                  1);
         // Version 1 chosen, then OK.
-        QCOMPARE(Ask(dialog, [](TfmQuestion& d) {
-                     QTest::mouseClick(d.T1, Qt::LeftButton);
-                     d.btStart->click();
+        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) {
+                     QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"), Qt::LeftButton);
+                     Child<FlatButton>(d, "okButton")->click();
                  }),
                  1);
         // Nothing touched, close box.
-        QCOMPARE(Ask(dialog, [](TfmQuestion& d) { CloseBox(d); }), 2);
+        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) { CloseBox(d); }), 2);
     }
 
     void everyOpeningStartsWithVersionTwo()
     {
-        TfmQuestion dialog;
-        QCOMPARE(Ask(dialog, [](TfmQuestion& d) {
-                     d.T1->setChecked(true);
-                     d.btStart->click();
+        TagVersionDialog dialog;
+        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) {
+                     Child<CaptionRadio>(d, "version1Choice")->setChecked(true);
+                     Child<FlatButton>(d, "okButton")->click();
                  }),
                  1);
-        QVERIFY(dialog.T1->isChecked());  // kept while hidden
+        QVERIFY(Child<CaptionRadio>(dialog, "version1Choice")->isChecked());  // kept while hidden
         bool startedWithTwo = false;
-        Ask(dialog, [&](TfmQuestion& d) {
-            startedWithTwo = d.T2->isChecked() && !d.T1->isChecked();
-            d.btStart->click();
+        Ask(dialog, [&](TagVersionDialog& d) {
+            startedWithTwo = Child<CaptionRadio>(d, "version2Choice")->isChecked() && !Child<CaptionRadio>(d, "version1Choice")->isChecked();
+            Child<FlatButton>(d, "okButton")->click();
         });
         QVERIFY(startedWithTwo);
     }
 
     void enterAndEscapeDoNothing()
     {
-        TfmQuestion dialog;
+        TagVersionDialog dialog;
         bool stillOpen = false;
-        QCOMPARE(Ask(dialog, [&](TfmQuestion& d) {
-                     QTest::mouseClick(d.T1, Qt::LeftButton);
-                     for (QWidget* target : {static_cast<QWidget*>(&d), static_cast<QWidget*>(d.btStart),
-                                             static_cast<QWidget*>(d.T1)}) {
+        QCOMPARE(Ask(dialog, [&](TagVersionDialog& d) {
+                     QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"), Qt::LeftButton);
+                     for (QWidget* target : {static_cast<QWidget*>(&d), static_cast<QWidget*>(Child<FlatButton>(d, "okButton")),
+                                             static_cast<QWidget*>(Child<CaptionRadio>(d, "version1Choice"))}) {
                          target->setFocus();
                          QTest::keyClick(target, Qt::Key_Return);
                          QTest::keyClick(target, Qt::Key_Enter);
                          QTest::keyClick(target, Qt::Key_Escape);
                      }
                      stillOpen = d.isVisible();
-                     d.btStart->click();
+                     Child<FlatButton>(d, "okButton")->click();
                  }),
                  1);
         QVERIFY(stillOpen);
@@ -147,11 +149,11 @@ private slots:
 
     void spaceSelectsTheFocusedVersion()
     {
-        TfmQuestion dialog;
-        QCOMPARE(Ask(dialog, [](TfmQuestion& d) {
-                     d.T1->setFocus();
-                     QTest::keyClick(d.T1, Qt::Key_Space);
-                     d.btStart->click();
+        TagVersionDialog dialog;
+        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) {
+                     Child<CaptionRadio>(d, "version1Choice")->setFocus();
+                     QTest::keyClick(Child<CaptionRadio>(d, "version1Choice"), Qt::Key_Space);
+                     Child<FlatButton>(d, "okButton")->click();
                  }),
                  1);
     }
@@ -163,47 +165,62 @@ private slots:
         owner.move(100, 100);
         owner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
-        TfmQuestion dialog(&owner);
+        TagVersionDialog dialog(&owner);
         QWidget* focused = nullptr;
         QPoint firstCentre;
-        Ask(dialog, [&](TfmQuestion& d) {
+        Ask(dialog, [&](TagVersionDialog& d) {
             focused = d.focusWidget();
             firstCentre = d.geometry().center();
             d.move(d.pos() + QPoint(37, 21));
-            d.btStart->click();
+            Child<FlatButton>(d, "okButton")->click();
         });
-        QCOMPARE(focused, static_cast<QWidget*>(dialog.btStart));
+        QCOMPARE(focused, static_cast<QWidget*>(Child<FlatButton>(dialog, "okButton")));
         QVERIFY((firstCentre - owner.geometry().center()).manhattanLength() < 40);
         QPoint secondCentre;
-        Ask(dialog, [&](TfmQuestion& d) {
+        Ask(dialog, [&](TagVersionDialog& d) {
             secondCentre = d.geometry().center();
-            QTest::mouseClick(d.T1, Qt::LeftButton);  // the focus moves to T1
+            QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"), Qt::LeftButton);  // the focus moves to version 1
             CloseBox(d);
         });
         QCOMPARE(secondCentre, firstCentre + QPoint(37, 21));
         // The focus comes back to the control that had it last.
-        Ask(dialog, [&](TfmQuestion& d) {
+        Ask(dialog, [&](TagVersionDialog& d) {
             focused = d.focusWidget();
-            d.btStart->click();
+            Child<FlatButton>(d, "okButton")->click();
         });
-        QCOMPARE(focused, static_cast<QWidget*>(dialog.T1));
+        QCOMPARE(focused, static_cast<QWidget*>(Child<CaptionRadio>(dialog, "version1Choice")));
     }
 
-    void longLinesAreCutNotWrappedAndTheDialogKeepsItsSize()
+    // A line wider than the dialog ends in an ellipsis at the dialog's edge
+    // (no letter cut in half), is not wrapped, and the dialog keeps its size.
+    void longLinesEndInAnEllipsis_data()
     {
-        TfmQuestion dialog;
-        const QString longArtist(200, QLatin1Char('W'));
-        int lineHeight = 0;
-        int lineWidth = 0;
-        Ask(dialog, [&](TfmQuestion& d) {
-            lineHeight = d.lbArtist2->height();
-            lineWidth = d.lbArtist2->width();
-            d.btStart->click();
-        }, longArtist);
+        QTest::addColumn<QString>("artist");
+        QTest::newRow("latin") << QString(200, QLatin1Char('W'));
+        QTest::newRow("cyrillic words") << QStringLiteral("Государственный академический симфонический оркестр России");
+        QTest::newRow("one long word") << QString(80, QChar(0x0416));
+    }
+
+    void longLinesEndInAnEllipsis()
+    {
+        QFETCH(QString, artist);
+        TagVersionDialog dialog;
+        QString shown;
+        QRect place;
+        int titleHeight = 0;
+        Ask(dialog, [&](TagVersionDialog& d) {
+            auto* line = Child<QLabel>(d, "artist2Label");
+            shown = line->text();
+            place = line->geometry();
+            titleHeight = Child<QLabel>(d, "title2Label")->height();
+            QVERIFY(!line->wordWrap());
+            Child<FlatButton>(d, "okButton")->click();
+        }, artist);
         QCOMPARE(dialog.size(), QSize(330, 274));
-        QVERIFY(lineWidth > dialog.width());
-        QCOMPARE(lineHeight, dialog.lbTitle2->height());
-        QVERIFY(!dialog.lbArtist2->wordWrap());
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("Исполнитель:     ") + artist.left(3)));
+        QVERIFY2(place.right() < dialog.width(), qPrintable(shown));
+        QCOMPARE(place.height(), titleHeight);
     }
 };
 

@@ -13,12 +13,14 @@
 
 #include <cstdlib>
 
+#include "CoreText.h"
 #include "ExtensionList.h"
 #include "Widgets.h"
 #include "TestSupport.h"
-#include "unMain.h"
-#include "unQuestion.h"
+#include "MainWindow.h"
+#include "TagVersionDialog.h"
 
+using quillow::test::Child;
 using quillow::test::BoxRecorder;
 using namespace quillow::ui;
 
@@ -51,6 +53,21 @@ void WriteSettingsFile(const QByteArray& bytes)
     file.write(bytes);
 }
 
+QStringList Parsed(const QString& text)
+{
+    QStringList items;
+    for (const std::string& item : quillow::frontend::ParseExtensionText(toCore(text))) {
+        items << fromCore(item);
+    }
+    return items;
+}
+
+QByteArray SettingsFileBytes()
+{
+    QFile file(SettingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QStringList Items(const QComboBox* box)
 {
     QStringList items;
@@ -63,12 +80,12 @@ QStringList Items(const QComboBox* box)
 struct Program {
     Program()
     {
-        fmQuestion = new TfmQuestion(&fmMain);
-        fmMain.SetQuestionDialog(fmQuestion);
-        fmMain.show();
+        questionDialog = new TagVersionDialog(&mainWindow);
+        mainWindow.setQuestionDialog(questionDialog);
+        mainWindow.show();
     }
-    TfmMain fmMain;
-    TfmQuestion* fmQuestion;
+    MainWindow mainWindow;
+    TagVersionDialog* questionDialog;
 };
 
 // Starts the program, checks that its window opened with the box showing
@@ -86,19 +103,19 @@ Outcome StartAndClose()
     BoxRecorder boxes;
     {
         Program p;
-        if (!QTest::qWaitForWindowExposed(&p.fmMain)) {
+        if (!QTest::qWaitForWindowExposed(&p.mainWindow)) {
             qWarning("window not exposed");
         }
         QTest::qWait(20);
         for (const auto& box : boxes.boxes) {
             outcome.atStart << box.text;
         }
-        outcome.items = Items(p.fmMain.cbExt);
-        if (!p.fmMain.isVisible() || p.fmMain.cbExt->currentText() != QStringLiteral("mp3")) {
+        outcome.items = Items(Child<ExtensionBox>(p.mainWindow, "extensionBox"));
+        if (!p.mainWindow.isVisible() || Child<ExtensionBox>(p.mainWindow, "extensionBox")->currentText() != QStringLiteral("mp3")) {
             outcome.items << QStringLiteral("<window not shown with mp3>");
         }
         const auto before = boxes.boxes.size();
-        p.fmMain.close();
+        p.mainWindow.close();
         QTest::qWait(20);
         for (auto i = before; i < boxes.boxes.size(); ++i) {
             outcome.atClose << boxes.boxes[i].text;
@@ -153,7 +170,9 @@ private slots:
 
     // Whatever the file holds, the window opens; at most the read error or
     // the type error is shown, once; the layout items stay unless a list was
-    // read; closing stores the list in a sound file without a message.
+    // read. Closing stores the list in a sound file without a message, unless
+    // the file holds a list that could not be read: then the file is left
+    // exactly as it was.
     void corruptSettingsFileOpensTheWindow()
     {
         QByteArray garbage;
@@ -182,6 +201,7 @@ private slots:
         for (const Case& c : cases) {
             init();
             WriteSettingsFile(c.bytes);
+            const QByteArray before = SettingsFileBytes();
             const Outcome o = StartAndClose();
             QVERIFY2(!o.items.contains(QStringLiteral("<window not shown with mp3>")), c.what);
             QVERIFY2(o.atStart.size() <= 1, c.what);
@@ -189,14 +209,53 @@ private slots:
                 QVERIFY2(o.atStart[0] == kInvalidType || o.atStart[0] == kFailedGet, c.what);
                 QVERIFY2(o.items == kLayout, c.what);
             }
-            // Closing writes a sound file over the damaged one; that is no
-            // failure to report.
             QVERIFY2(o.atClose.isEmpty(), c.what);
+            if (o.atStart == QStringList{kFailedGet}) {
+                QVERIFY2(SettingsFileBytes() == before, c.what);
+                continue;
+            }
+            // Otherwise a sound file replaces the damaged one.
             QSettings reread(SettingsPath(), QSettings::IniFormat);
             QVERIFY2(reread.status() == QSettings::NoError, c.what);
-            QVERIFY2(ParseExtensionText(reread.value(QStringLiteral("1.1/Extensions")).toString()) ==
+            QVERIFY2(Parsed(reread.value(QStringLiteral("1.1/Extensions")).toString()) ==
                          (o.atStart.isEmpty() ? o.items : kLayout),
                      c.what);
+        }
+    }
+
+    // A syntax error elsewhere in the file hides neither the stored list
+    // nor, at close, does it make the window write the layout's items over
+    // it: the list read is the list kept.
+    void syntaxErrorElsewhereKeepsTheStoredList_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");  // whether Qt can read the value at all
+        QTest::newRow("unclosed group before")
+            << QByteArray("[other\nx=1\n[1.1]\nExtensions=ogg\\r\\nmp3\\r\\n\n") << true;
+        QTest::newRow("unclosed group after")
+            << QByteArray("[1.1]\nExtensions=ogg\\r\\nmp3\\r\\n\n[other\nx=1\n") << true;
+        QTest::newRow("open quote before")
+            << QByteArray("[other]\nx=\"\\q\n[1.1]\nExtensions=ogg\\r\\nmp3\\r\\n\n") << false;
+    }
+
+    void syntaxErrorElsewhereKeepsTheStoredList()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        WriteSettingsFile(bytes);
+        const QByteArray before = SettingsFileBytes();
+        const Outcome o = StartAndClose();
+        QVERIFY(o.atClose.isEmpty());
+        if (readable) {
+            QCOMPARE(o.atStart, QStringList());
+            QCOMPARE(o.items, (QStringList{"ogg", "mp3"}));
+            QSettings reread(SettingsPath(), QSettings::IniFormat);
+            QCOMPARE(Parsed(reread.value(QStringLiteral("1.1/Extensions")).toString()),
+                     (QStringList{"ogg", "mp3"}));
+        } else {
+            // Qt could not read the value: the message, and the file untouched.
+            QCOMPARE(o.atStart, QStringList{kFailedGet});
+            QCOMPARE(SettingsFileBytes(), before);
         }
     }
 

@@ -17,6 +17,18 @@
 
 namespace quillow::test {
 
+// The control of a window by its object name; a missing one ends the test
+// program with the name, rather than a crash on a null pointer.
+template <typename T>
+T* Child(const QObject& window, const char* name)
+{
+    T* child = window.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) {
+        qFatal("no control named %s of that type", name);
+    }
+    return child;
+}
+
 // Calls `answer` with the first modal window that opens from now on (it must
 // close it); a window open longer than `timeoutMs` without one is rejected so
 // a test never hangs. Returns a flag that tells whether `answer` ran.

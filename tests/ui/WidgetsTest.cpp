@@ -7,12 +7,23 @@
 #include <QUrl>
 
 #include "ErrorBox.h"
+#include "FolderBrowser.h"
+#include <QPushButton>
 #include "Pictures.h"
 #include "Style.h"
 #include "TestSupport.h"
 #include "Widgets.h"
 
+using quillow::test::Child;
 using namespace quillow::ui;
+
+namespace {
+const QColor kGaugeBar = toQColor(quillow::frontend::kGaugeBar);
+const QColor kGaugeBorder = toQColor(quillow::frontend::kGaugeBorder);
+const QColor kWindowWhite = toQColor(quillow::frontend::kWindowWhite);
+const QColor kButtonFace = toQColor(quillow::frontend::kButtonFace);
+const QColor kVisitedLink = toQColor(quillow::frontend::kVisitedLink);
+}  // namespace
 
 class MailHandler : public QObject {
     Q_OBJECT
@@ -68,51 +79,51 @@ private slots:
         QVERIFY(blueOverBackground);
     }
 
-    void picturesHaveTheirSizesAndTheBackgroundItsColour()
+    // Qt shows the front end's pixels unchanged, transparency included.
+    void picturesAreTheFrontEndsPixels()
     {
-        QCOMPARE(IconImage().size(), QSize(32, 32));
-        QCOMPARE(FolderGlyphImage().size(), QSize(16, 16));
-        const QImage background = BackgroundImage();
-        QCOMPARE(background.size(), QSize(750, 600));
-        // Medium blue on average, about RGB(23, 154, 210), and not flat.
-        double sum[3] = {0, 0, 0};
-        QSet<QRgb> colours;
-        for (int y = 0; y < background.height(); ++y) {
-            for (int x = 0; x < background.width(); ++x) {
-                const QRgb p = background.pixel(x, y);
-                sum[0] += qRed(p);
-                sum[1] += qGreen(p);
-                sum[2] += qBlue(p);
-                colours.insert(p);
+        const quillow::frontend::RgbaImage icon = quillow::frontend::IconPicture(32);
+        const QImage shown = iconPixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
+        QCOMPARE(shown.size(), QSize(32, 32));
+        for (const QPoint p : {QPoint(0, 0), QPoint(16, 1), QPoint(5, 16), QPoint(14, 15)}) {
+            const std::uint8_t* want = icon.Pixel(p.x(), p.y());
+            const QColor got = shown.pixelColor(p);
+            QCOMPARE(got.alpha(), int(want[3]));
+            if (want[3] == 255) {
+                QCOMPARE(got, QColor(want[0], want[1], want[2]));
             }
         }
-        const double n = double(background.width()) * background.height();
-        QVERIFY(qAbs(sum[0] / n - 23) < 6);
-        QVERIFY(qAbs(sum[1] / n - 154) < 6);
-        QVERIFY(qAbs(sum[2] / n - 210) < 6);
-        QVERIFY(colours.size() > 50);
+        const QImage background = backgroundPixmap().toImage();
+        QCOMPARE(background.size(), QSize(750, 600));
+        const std::uint8_t* corner = quillow::frontend::BackgroundPicture().Pixel(749, 599);
+        QCOMPARE(QColor(background.pixel(749, 599)), QColor(corner[0], corner[1], corner[2]));
     }
 
-    void errorBoxTextAppendsFullStopOnlyAfterLaterCharacters()
+    // The interface is Russian on every machine, translations or none.
+    void folderBrowserButtonsAreRussian()
     {
-        struct Case { const char* message; const char* shown; };
-        const Case cases[] = {
-            {"Invalid data type for 'Extensions'", "Invalid data type for 'Extensions'"},
-            {"Unable to insert a line", "Unable to insert a line."},
-            {"Done.", "Done."},
-            {"Range -", "Range -"},
-            {"Ошибка", "Ошибка."},
-            {"", ""},
-        };
-        for (const Case& c : cases) {
-            QCOMPARE(ErrorBoxText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown));
+        FolderBrowser browser(QStringLiteral("Выберите папку с файлами"), nullptr);
+        QStringList texts;
+        for (QPushButton* button : browser.findChildren<QPushButton*>()) {
+            texts << button->text();
         }
+        texts.sort();
+        QCOMPARE(texts, (QStringList{QStringLiteral("ОК"), QStringLiteral("Отмена")}));
+        QCOMPARE(browser.okButton()->text(), QStringLiteral("\u041E\u041A"));  // Cyrillic О and К
+    }
+
+    void errorBoxShowsTheMessageByTheFullStopRule()
+    {
+        quillow::test::BoxRecorder recorder;
+        runHandler(nullptr, [] { throw HandlerError("Disk full"); });
+        QCOMPARE(recorder.boxes.size(), size_t(1));
+        QCOMPARE(recorder.boxes[0].text, QStringLiteral("Disk full."));
     }
 
     void applicationErrorBoxIsModalCriticalWithOneButton()
     {
         quillow::test::BoxRecorder recorder;
-        RunHandler(nullptr, [] { throw HandlerError("Failed to set data for 'Extensions'"); });
+        runHandler(nullptr, [] { throw HandlerError("Failed to set data for 'Extensions'"); });
         QCOMPARE(recorder.boxes.size(), size_t(1));
         const auto& box = recorder.boxes[0];
         QCOMPARE(box.title, QStringLiteral("Quillow"));
@@ -180,7 +191,7 @@ private slots:
     {
         QWidget window;
         QLineEdit first(&window);
-        FolderEdit folder(&window);
+        FolderEdit folder(QStringLiteral("Обзор..."), &window);
         QLineEdit last(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -199,7 +210,7 @@ private slots:
     void folderBoxButtonAndCtrlOAskForBrowsing()
     {
         QWidget window;
-        FolderEdit folder(&window);
+        FolderEdit folder(QStringLiteral("Обзор..."), &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QSignalSpy browse(&folder, &FolderEdit::buttonClicked);

@@ -9,19 +9,12 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ExtensionList.h"
-#include "unMain.h"
-#include "unQuestion.h"
+#include "MainWindow.h"
+#include "TagVersionDialog.h"
 #include "Widgets.h"
+#include "frontend/ExtensionList.h"
 
 namespace {
-
-// The extension list lives in memory here: pictures never touch the user's settings.
-class MemoryStore final : public quillow::ui::ExtensionStore {
-public:
-    QString Load() override { return {}; }
-    void Store(const QString&) override {}
-};
 
 bool Save(QWidget* widget, const QString& path)
 {
@@ -54,13 +47,14 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    MemoryStore store;
-    TfmMain fmMain(&store);
-    auto* fmQuestion = new TfmQuestion(&fmMain);
-    fmMain.SetQuestionDialog(fmQuestion);
-    fmMain.show();
+    // The extension list lives in memory here: pictures never touch the user's settings.
+    quillow::frontend::MemoryExtensionStore store;
+    quillow::ui::MainWindow mainWindow(&store);
+    auto* questionDialog = new quillow::ui::TagVersionDialog(&mainWindow);
+    mainWindow.setQuestionDialog(questionDialog);
+    mainWindow.show();
     QApplication::processEvents();
-    bool ok = Save(&fmMain, out + QStringLiteral("/main-idle.png"));
+    bool ok = Save(&mainWindow, out + QStringLiteral("/main-idle.png"));
 
     // A run over three files with Russian names.
     QTemporaryDir temporary;
@@ -70,19 +64,19 @@ int main(int argc, char* argv[])
         QFile file(folder + QLatin1Char('/') + QString::fromUtf8(name));
         ok = file.open(QIODevice::WriteOnly) && ok;
     }
-    fmMain.edFolder->setText(QDir::toNativeSeparators(folder));
-    fmMain.btStart->click();
+    mainWindow.findChild<QLineEdit*>(QStringLiteral("folderEdit"))
+        ->setText(QDir::toNativeSeparators(folder));
+    mainWindow.findChild<QAbstractButton*>(QStringLiteral("startButton"))->click();
     QApplication::processEvents();
-    ok = Save(&fmMain, out + QStringLiteral("/main-after-run.png")) && ok;
+    ok = Save(&mainWindow, out + QStringLiteral("/main-after-run.png")) && ok;
 
     // The question, grabbed while it is open, then answered.
-    QTimer::singleShot(0, fmQuestion, [&] {
-        ok = Save(fmQuestion, out + QStringLiteral("/question.png")) && ok;
-        fmQuestion->btStart->click();
+    QTimer::singleShot(0, questionDialog, [&] {
+        ok = Save(questionDialog, out + QStringLiteral("/question.png")) && ok;
+        questionDialog->findChild<QAbstractButton*>(QStringLiteral("okButton"))->click();
     });
-    fmQuestion->AskTagVersion(QStringLiteral("Skazka.mp3"), QStringLiteral("Сказочник"),
-                              QStringLiteral("Сказка о рыбаке и рыбке"),
-                              QStringLiteral("Сказочник и оркестр"),
-                              QStringLiteral("Сказка о рыбаке и рыбке (запись 1998 года)"));
+    questionDialog->ask(quillow::frontend::MakeQuestionTexts(
+        "Skazka.mp3", "Сказочник", "Сказка о рыбаке и рыбке", "Сказочник и оркестр",
+        "Сказка о рыбаке и рыбке (запись 1998 года)"));
     return ok ? 0 : 1;
 }

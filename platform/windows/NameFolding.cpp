@@ -1,16 +1,12 @@
-// File-name pattern matching on Windows: the wildcard rule of every
-// platform, with letter case ignored the way the file system ignores it
-// (the system's uppercase table, one character at a time, the same for
-// every locale).
+// Letter case of file names on Windows, ignored the way the file system
+// ignores it (the system's uppercase table, one character at a time, the
+// same for every locale).
 #include <windows.h>
 
-#include "platform/FileSystem.h"
 #include "platform/NameFolding.h"
-#include "platform/WildcardMatch.h"
 #include "platform/windows/WideText.h"
 
-namespace quillow::platform {
-namespace detail {
+namespace quillow::platform::detail {
 
 namespace {
 
@@ -49,18 +45,4 @@ std::u32string FoldedUnits(std::string_view text) {
     return units;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return FoldedUnits(a) == FoldedUnits(b);
-}
-
-bool MatchesFoldedMask(const std::u32string& name, const std::u32string& mask) {
-    return MatchesWildcards(name, mask);
-}
-
-}  // namespace detail
-
-bool MatchesMask(std::string_view name, std::string_view mask) {
-    return detail::MatchesFoldedMask(detail::FoldedUnits(name), detail::FoldedUnits(mask));
-}
-
-}  // namespace quillow::platform
+}  // namespace quillow::platform::detail

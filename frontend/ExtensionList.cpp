@@ -1,0 +1,205 @@
+#include "frontend/ExtensionList.h"
+
+#include "platform/NameFolding.h"
+
+namespace quillow::frontend {
+
+namespace {
+
+std::string WithValueName(std::string_view before)
+{
+    std::string text(before);
+    text += kExtensionsValueName;
+    text += '\'';
+    return text;
+}
+
+// Length of the UTF-8 sequence that starts at text[i], or 1 for a byte
+// that does not begin a valid one.
+std::size_t SequenceLength(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t minimum = 0;
+    std::uint32_t value = 0;
+    if (lead < 0x80) {
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, minimum = 0x80, value = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, minimum = 0x800, value = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, minimum = 0x10000, value = lead & 0x07u;
+    } else {
+        return 1;
+    }
+    if (i + length > text.size()) {
+        return 1;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            return 1;
+        }
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return 1;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::vector<std::string> LayoutExtensions()
+{
+    return {"mp3", "wma", "wav"};
+}
+
+std::vector<std::string> ParseExtensionText(std::string_view text)
+{
+    if (const auto zero = text.find('\0'); zero != std::string_view::npos) {
+        text = text.substr(0, zero);
+    }
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            continue;
+        }
+        items.emplace_back(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < text.size()) {
+        items.emplace_back(text.substr(start));
+    }
+    return items;
+}
+
+std::string FormatExtensionText(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) {
+        text += item;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string InvalidDataTypeMessage()
+{
+    return WithValueName("Invalid data type for '");
+}
+
+std::string FailedToGetDataMessage()
+{
+    return WithValueName("Failed to get data for '");
+}
+
+std::string FailedToSetDataMessage()
+{
+    return WithValueName("Failed to set data for '");
+}
+
+// ---------------------------------------------------------------- the list
+
+ExtensionList::ExtensionList() : items_(LayoutExtensions()) {}
+
+std::optional<std::string> ExtensionList::Load(ExtensionStore& store)
+{
+    const StoredValue stored = store.Read();
+    switch (stored.status) {
+    case StoredValue::Status::Missing:
+        return std::nullopt;
+    case StoredValue::Status::InvalidType:
+        return InvalidDataTypeMessage();
+    case StoredValue::Status::Unreadable:
+        keepStored_ = true;
+        return FailedToGetDataMessage();
+    case StoredValue::Status::Text:
+        break;
+    }
+    std::vector<std::string> items = ParseExtensionText(stored.text);
+    if (!items.empty()) {
+        items_ = std::move(items);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ExtensionList::Store(ExtensionStore& store) const
+{
+    if (keepStored_) {
+        return std::nullopt;
+    }
+    if (store.Write(FormatExtensionText(items_)) == StoreWrite::Failed) {
+        return FailedToSetDataMessage();
+    }
+    return std::nullopt;
+}
+
+ExtensionList::Leave ExtensionList::LeaveBox(const std::string& text)
+{
+    if (text.empty()) {
+        return {};
+    }
+    if (const auto found = FindItem(text)) {
+        return {Leave::Action::Select, *found};
+    }
+    items_.push_back(text);
+    return {Leave::Action::Append, items_.size() - 1};
+}
+
+std::optional<std::size_t> ExtensionList::FindItem(std::string_view text) const
+{
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (platform::detail::SameNameIgnoringCase(items_[i], text)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> ExtensionList::CompletionItem(std::string_view typed) const
+{
+    if (typed.empty()) {
+        return std::nullopt;
+    }
+    const std::u32string folded = platform::detail::FoldedUnits(typed);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (platform::detail::FoldedUnits(items_[i]).starts_with(folded)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- typing
+
+std::size_t CharacterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); i += SequenceLength(text, i)) {
+        ++count;
+    }
+    return count;
+}
+
+bool AcceptsTypedCharacter(std::size_t textLength, std::size_t highlightedLength)
+{
+    return textLength < kExtensionMaxLength || highlightedLength > 0;
+}
+
+LimitedText LimitExtensionText(std::string_view text)
+{
+    std::size_t end = 0;
+    for (std::size_t count = 0; end < text.size() && count < kExtensionMaxLength; ++count) {
+        end += SequenceLength(text, end);
+    }
+    return {std::string(text.substr(0, end)), end < text.size()};
+}
+
+}  // namespace quillow::frontend

@@ -1,0 +1,138 @@
+#include "frontend/Layout.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "frontend/WindowRules.h"
+
+namespace quillow::frontend {
+
+namespace {
+
+constexpr Font kWindowFont{11};
+constexpr Font kBold{11, true};
+constexpr Font kSmall{9};
+
+constexpr std::array kMainControls{
+    // The yellow panel on the left with three rings, the blue picture right
+    // of it and the etched line at the panel's edge.
+    Control{.kind = ControlKind::FilledRectangle, .place = {-8, -8, 121, 310}, .fill = kPanelYellow},
+    Control{.kind = ControlKind::EllipseOutline, .place = {40, 227, 169, 129}, .fill = kPanelRing, .penWidth = 10},
+    Control{.kind = ControlKind::EllipseOutline, .place = {20, 209, 193, 150}, .fill = kPanelRing, .penWidth = 10},
+    Control{.kind = ControlKind::EllipseOutline, .place = {57, 240, 169, 129}, .fill = kPanelRing, .penWidth = 10},
+    Control{.role = Role::Background, .kind = ControlKind::TiledBackground, .name = "background",
+            .place = {114, 0, 306, 298}},
+    Control{.kind = ControlKind::EtchedLineLeft, .place = {112, -8, 50, 303}},
+    Control{.role = Role::TransliterateLabel, .kind = ControlKind::ClickLabel, .name = "transliterateLabel",
+            .place = {168, 127, 195, 39},
+            .text = "Преобразовать русские имена файлов\n"
+                    "в английскую форму. \n"
+                    "Например:  ветер.mp3 -> veter.mp3.",
+            .font = kWindowFont, .buddy = Role::TransliterateChoice},
+    Control{.role = Role::TagsLabel, .kind = ControlKind::ClickLabel, .name = "tagsLabel",
+            .place = {168, 178, 207, 39},
+            .text = "Переименовать файлы в соответствии \n"
+                    "с данными, содержащимися в ID3-тэгах.\n"
+                    "Например:  Artist - Title.mp3.",
+            .font = kWindowFont, .buddy = Role::TagsChoice},
+    Control{.role = Role::FolderCaption, .kind = ControlKind::Label, .name = "folderCaption",
+            .place = {133, 11, 101, 13}, .text = "Папка с файлами:", .font = kBold},
+    Control{.role = Role::ActionCaption, .kind = ControlKind::Label, .name = "actionCaption",
+            .place = {133, 104, 59, 13}, .text = "Действие:", .font = kBold},
+    Control{.role = Role::ProgressGauge, .kind = ControlKind::Gauge, .name = "progressGauge",
+            .place = {5, 252, 101, 24}, .font = kSmall, .fill = kGaugeBar, .hidden = true},
+    Control{.kind = ControlKind::EtchedLineBottom, .place = {133, 83, 260, 10}},
+    Control{.kind = ControlKind::EtchedLineBottom, .place = {133, 223, 260, 10}},
+    Control{.role = Role::StatusLabel, .kind = ControlKind::Label, .name = "statusLabel",
+            .place = {6, 237, 0, 0}, .text = kStatusLayoutText, .font = kSmall,
+            .textColor = kWindowText, .hidden = true},
+    Control{.role = Role::DescriptionLabel, .kind = ControlKind::Label, .name = "descriptionLabel",
+            .place = {7, 82, 97, 88},
+            .text = "Файловая утилита, \n"
+                    "предназначенная для\n"
+                    "преобразования имен\n"
+                    "MP3-файлов.\n"
+                    "\n"
+                    "© 2026 Brantmere.\n"
+                    "Все права\n"
+                    "защищены.",
+            .font = kSmall, .textColor = kWindowText},
+    Control{.role = Role::ContactLink, .kind = ControlKind::LinkLabel, .name = "contactLink",
+            .place = {7, 180, 76, 11}, .text = kContactAddress, .font = {9, false, true},
+            .textColor = {0, 120, 215}, .systemTextColor = SystemColor::Highlight},
+    Control{.role = Role::ProgramNameLabel, .kind = ControlKind::Label, .name = "programNameLabel",
+            .place = {7, 49, 71, 22}, .text = "Quillow\n1.1", .font = {9, true}, .textColor = kWindowText},
+    Control{.role = Role::IconPicture, .kind = ControlKind::Picture, .name = "iconPicture",
+            .place = {7, 9, 32, 32}},
+    Control{.role = Role::ExtensionCaption, .kind = ControlKind::Label, .name = "extensionCaption",
+            .place = {133, 63, 134, 13}, .text = "Файлы с расширением: ", .font = kBold},
+    Control{.role = Role::TransliterateChoice, .kind = ControlKind::Radio, .name = "transliterateChoice",
+            .place = {133, 121, 17, 25}, .checked = true},
+    Control{.role = Role::TagsChoice, .kind = ControlKind::Radio, .name = "tagsChoice",
+            .place = {133, 172, 17, 25}},
+    Control{.role = Role::FolderEdit, .kind = ControlKind::FolderEdit, .name = "folderEdit",
+            .place = {133, 29, 260, 21}, .text = "Обзор...", .font = kWindowFont, .textColor = kWindowText},
+    Control{.role = Role::StartButton, .kind = ControlKind::Button, .name = "startButton",
+            .place = {133, 251, 260, 26}, .text = "Запустить", .font = kWindowFont, .fill = kButtonFace,
+            .disabled = true},
+    Control{.role = Role::ExtensionBox, .kind = ControlKind::ExtensionBox, .name = "extensionBox",
+            .place = {284, 58, 109, 21}, .font = kWindowFont, .textColor = kWindowText},
+};
+
+constexpr std::array kQuestionControls{
+    Control{.role = Role::Background, .kind = ControlKind::TiledBackground, .name = "background",
+            .place = {0, 0, 330, 274}},
+    Control{.role = Role::IntroLabel, .kind = ControlKind::Label, .name = "introLabel",
+            .place = {15, 35, 302, 39},
+            .text = "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
+                    "Выберите версию ID3-тэгов для переименования данного\n"
+                    "файла.",
+            .font = kWindowFont},
+    Control{.role = Role::FileNameLabel, .kind = ControlKind::Label, .name = "fileNameLabel",
+            .place = {15, 10, 0, 0}, .text = "Skazka.mp3", .font = {15, true}},
+    Control{.role = Role::Artist1Label, .kind = ControlKind::Label, .name = "artist1Label",
+            .place = {35, 107, 0, 0}, .text = "Исполнитель:", .font = kWindowFont},
+    Control{.role = Role::Title1Label, .kind = ControlKind::Label, .name = "title1Label",
+            .place = {35, 125, 0, 0}, .text = "Название:", .font = kWindowFont},
+    Control{.role = Role::Artist2Label, .kind = ControlKind::Label, .name = "artist2Label",
+            .place = {35, 171, 0, 0}, .text = "Исполнитель:", .font = kWindowFont},
+    Control{.role = Role::Title2Label, .kind = ControlKind::Label, .name = "title2Label",
+            .place = {35, 189, 0, 0}, .text = "Название:", .font = kWindowFont},
+    Control{.kind = ControlKind::EtchedLineBottom, .place = {12, 202, 306, 18}},
+    Control{.role = Role::Version1Choice, .kind = ControlKind::Radio, .name = "version1Choice",
+            .place = {12, 82, 165, 25}, .text = "  ID3-тэги, версия 1.x: ", .font = kBold},
+    Control{.role = Role::Version2Choice, .kind = ControlKind::Radio, .name = "version2Choice",
+            .place = {12, 146, 171, 25}, .text = "  ID3-тэги, версия 2.x: ", .font = kBold,
+            .checked = true},
+    Control{.role = Role::OkButton, .kind = ControlKind::Button, .name = "okButton",
+            .place = {128, 235, 75, 26}, .text = "OK", .font = kWindowFont, .fill = kButtonFace},
+};
+
+constexpr WindowLayout kMainLayout{kMainWindowCaption, 413, 292, kWindowFont, kWindowWhite,
+                                   kWindowFace, kMainControls};
+constexpr WindowLayout kQuestionLayout{kQuestionCaption, 330, 274, kWindowFont, kWindowWhite,
+                                       kWindowFace, kQuestionControls};
+
+}  // namespace
+
+const Control& WindowLayout::Find(Role role) const
+{
+    for (const Control& control : controls) {
+        if (control.role == role) {
+            return control;
+        }
+    }
+    std::abort();
+}
+
+const WindowLayout& MainWindowLayout()
+{
+    return kMainLayout;
+}
+
+const WindowLayout& QuestionLayout()
+{
+    return kQuestionLayout;
+}
+
+}  // namespace quillow::frontend

@@ -1,0 +1,156 @@
+#pragma once
+// The two windows as data: for each window its caption, size and font, and
+// each control's role, kind, place, texts, colours and font, in creation
+// order (a later control lies above an earlier one). Each toolkit builds its
+// controls from these tables, so the windows cannot drift apart.
+//
+// Places are in pixels at 96 dots per inch within the client area; a width
+// or height of 0 means the control takes the size of its text.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace quillow::frontend {
+
+struct Color {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend constexpr bool operator==(Color, Color) = default;
+};
+
+// A colour the toolkit takes from the system instead of the table's value.
+enum class SystemColor { None, Highlight };
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend constexpr bool operator==(Rect, Rect) = default;
+};
+
+// Tahoma at this height in pixels; where the system lacks it, DejaVu Sans
+// narrowed to about Tahoma's width (kFallbackStretch percent).
+struct Font {
+    int pixelSize = 11;
+    bool bold = false;
+    bool underline = false;
+};
+inline constexpr std::string_view kFontFamily = "Tahoma";
+inline constexpr std::string_view kFallbackFontFamily = "DejaVu Sans";
+inline constexpr int kFallbackStretch = 88;
+
+// The colours of the layout.
+inline constexpr Color kPanelYellow{233, 220, 63};
+inline constexpr Color kPanelRing{251, 242, 191};
+inline constexpr Color kButtonFace{55, 173, 244};
+inline constexpr Color kButtonBorder{255, 255, 255};
+inline constexpr Color kButtonDisabledText{190, 225, 250};  // fades into the face
+inline constexpr Color kGaugeBar{65, 158, 243};
+inline constexpr Color kGaugeBorder{128, 128, 128};
+inline constexpr Color kGaugeBackground{255, 255, 255};
+inline constexpr Color kWindowWhite{255, 255, 255};  // labels over the blue picture
+inline constexpr Color kWindowText{0, 0, 0};         // labels on the yellow panel
+inline constexpr Color kVisitedLink{128, 0, 128};
+inline constexpr Color kWindowFace{240, 240, 240};   // hidden under panel and picture
+inline constexpr Color kEtchShadow{160, 160, 160};
+inline constexpr Color kEtchLight{255, 255, 255};
+inline constexpr Color kRadioRim{120, 120, 120};
+inline constexpr Color kRadioFace{255, 255, 255};
+inline constexpr Color kRadioDisabledFace{230, 230, 230};
+inline constexpr Color kRadioMark{20, 20, 20};
+inline constexpr int kRadioMarkSize = 13;
+
+enum class ControlKind {
+    FilledRectangle,   // decoration: `fill`
+    EllipseOutline,    // decoration: `fill` is the outline, `penWidth` wide, touching the edges
+    EtchedLineLeft,    // decoration: a vertical etched line at the left edge
+    EtchedLineBottom,  // decoration: a horizontal etched line at the bottom edge
+    TiledBackground,   // the background picture repeated from the area's top left
+    Label,             // plain text, top left aligned, never wrapped
+    ClickLabel,        // a label whose click selects `buddy`
+    LinkLabel,         // underlined; a click opens kContactLink
+    Picture,           // the program icon
+    Gauge,             // progress 0..100 with its "N %" text
+    Radio,             // radio button; `text` right of its mark (none: mark only)
+    FolderEdit,        // edit box with a browse button (folder glyph), Ctrl+O browses
+    Button,            // flat push button: face `fill`, white border, mouse only
+    ExtensionBox,      // editable drop-down list of extensions
+};
+
+// What a control is for. Toolkits find controls by role; the Qt window names
+// each control after its role (`name` below), decorations stay unnamed.
+enum class Role {
+    Decoration,
+    Background,
+    // main window
+    TransliterateLabel,
+    TagsLabel,
+    FolderCaption,
+    ActionCaption,
+    ProgressGauge,
+    StatusLabel,
+    DescriptionLabel,
+    ContactLink,
+    ProgramNameLabel,
+    IconPicture,
+    ExtensionCaption,
+    TransliterateChoice,
+    TagsChoice,
+    FolderEdit,
+    StartButton,
+    ExtensionBox,
+    // tag version dialog
+    IntroLabel,
+    FileNameLabel,
+    Artist1Label,
+    Title1Label,
+    Artist2Label,
+    Title2Label,
+    Version1Choice,
+    Version2Choice,
+    OkButton,
+};
+
+struct Control {
+    Role role = Role::Decoration;
+    ControlKind kind = ControlKind::Label;
+    std::string_view name{};  // the object name ("" for decorations)
+    Rect place{};
+    std::string_view text{};  // lines separated by "\n"
+    Font font{};
+    Color textColor = kWindowWhite;
+    SystemColor systemTextColor = SystemColor::None;
+    Color fill{};           // shape fill or outline, button face, gauge bar
+    int penWidth = 0;
+    bool hidden = false;    // hidden at start
+    bool disabled = false;  // disabled at start
+    bool checked = false;   // radio selected at start
+    Role buddy = Role::Decoration;  // the radio a ClickLabel selects
+};
+
+struct WindowLayout {
+    std::string_view caption;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    Font font{};
+    Color textColor = kWindowWhite;
+    Color face = kWindowFace;
+    std::span<const Control> controls;
+
+    // The control of that role; the layout holds every role it is asked for
+    // (asking for a role it lacks is a programming error and aborts).
+    const Control& Find(Role role) const;
+};
+
+const WindowLayout& MainWindowLayout();
+const WindowLayout& QuestionLayout();
+
+// Texts of the main window that a run or the window itself sets.
+inline constexpr std::string_view kMainWindowCaption = "Quillow 1.1";
+inline constexpr std::string_view kStatusLayoutText = "Файлов:  %d/%d";
+// The question's lines before the first question.
+inline constexpr std::string_view kQuestionCaption = "Версия ID3-тэгов";
+
+}  // namespace quillow::frontend

@@ -1,0 +1,105 @@
+#pragma once
+// The main window: folder, extension and action, the start button, and the
+// counter and gauge of a run. It is the run's view and owns the tag readers.
+// Built from the front end's layout table; each control's object name is its
+// member name.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "engine/FolderAccess.h"
+#include "engine/RunView.h"
+
+class QLabel;
+class QTimer;
+class TID3v1;
+class TID3v2;
+
+namespace quillow::frontend {
+class ExtensionStore;
+}
+
+namespace quillow::ui {
+
+class CaptionlessRadio;
+class ClickLabel;
+class DirectoryWatch;
+class ExtensionBox;
+class FlatButton;
+class FlatGauge;
+class FolderEdit;
+class LinkLabel;
+class TagVersionDialog;
+class TiledBackground;
+
+class MainWindow : public QWidget, public RunView {
+    Q_OBJECT
+public:
+    // `store` keeps the extension list (the user's settings when null).
+    explicit MainWindow(frontend::ExtensionStore* store = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The dialog that answers AskTagVersion; created after this window.
+    void setQuestionDialog(TagVersionDialog* dialog) { questionDialog_ = dialog; }
+
+    // RunView
+    void SetStatusText(const std::string& text) override;
+    void SetProgress(int percent) override;
+    void SetStatusVisible(bool visible) override;
+    void ShowError(const std::string& text, const std::string& caption) override;
+    int AskTagVersion(const std::string& fileName, const std::string& artist1,
+                      const std::string& title1, const std::string& artist2,
+                      const std::string& title2) override;
+
+    // True from creation until the window closes.
+    bool hasTagReaders() const { return id3v1_ != nullptr && id3v2_ != nullptr; }
+    // The folder highlighted last in the folder browser ("" before the first browse).
+    const QString& lastBrowsedFolder() const { return lastBrowsed_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void updateStartButton();
+    void browseForFolder();
+    void startRun();
+
+private:
+    void createControls();
+    void loadExtensions();
+    void storeExtensions();
+
+    // Controls, in creation order (decorations are unnamed children).
+    TiledBackground* background;
+    ClickLabel* transliterateLabel;
+    ClickLabel* tagsLabel;
+    QLabel* folderCaption;
+    QLabel* actionCaption;
+    FlatGauge* progressGauge;
+    QLabel* statusLabel;
+    QLabel* descriptionLabel;
+    LinkLabel* contactLink;
+    QLabel* programNameLabel;
+    QLabel* iconPicture;
+    QLabel* extensionCaption;
+    CaptionlessRadio* transliterateChoice;
+    CaptionlessRadio* tagsChoice;
+    FolderEdit* folderEdit;
+    FlatButton* startButton;
+    ExtensionBox* extensionBox;
+    QTimer* folderCheckTimer;
+
+    std::unique_ptr<frontend::ExtensionStore> ownStore_;
+    frontend::ExtensionStore* store_;
+    QPointer<TagVersionDialog> questionDialog_;
+    std::unique_ptr<TID3v1> id3v1_;
+    std::unique_ptr<TID3v2> id3v2_;
+    DiskFolderAccess folderAccess_;
+    DirectoryWatch* folderWatch_ = nullptr;
+    QString lastBrowsed_;
+    bool shownBefore_ = false;
+};
+
+}  // namespace quillow::ui
