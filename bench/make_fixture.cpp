@@ -8,9 +8,9 @@
 // them), 1 KiB of zero padding, a few hundred KB of filler and an ID3v1 tag
 // whose texts agree with the ID3v2 ones. Names are Russian, mixed-case and
 // Latin, each with its own number, so that no two files meet under one new
-// name in either mode. Zero runs (padding, filler, picture data) are holes:
-// a file takes two disk blocks whatever its length, and nothing of those
-// runs is read by a renamer anyway.
+// name in either mode. The tags are written whole, zero bytes included, so
+// that a cold read of them waits for the disk as it would on a real file;
+// the filler between them is a hole, which no renamer reads.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         if (picture) {
             // Picture frame data: encoding, MIME type, picture type, empty
             // description, then a JPEG of 100 KB (its start only; the rest
-            // is a hole of zero bytes).
+            // is zero bytes).
             pictureSize = 100 * 1024;
             pictureHead = std::string("APIC", 4);
             std::string size;
@@ -224,7 +224,9 @@ int main(int argc, char** argv) {
             std::perror(path.c_str());
             return 1;
         }
-        const bool ok = WriteAll(fd, header + frames + pictureHead, 0) &&
+        std::string tag = header + frames + pictureHead;
+        tag.resize(10 + bodySize, '\0');  // the rest of the picture, and the padding
+        const bool ok = WriteAll(fd, tag, 0) &&
                         WriteAll(fd, v1, static_cast<off_t>(length - 128)) && ::close(fd) == 0;
         if (!ok) {
             std::perror(path.c_str());

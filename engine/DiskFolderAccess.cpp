@@ -2,6 +2,7 @@
 
 #include "engine/FolderAccess.h"
 #include "platform/FileSystem.h"
+#include "platform/ReadAhead.h"
 
 namespace quillow {
 
@@ -52,6 +53,9 @@ platform::RenameResult DiskFolderAccess::RenameNoReplace(const std::string& oldP
                                                          const std::string& newPath) {
     lastCount_.reset();
     recoveryScan_.reset();
+    // The readers' opening of the file ends before its rename (Windows does
+    // not rename a file held open).
+    (void)platform::LeaveBeforeRename(oldPath);
     // The list holds files only; a listed name that has become a folder since
     // the listing is no longer the file the run was given, and is left alone.
     if (platform::IsDirectory(oldPath)) return {platform::RenameStatus::SourceGone, 0};

@@ -9,6 +9,7 @@
 #include "platform/HiddenNames.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
+#include "tags/TagReadAhead.h"
 
 namespace quillow {
 
@@ -50,11 +51,21 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
     const std::vector<std::string> names = folder_.ListFolderFiles(folderText, "*." + extension);
     view_.SetStatusVisible(true);
     UpdateRunStatus(done, total);
-    for (const std::string& name : names) {
-        const std::string fullPath = JoinFolderAndName(folderText, name);
+    // From tags, the readers' bytes of the files after the current one are
+    // read ahead once reads are seen to wait for the disk; each file's turn
+    // is a visit, so that both readers share one opening of the file.
+    std::optional<TagReadAhead> ahead;
+    if (mode == RunMode::FromTags) {
+        ahead.emplace(
+            names.size(), [&](std::size_t i) { return JoinFolderAndName(folderText, names[i]); },
+            readAheadStart_);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string fullPath = JoinFolderAndName(folderText, names[i]);
         if (mode == RunMode::Transliterate) {
             TransliterateAndRename(fullPath);
         } else {
+            const platform::FileVisit visit(*ahead, i, fullPath);
             RenameFromTags(fullPath);
         }
         ++done;

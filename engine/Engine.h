@@ -5,6 +5,7 @@
 
 #include "engine/FolderAccess.h"
 #include "engine/RunView.h"
+#include "platform/ReadAhead.h"
 
 class TID3v1;
 class TID3v2;
@@ -47,6 +48,10 @@ public:
     // The extension of the current (or last) run.
     const std::string& CurrentExtension() const { return currentExtension_; }
 
+    // When a run from tags starts reading ahead (by default once its reads
+    // are seen to wait for the disk).
+    void SetReadAheadStart(platform::ReadAhead::Start start) { readAheadStart_ = start; }
+
     void UpdateRunStatus(int done, int total);
     void RenameOrReport(const std::string& oldPath, const std::string& newPath);
     void TransliterateAndRename(const std::string& fullPath);
@@ -58,6 +63,7 @@ private:
     TID3v1& id3v1_;
     TID3v2& id3v2_;
     std::string currentExtension_;
+    platform::ReadAhead::Start readAheadStart_ = platform::ReadAhead::Start::WhenReadsWait;
 };
 
 }  // namespace quillow

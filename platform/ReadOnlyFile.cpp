@@ -1,9 +1,54 @@
-// The read-ahead block of ReadOnlyFile, the same on every platform.
-#include <cstring>
-
+// ReadOnlyFile, the same on every platform over the system's calls of
+// platform/NativeFile.h.
 #include "platform/ReadOnlyFile.h"
 
+#include <cstring>
+
+#include "platform/ReadAhead.h"
+
 namespace quillow::platform {
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+bool ReadOnlyFile::Open(const std::string& path) {
+    Close();
+    detail::FileIdentity identity;
+    if (FileVisit* visit = FileVisit::OnThisThread(path)) {
+        if (!visit->Join(identity)) return false;
+        visit_ = visit;
+    } else if (!detail::OpenForReading(path, file_, identity)) {
+        return false;
+    }
+    size_ = identity.size;
+    return true;
+}
+
+bool ReadOnlyFile::IsOpen() const { return file_ != detail::kNoFile || visit_ != nullptr; }
+
+void ReadOnlyFile::Close() {
+    if (visit_ != nullptr) {
+        visit_->Leave();
+        visit_ = nullptr;
+    }
+    if (file_ != detail::kNoFile) {
+        detail::CloseFile(file_);
+        file_ = detail::kNoFile;
+    }
+    size_ = 0;
+    DropBlock();
+}
+
+bool ReadOnlyFile::Size(std::uint64_t& size) const {
+    // Taken when the file was opened, which had to look at the file anyway.
+    if (!IsOpen()) return false;
+    size = size_;
+    return true;
+}
+
+std::int64_t ReadOnlyFile::ReadDirect(std::uint64_t offset, void* buffer, std::size_t count) const {
+    if (visit_ != nullptr) return visit_->Read(offset, buffer, count);
+    return detail::ReadAt(file_, offset, buffer, count);
+}
 
 std::int64_t ReadOnlyFile::ReadThroughBlock(std::uint64_t offset, void* buffer, std::size_t count) const {
     if (!IsOpen()) return -1;

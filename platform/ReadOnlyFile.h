@@ -9,13 +9,21 @@
 // header. So within one opening, bytes already read ahead are not read
 // again: what another program writes there afterwards is seen only by the
 // next opening.
+//
+// While a FileVisit of the same path is under way on the calling thread,
+// Open joins the visit's one opening of the file instead of making its own
+// (see platform/ReadAhead.h).
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "platform/NativeFile.h"
+
 namespace quillow::platform {
+
+class FileVisit;
 
 class ReadOnlyFile {
 public:
@@ -55,11 +63,9 @@ private:
     std::int64_t ReadDirect(std::uint64_t offset, void* buffer, std::size_t count) const;
     void DropBlock() const { blockLength_ = 0; blockStart_ = 0; }
 
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    detail::NativeFile file_ = detail::kNoFile;
+    // The visit whose opening this one shares, instead of file_.
+    FileVisit* visit_ = nullptr;
     std::uint64_t size_ = 0;
     // Bytes [blockStart_, blockStart_ + blockLength_) of the file.
     mutable std::uint64_t blockStart_ = 0;

@@ -3,8 +3,6 @@
 #define _FILE_OFFSET_BITS 64  // 64-bit sizes and offsets on 32-bit systems too
 #endif
 
-#include "platform/ReadOnlyFile.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -12,14 +10,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/NativeFile.h"
+
 static_assert(sizeof(off_t) >= 8, "files over 4 GiB need a 64-bit off_t");
 
-namespace quillow::platform {
+namespace quillow::platform::detail {
 
-ReadOnlyFile::~ReadOnlyFile() { Close(); }
+namespace {
 
-bool ReadOnlyFile::Open(const std::string& path) {
-    Close();
+std::int64_t Nanoseconds(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+    FileIdentity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.file = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::uint64_t>(st.st_size < 0 ? 0 : st.st_size);
+    id.modified = Nanoseconds(st.st_mtim);
+    id.changed = Nanoseconds(st.st_ctim);
+    return id;
+}
+
+}  // namespace
+
+bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity) {
     // The system takes a zero-terminated path: one with a zero byte inside
     // would address some other file.
     if (path.empty() || path.find('\0') != std::string::npos) return false;
@@ -37,33 +52,21 @@ bool ReadOnlyFile::Open(const std::string& path) {
         ::close(fd);
         return false;
     }
-    fd_ = fd;
-    size_ = static_cast<std::uint64_t>(st.st_size < 0 ? 0 : st.st_size);
-    DropBlock();
+    file = fd;
+    identity = IdentityOf(st);
     return true;
 }
 
-bool ReadOnlyFile::IsOpen() const { return fd_ >= 0; }
-
-void ReadOnlyFile::Close() {
-    if (fd_ >= 0) {
-        // Nothing was written, so a failing close loses nothing; the
-        // descriptor is released either way (no retry on EINTR on Linux).
-        ::close(fd_);
-        fd_ = -1;
-    }
-    DropBlock();
-}
-
-bool ReadOnlyFile::Size(std::uint64_t& size) const {
-    // Taken by the fstat of Open, which had to look at the file anyway.
-    if (fd_ < 0) return false;
-    size = size_;
+bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    identity = IdentityOf(st);
     return true;
 }
 
-std::int64_t ReadOnlyFile::ReadDirect(std::uint64_t offset, void* buffer, std::size_t count) const {
-    if (fd_ < 0) return -1;
+std::int64_t ReadAt(NativeFile file, std::uint64_t offset, void* buffer, std::size_t count) {
+    if (file < 0) return -1;
     constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
     if (offset > kMaxOffset) return -1;
     if (count > static_cast<std::size_t>(SSIZE_MAX)) count = static_cast<std::size_t>(SSIZE_MAX);
@@ -72,7 +75,7 @@ std::int64_t ReadOnlyFile::ReadDirect(std::uint64_t offset, void* buffer, std::s
     std::size_t done = 0;
     while (done < count) {
         if (offset + done > kMaxOffset) break;
-        const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(file, out + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -83,4 +86,10 @@ std::int64_t ReadOnlyFile::ReadDirect(std::uint64_t offset, void* buffer, std::s
     return static_cast<std::int64_t>(done);
 }
 
-}  // namespace quillow::platform
+void CloseFile(NativeFile file) {
+    // Nothing was written, so a failing close loses nothing; the descriptor
+    // is released either way (no retry on EINTR on Linux).
+    if (file >= 0) ::close(file);
+}
+
+}  // namespace quillow::platform::detail

@@ -3,58 +3,65 @@
 
 #include <cstdint>
 
-#include "platform/ReadOnlyFile.h"
+#include "platform/NativeFile.h"
 #include "platform/windows/WideText.h"
 
-namespace quillow::platform {
+namespace quillow::platform::detail {
 
-ReadOnlyFile::~ReadOnlyFile() { Close(); }
+namespace {
 
-bool ReadOnlyFile::Open(const std::string& path) {
-    Close();
+std::int64_t Ticks(const FILETIME& t) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                                     t.dwLowDateTime);
+}
+
+std::uint64_t Length(DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+}  // namespace
+
+bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity) {
     // A zero byte inside would address some other file.
     std::wstring wide;
-    if (path.empty() || !detail::ToWide(path, wide)) return false;
+    if (path.empty() || !ToWide(path, wide)) return false;
     // Other programs keep reading and writing the file while we read it.
-    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
     // Only files on a disk: a pipe, console or serial port named like an
     // audio file is refused.
-    if (::GetFileType(file) != FILE_TYPE_DISK) {
-        ::CloseHandle(file);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::CloseHandle(handle);
         return false;
     }
-    LARGE_INTEGER length{};
-    if (!::GetFileSizeEx(file, &length) || length.QuadPart < 0) {
-        ::CloseHandle(file);
-        return false;
-    }
-    handle_ = file;
-    size_ = static_cast<std::uint64_t>(length.QuadPart);
-    DropBlock();
+    file = handle;
+    identity = FileIdentity{};
+    identity.size = Length(info.nFileSizeHigh, info.nFileSizeLow);
+    identity.modified = Ticks(info.ftLastWriteTime);
+    identity.changed = Ticks(info.ftCreationTime);
     return true;
 }
 
-bool ReadOnlyFile::IsOpen() const { return handle_ != nullptr; }
-
-void ReadOnlyFile::Close() {
-    if (handle_ != nullptr) {
-        ::CloseHandle(static_cast<HANDLE>(handle_));
-        handle_ = nullptr;
+bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
+    std::wstring wide;
+    if (path.empty() || !ToWide(path, wide)) return false;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return false;
     }
-    DropBlock();
-}
-
-bool ReadOnlyFile::Size(std::uint64_t& size) const {
-    // Taken when the file was opened.
-    if (handle_ == nullptr) return false;
-    size = size_;
+    identity = FileIdentity{};
+    identity.size = Length(data.nFileSizeHigh, data.nFileSizeLow);
+    identity.modified = Ticks(data.ftLastWriteTime);
+    identity.changed = Ticks(data.ftCreationTime);
     return true;
 }
 
-std::int64_t ReadOnlyFile::ReadDirect(std::uint64_t offset, void* buffer, std::size_t count) const {
-    if (handle_ == nullptr) return -1;
+std::int64_t ReadAt(NativeFile file, std::uint64_t offset, void* buffer, std::size_t count) {
+    if (file == nullptr) return -1;
     constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
     if (offset > kMaxOffset) return -1;
     // One ReadFile takes at most a DWORD's worth.
@@ -66,12 +73,12 @@ std::int64_t ReadOnlyFile::ReadDirect(std::uint64_t offset, void* buffer, std::s
         if (position > kMaxOffset) break;
         const std::size_t want = count - done < kChunk ? count - done : kChunk;
         // The position rides in the OVERLAPPED: each read says where it
-        // starts, whatever read came before.
+        // starts, whatever read came before (and whichever thread reads).
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
         at.OffsetHigh = static_cast<DWORD>(position >> 32);
         DWORD got = 0;
-        if (!::ReadFile(static_cast<HANDLE>(handle_), out + done, static_cast<DWORD>(want), &got, &at)) {
+        if (!::ReadFile(static_cast<HANDLE>(file), out + done, static_cast<DWORD>(want), &got, &at)) {
             if (::GetLastError() == ERROR_HANDLE_EOF) break;
             return -1;
         }
@@ -81,4 +88,8 @@ std::int64_t ReadOnlyFile::ReadDirect(std::uint64_t offset, void* buffer, std::s
     return static_cast<std::int64_t>(done);
 }
 
-}  // namespace quillow::platform
+void CloseFile(NativeFile file) {
+    if (file != nullptr) ::CloseHandle(static_cast<HANDLE>(file));
+}
+
+}  // namespace quillow::platform::detail

@@ -176,7 +176,10 @@ TEST(Race, AnotherThreadTakingNamesDuringTheRunReplacesNothing) {
             DiskFolderAccess disk;
             TID3v1 v1;
             TID3v2 v2;
-            Engine(view, disk, v1, v2).RunBatch(dir.path(), "mp3", mode);
+            Engine engine(view, disk, v1, v2);
+            // Half the rounds read ahead from the start.
+            if (round % 2 == 1) engine.SetReadAheadStart(platform::ReadAhead::Start::Always);
+            engine.RunBatch(dir.path(), "mp3", mode);
             finished.store(true);
             other.join();
             CheckOutcome(dir, planned, intruders, view, lost);
@@ -210,11 +213,13 @@ void ReplaceByFolder(const std::string& path) {
     std::ofstream(path + "/inside.mp3") << "inside";
 }
 
+// The third part: whether the run reads ahead from the start, so that the
+// change comes after the file's bytes were read ahead.
 class BetweenListingAndTurn
-    : public ::testing::TestWithParam<std::tuple<Change, RunMode>> {};
+    : public ::testing::TestWithParam<std::tuple<Change, RunMode, bool>> {};
 
 TEST_P(BetweenListingAndTurn, OnlyThatFileIsAffected) {
-    const auto& [change, mode] = GetParam();
+    const auto& [change, mode, readAhead] = GetParam();
     TempFolder dir;
     ::chmod(dir.path().c_str(), 0777);  // the run goes unprivileged
     const auto planned = MakeFolder(dir, mode, 3);
@@ -236,7 +241,9 @@ TEST_P(BetweenListingAndTurn, OnlyThatFileIsAffected) {
         if (change.apply == &MakeUnreadable && !AsUnprivileged::BitsCount()) {
             GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
         }
-        Engine(view, disk, v1, v2).RunBatch(dir.path(), "mp3", mode);
+        Engine engine(view, disk, v1, v2);
+        if (readAhead) engine.SetReadAheadStart(platform::ReadAhead::Start::Always);
+        engine.RunBatch(dir.path(), "mp3", mode);
     }
 
     // The other two files are renamed as ever.
@@ -276,16 +283,20 @@ const Change kFolder{"becomes a folder", &ReplaceByFolder, "folder", true};
 // which never reads it; from tags it counts as untagged and keeps its name.
 INSTANTIATE_TEST_SUITE_P(
     Changes, BetweenListingAndTurn,
-    ::testing::Values(std::make_tuple(kVanish, RunMode::Transliterate),
-                      std::make_tuple(kVanish, RunMode::FromTags),
-                      std::make_tuple(kUnreadableRenamed, RunMode::Transliterate),
-                      std::make_tuple(kUnreadableSkipped, RunMode::FromTags),
-                      std::make_tuple(kFolder, RunMode::Transliterate),
-                      std::make_tuple(kFolder, RunMode::FromTags)),
+    ::testing::Values(std::make_tuple(kVanish, RunMode::Transliterate, false),
+                      std::make_tuple(kVanish, RunMode::FromTags, false),
+                      std::make_tuple(kVanish, RunMode::FromTags, true),
+                      std::make_tuple(kUnreadableRenamed, RunMode::Transliterate, false),
+                      std::make_tuple(kUnreadableSkipped, RunMode::FromTags, false),
+                      std::make_tuple(kUnreadableSkipped, RunMode::FromTags, true),
+                      std::make_tuple(kFolder, RunMode::Transliterate, false),
+                      std::make_tuple(kFolder, RunMode::FromTags, false),
+                      std::make_tuple(kFolder, RunMode::FromTags, true)),
     [](const auto& param) {
         std::string name = std::string(std::get<0>(param.param).what) +
                            (std::get<1>(param.param) == RunMode::Transliterate ? "_transliterate"
-                                                                               : "_fromtags");
+                                                                               : "_fromtags") +
+                           (std::get<2>(param.param) ? "_readahead" : "");
         for (char& c : name)
             if (c == ' ') c = '_';
         return name;

@@ -1,0 +1,46 @@
+#pragma once
+// The system's calls under ReadOnlyFile and the read-ahead: opening for
+// reading, the identity of a file by its path, positioned reads, closing.
+// Internal to the platform layer.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quillow::platform::detail {
+
+#ifdef _WIN32
+using NativeFile = void*;  // a HANDLE
+inline constexpr NativeFile kNoFile = nullptr;
+#else
+using NativeFile = int;
+inline constexpr NativeFile kNoFile = -1;
+#endif
+
+// What tells one version of a file from another: bytes read while the
+// identity was this one are taken to be the file's bytes as long as it
+// stays this one. POSIX: device, inode, length, modification and status
+// change times (nanoseconds); Windows: length, last write and creation
+// times (device and file stay 0: the path's attributes do not carry them).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Opens a regular file for reading without ever blocking on the opening (a
+// FIFO or device named like an audio file is refused at once); other
+// programs may keep reading and writing it. False for a path holding a zero
+// byte, one that cannot be opened, or anything but a regular file.
+bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity);
+// The identity of the regular file at `path` (links followed), taken by
+// path in one call; false when there is none.
+bool IdentityOfPath(const std::string& path, FileIdentity& identity);
+// Up to `count` bytes at `offset`, fewer at the end of the file; -1 on
+// failure.
+std::int64_t ReadAt(NativeFile file, std::uint64_t offset, void* buffer, std::size_t count);
+void CloseFile(NativeFile file);
+
+}  // namespace quillow::platform::detail

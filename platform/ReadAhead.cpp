@@ -1,0 +1,249 @@
+#include "platform/ReadAhead.h"
+
+#include <bit>
+#include <cstring>
+#include <system_error>
+
+namespace quillow::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// This thread's innermost visit.
+thread_local FileVisit* tVisit = nullptr;
+
+// Pieces one visit keeps for the read-ahead: the readers' blocks (a few of
+// 4 KiB) fit many times over.
+constexpr std::size_t kKeepLimit = 64 * 1024;
+
+// A turn whose reads took longer than this waited for the device: reads the
+// page cache serves take a few microseconds.
+constexpr auto kSlowTurn = 200us;
+// The workers start when this many of the last 8 turns were slow.
+constexpr int kSlowTurnsToStart = 4;
+
+}  // namespace
+
+FileVisit::FileVisit(std::string path) : path_(std::move(path)), outer_(tVisit) { tVisit = this; }
+
+FileVisit::FileVisit(ReadAhead& ahead, std::size_t index, std::string path)
+    : path_(std::move(path)), outer_(tVisit), ahead_(&ahead), index_(index) {
+    readAhead_ = ahead.Take(index);
+    tVisit = this;
+}
+
+FileVisit::~FileVisit() {
+    CloseOpening();
+    tVisit = outer_;
+    if (ahead_ != nullptr) ahead_->Finished(waited_, usedReadAhead_);
+}
+
+FileVisit* FileVisit::OnThisThread(const std::string& path) {
+    return tVisit != nullptr && tVisit->path_ == path ? tVisit : nullptr;
+}
+
+bool FileVisit::Join(detail::FileIdentity& identity) {
+    if (state_ == State::Unopened) {
+        const Clock::time_point start = Clock::now();
+        if (readAhead_) {
+            // One call by path: the same regular file, unchanged since its
+            // bytes were read ahead?
+            detail::FileIdentity now;
+            if (detail::IdentityOfPath(path_, now) && now == readAhead_->identity) {
+                bytes_ = std::move(*readAhead_);
+                state_ = State::Unchanged;
+                usedReadAhead_ = true;
+            }
+            readAhead_.reset();
+        }
+        if (state_ == State::Unopened) {
+            state_ = detail::OpenForReading(path_, file_, bytes_.identity) ? State::Open : State::Failed;
+        }
+        waited_ += Clock::now() - start;
+        if (state_ != State::Failed) foundRegular_ = start;
+    }
+    if (state_ == State::Failed) return false;
+    ++joined_;
+    identity = bytes_.identity;
+    return true;
+}
+
+std::int64_t FileVisit::Read(std::uint64_t offset, void* buffer, std::size_t count) {
+    for (const FileBytes::Piece& piece : bytes_.pieces) {
+        if (offset < piece.offset || offset - piece.offset > piece.bytes.size()) continue;
+        const std::size_t skip = static_cast<std::size_t>(offset - piece.offset);
+        const std::size_t have = piece.bytes.size() - skip;
+        // Whole, or as far as the file went when the piece was read.
+        if (count > have && piece.bytes.size() == piece.asked) continue;
+        const std::size_t n = count < have ? count : have;
+        if (n > 0) std::memcpy(buffer, piece.bytes.data() + skip, n);
+        return static_cast<std::int64_t>(n);
+    }
+    const Clock::time_point start = Clock::now();
+    if (state_ == State::Unchanged) {
+        // Bytes the readers did not read ahead: the file is opened after all.
+        detail::FileIdentity ignored;
+        if (!detail::OpenForReading(path_, file_, ignored)) {
+            waited_ += Clock::now() - start;
+            return -1;
+        }
+        state_ = State::Open;
+    }
+    if (state_ != State::Open) return -1;
+    const std::int64_t got = detail::ReadAt(file_, offset, buffer, count);
+    waited_ += Clock::now() - start;
+    if (keep_ && got >= 0 && bytes_.kept + static_cast<std::size_t>(got) <= kKeepLimit) {
+        const auto* from = static_cast<const unsigned char*>(buffer);
+        bytes_.pieces.push_back({offset, count, std::vector<unsigned char>(from, from + got)});
+        bytes_.kept += static_cast<std::size_t>(got);
+    }
+    return got;
+}
+
+void FileVisit::CloseOpening() {
+    if (state_ != State::Open) return;
+    detail::CloseFile(file_);
+    file_ = detail::kNoFile;
+    state_ = State::Unchanged;  // later reads open the file again
+}
+
+std::unique_ptr<FileBytes> FileVisit::TakeBytes() {
+    if (state_ == State::Unopened || state_ == State::Failed) return nullptr;
+    return std::make_unique<FileBytes>(std::move(bytes_));
+}
+
+bool LeaveBeforeRename(const std::string& path) {
+    FileVisit* visit = FileVisit::OnThisThread(path);
+    if (visit == nullptr) return false;
+    visit->CloseOpening();
+    // A visit that found the file has a time; one whose file was missing,
+    // or that did not look, has none.
+    return visit->foundRegular_ != Clock::time_point{} && Clock::now() - visit->foundRegular_ < 1ms;
+}
+
+ReadAhead::ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start)
+    : count_(count), pathAt_(std::move(pathAt)), read_(std::move(read)), start_(start), slots_(kWindow) {
+    if (start_ == Start::Always) StartWorkers();
+}
+
+ReadAhead::~ReadAhead() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    room_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+bool ReadAhead::Started() const { return started_; }
+
+std::size_t ReadAhead::Served() const { return served_; }
+
+std::unique_ptr<FileBytes> ReadAhead::Take(std::size_t index) {
+    if (!started_) {
+        turnBeforeStart_ = index + 1;
+        return nullptr;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The window starts at this file until its bytes are out of their slot,
+    // then after it.
+    if (turn_ < index) turn_ = index;
+    std::unique_ptr<FileBytes> bytes;
+    Slot& slot = slots_[index % kWindow];
+    if (slot.index == index) {
+        if (!slot.ready) {
+            waitedFor_ = index;
+            ready_.wait(lock, [&] { return slot.ready; });
+            waitedFor_ = kNone;
+        }
+        bytes = std::move(slot.bytes);
+        slot.index = kNone;
+        slot.ready = false;
+    } else if (nextToRead_ <= index) {
+        nextToRead_ = index + 1;  // not read ahead: its turn reads it
+    }
+    if (turn_ < index + 1) turn_ = index + 1;
+    // Idle workers are woken once half the window is free again, not at
+    // every turn: fewer wake-ups, each followed by several reads.
+    if (idleWorkers_ > 0 && nextToRead_ < count_ && turn_ + kWindow / 2 >= nextToRead_) {
+        lock.unlock();
+        room_.notify_all();
+    }
+    return bytes;
+}
+
+void ReadAhead::Finished(Clock::duration waited, bool served) {
+    if (served) ++served_;
+    if (started_ || start_ != Start::WhenReadsWait) return;
+    recentSlow_ = (recentSlow_ << 1) | (waited > kSlowTurn ? 1u : 0u);
+    if (std::popcount(recentSlow_ & 0xFFu) >= kSlowTurnsToStart) StartWorkers();
+}
+
+void ReadAhead::StartWorkers() {
+    started_ = true;
+    std::size_t left;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        // From the file after the current turn on.
+        turn_ = turnBeforeStart_;
+        nextToRead_ = turn_;
+        left = count_ > nextToRead_ ? count_ - nextToRead_ : 0;
+    }
+    const std::size_t threads = left < kThreads ? left : kThreads;
+    for (std::size_t i = 0; i < threads; ++i) {
+        try {
+            workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer workers (or none: then every turn reads its file)
+        }
+    }
+}
+
+void ReadAhead::Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (stopping_ || nextToRead_ >= count_) return;
+        if (!CanClaim()) {
+            ++idleWorkers_;
+            room_.wait(lock, [&] {
+                return stopping_ || nextToRead_ >= count_ ||
+                       (CanClaim() && turn_ + kWindow / 2 >= nextToRead_);
+            });
+            --idleWorkers_;
+            continue;
+        }
+        const std::size_t index = nextToRead_++;
+        Slot& slot = slots_[index % kWindow];
+        slot.index = index;
+        slot.ready = false;
+        slot.bytes.reset();
+        lock.unlock();
+        std::unique_ptr<FileBytes> bytes = ReadFile(index);
+        lock.lock();
+        // The slot is still this file's: no file is taken into a slot whose
+        // file is being read.
+        slot.bytes = std::move(bytes);
+        slot.ready = true;
+        if (waitedFor_ == index) ready_.notify_one();
+        // A file the run went past held back the file of the same slot.
+        if (index < turn_ && idleWorkers_ > 0) room_.notify_all();
+    }
+}
+
+std::unique_ptr<FileBytes> ReadAhead::ReadFile(std::size_t index) {
+    try {
+        const std::string path = pathAt_(index);
+        FileVisit visit(path);
+        visit.keep_ = true;
+        read_(path);
+        return visit.TakeBytes();
+    } catch (...) {
+        // Nothing read ahead; the file's turn reads it, and meets the same
+        // failure there if it lasts.
+        return nullptr;
+    }
+}
+
+}  // namespace quillow::platform

@@ -1,0 +1,187 @@
+#pragma once
+// One opening per file for the tag readers, and the read-ahead that reads
+// their bytes of the next files of a run while the run is on the current one.
+//
+// On a cold disk each read of a file waits for the device, and a run that
+// reads one file after the other waits once per read. The read-ahead runs
+// the same readers on worker threads over the next files of the list, a
+// fixed window ahead, and keeps the bytes they read (a few KiB a file); at
+// a file's turn the readers get those bytes instead of waiting for them,
+// provided the file's identity (platform/NativeFile.h: size and time
+// stamps) taken by path at its turn is still the one its bytes were read
+// under. Otherwise the file is read again at its turn.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/NativeFile.h"
+
+namespace quillow::platform {
+
+class ReadAhead;
+
+// The identity of a file and the pieces read from it during one visit.
+struct FileBytes {
+    struct Piece {
+        std::uint64_t offset = 0;
+        std::size_t asked = 0;  // more than bytes.size(): the file ended there
+        std::vector<unsigned char> bytes;
+    };
+    detail::FileIdentity identity;
+    std::vector<Piece> pieces;
+    std::size_t kept = 0;  // bytes in pieces
+};
+
+// One file's turn on the calling thread. While it lives, the ReadOnlyFile
+// objects this thread opens on `path` share one opening of the file (one
+// open and one stat however many readers look at it) and the bytes read
+// through it. The opening is closed when the visit ends, or before the file
+// is renamed (LeaveBeforeRename). Every ReadOnlyFile opened during a visit
+// is closed before the visit ends. Visits on one thread nest; the innermost
+// counts.
+class FileVisit {
+public:
+    explicit FileVisit(std::string path);
+    // File `index` of the read-ahead's list, whose bytes read ahead are used
+    // when the file is unchanged since; a visit of every file, in list
+    // order, tells the read-ahead where the run is.
+    FileVisit(ReadAhead& ahead, std::size_t index, std::string path);
+    ~FileVisit();
+    FileVisit(const FileVisit&) = delete;
+    FileVisit& operator=(const FileVisit&) = delete;
+
+    // This thread's innermost visit when it is of `path`; null otherwise.
+    static FileVisit* OnThisThread(const std::string& path);
+
+    // Whether the readers got bytes read ahead (the file was unchanged).
+    bool UsedReadAhead() const { return usedReadAhead_; }
+
+private:
+    friend class ReadOnlyFile;
+    friend class ReadAhead;
+    friend bool LeaveBeforeRename(const std::string& path);
+
+    // A ReadOnlyFile joins the opening (made at the first join) and leaves it.
+    bool Join(detail::FileIdentity& identity);
+    void Leave() { --joined_; }
+    std::int64_t Read(std::uint64_t offset, void* buffer, std::size_t count);
+    void CloseOpening();
+    // The identity and pieces, for the read-ahead; null when the file could
+    // not be opened.
+    std::unique_ptr<FileBytes> TakeBytes();
+
+    enum class State { Unopened, Open, Unchanged, Failed };
+
+    std::string path_;
+    FileVisit* outer_;
+    ReadAhead* ahead_ = nullptr;
+    std::size_t index_ = 0;
+    std::unique_ptr<FileBytes> readAhead_;  // not yet checked against the file
+    State state_ = State::Unopened;
+    detail::NativeFile file_ = detail::kNoFile;
+    FileBytes bytes_;
+    int joined_ = 0;
+    bool keep_ = false;  // pieces are kept (for the read-ahead)
+    bool usedReadAhead_ = false;
+    // Time spent in the system's calls for this file, and when a regular
+    // file was found at the path.
+    std::chrono::steady_clock::duration waited_{};
+    std::chrono::steady_clock::time_point foundRegular_{};
+};
+
+// Before `path` is renamed: this thread's visit of it closes its opening
+// (Windows does not rename a file held open). True when the visit found a
+// regular file at that path less than a millisecond ago (its opening, or
+// the check of the bytes read ahead): as recent as a check made now would
+// be, give or take the rename's own call.
+bool LeaveBeforeRename(const std::string& path);
+
+// The read-ahead over a run's list of files. Worker threads run `read` on
+// the files after the current turn, at most kWindow files ahead; each file
+// so read is held until its turn (FileVisit with this read-ahead) or until
+// the run has passed it.
+//
+// Synchronisation: one mutex guards the window (slots, the next file to
+// read, the current turn) and the stop flag. Workers read outside the lock
+// and hand each file's bytes over under it; the run's thread takes them
+// under it, waiting only for a file that a worker is reading at that
+// moment. `pathAt` and `read` are called on the workers at the same time as
+// the run goes on, so they must touch nothing the run changes.
+class ReadAhead {
+public:
+    using PathAt = std::function<std::string(std::size_t index)>;
+    using Reader = std::function<void(const std::string& path)>;
+    // WhenReadsWait: the workers start once the run's own reads are seen to
+    // wait for the device, so a folder in the cache costs no thread.
+    enum class Start { WhenReadsWait, Always, Never };
+
+    ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start = Start::WhenReadsWait);
+    // Waits for the reads in flight (at most one file per worker).
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    bool Started() const;
+    // Turns that used bytes read ahead so far.
+    std::size_t Served() const;
+
+    static constexpr std::size_t kWindow = 128;
+    static constexpr std::size_t kThreads = 32;
+
+private:
+    friend class FileVisit;
+
+    struct Slot {
+        std::size_t index = kNone;
+        bool ready = false;
+        std::unique_ptr<FileBytes> bytes;
+    };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // At the start of file `index`'s turn: its bytes when read ahead.
+    std::unique_ptr<FileBytes> Take(std::size_t index);
+    // At the end of its turn: how long its reads waited, and whether bytes
+    // read ahead were used.
+    void Finished(std::chrono::steady_clock::duration waited, bool served);
+    void StartWorkers();
+    void Work();
+    std::unique_ptr<FileBytes> ReadFile(std::size_t index);
+    // Whether a worker may take the next file: inside the window, and its
+    // slot not held by a file still being read (one the run went past).
+    bool CanClaim() const {
+        const Slot& slot = slots_[nextToRead_ % kWindow];
+        return nextToRead_ < count_ && nextToRead_ < turn_ + kWindow &&
+               (slot.index == kNone || slot.ready);
+    }
+
+    const std::size_t count_;
+    const PathAt pathAt_;
+    const Reader read_;
+    const Start start_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable room_;   // workers wait here for room in the window
+    std::condition_variable ready_;  // the run waits here for the file a worker reads
+    std::vector<Slot> slots_;        // file i in slots_[i % kWindow]
+    std::size_t nextToRead_ = 0;
+    std::size_t turn_ = 0;           // files before it are no longer wanted
+    std::size_t waitedFor_ = kNone;  // the file the run waits for
+    int idleWorkers_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+
+    // The run's thread only.
+    bool started_ = false;
+    std::size_t turnBeforeStart_ = 0;
+    unsigned recentSlow_ = 0;  // one bit per recent turn: its reads waited
+    std::size_t served_ = 0;
+};
+
+}  // namespace quillow::platform

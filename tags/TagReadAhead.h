@@ -1,0 +1,16 @@
+#pragma once
+// The read-ahead of what TID3v1 and TID3v2 read from the files of a run
+// (see platform/ReadAhead.h): the workers run both readers on the files
+// ahead of the current one, each on readers of its own.
+#include <cstddef>
+
+#include "platform/ReadAhead.h"
+
+namespace quillow {
+
+class TagReadAhead : public platform::ReadAhead {
+public:
+    TagReadAhead(std::size_t count, PathAt pathAt, Start start = Start::WhenReadsWait);
+};
+
+}  // namespace quillow

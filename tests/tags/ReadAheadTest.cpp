@@ -1,0 +1,185 @@
+// The readers' shared opening of a file, and the read-ahead: bytes read
+// ahead are used only while the file is the one they were read from.
+#include "platform/ReadAhead.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TagBytes.h"
+#include "platform/ReadOnlyFile.h"
+#include "tags/ID3v1.h"
+#include "tags/ID3v2.h"
+#include "tags/TagReadAhead.h"
+
+using quillow::platform::FileVisit;
+using quillow::platform::ReadAhead;
+using quillow::platform::ReadOnlyFile;
+
+namespace {
+
+class ReadAheadTest : public tagbytes::TempDirTest {};
+
+// What a reader sees of the file: its first and last 6 bytes, "" when it
+// cannot be opened.
+std::string HeadAndTail(const std::string& path) {
+    ReadOnlyFile file;
+    std::uint64_t size = 0;
+    if (!file.Open(path) || !file.Size(size) || size < 6) return "";
+    std::string bytes(12, '\0');
+    if (file.ReadAt(0, bytes.data(), 6) != 6 || file.ReadAt(size - 6, bytes.data() + 6, 6) != 6) {
+        return "<failed>";
+    }
+    return bytes;
+}
+
+void Overwrite(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::in) << bytes;
+}
+
+#ifndef _WIN32
+// Same length, and the modification time put back: only the status change
+// time tells.
+void OverwriteKeepingTime(const std::string& path) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    Overwrite(path, "CHANGED");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+#endif
+
+TEST_F(ReadAheadTest, BytesReadAheadServeOnlyWhileTheFileIsUnchanged) {
+    struct Case {
+        const char* name;
+        void (*change)(const std::string& path);
+        const char* seen;  // at its turn; nullptr: the bytes as written
+        bool fromReadAhead;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](const std::string&) {}, nullptr, true},
+        {"grown", [](const std::string& p) { std::ofstream(p, std::ios::app) << "TAILX1"; },
+         "0123456TAILX1", false},
+        {"rewritten", [](const std::string& p) { Overwrite(p, "ABCDEF"); }, "ABCDEF6789abcd", false},
+#ifndef _WIN32
+        {"rewritten, time put back", [](const std::string& p) { OverwriteKeepingTime(p); },
+         "CHANGE789abcd", false},
+        {"replaced by another file",
+         [](const std::string& p) {
+             std::ofstream(p + ".new") << "zyxwvu-other-tsrqpo";
+             std::filesystem::rename(p + ".new", p);
+         },
+         "zyxwvutsrqpo", false},
+#endif
+        {"removed", [](const std::string& p) { std::filesystem::remove(p); }, "", false},
+        {"became a folder",
+         [](const std::string& p) {
+             std::filesystem::remove(p);
+             std::filesystem::create_directory(p);
+         },
+         "", false},
+    };
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        paths.push_back(WriteFile("f" + std::to_string(i) + ".mp3", "0123456789abcd"));
+    }
+    std::atomic<std::size_t> readAhead{0};
+    ReadAhead ahead(
+        paths.size(), [&](std::size_t i) { return paths[i]; },
+        [&](const std::string& path) {
+            HeadAndTail(path);
+            ++readAhead;
+        },
+        ReadAhead::Start::Always);
+    // Every file is read ahead (or being read) before anything changes.
+    while (readAhead.load() < paths.size()) std::this_thread::yield();
+    for (std::size_t i = 0; i < cases.size(); ++i) cases[i].change(paths[i]);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const FileVisit visit(ahead, i, paths[i]);
+        std::string expected = c.seen ? c.seen : "012345789abcd";
+        if (expected.size() > 12) expected.erase(6, expected.size() - 12);  // head and tail
+        EXPECT_EQ(HeadAndTail(paths[i]), expected) << c.name;
+        EXPECT_EQ(HeadAndTail(paths[i]), expected) << c.name << ", second reader";
+        EXPECT_EQ(visit.UsedReadAhead(), c.fromReadAhead) << c.name;
+    }
+    EXPECT_EQ(ahead.Served(), 1u);
+}
+
+TEST_F(ReadAheadTest, TagsReadThroughTheReadAheadMatchThoseReadDirectly) {
+    // A window and more of files, a picture frame in some (a frame walk that
+    // reads past the first block), read in list order.
+    constexpr std::size_t kFiles = ReadAhead::kWindow + 20;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        const std::string artist = "Artist " + std::to_string(i);
+        const std::string title = "Title " + std::to_string(i);
+        std::string frames = tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(1 + artist.size()), std::string(1, '\0') + artist);
+        if (i % 3 == 0) frames += tagbytes::FrameV3("APIC", static_cast<std::uint32_t>(9000 + i), std::string(9000 + i, 'p'));
+        frames += tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(1 + title.size()), std::string(1, '\0') + title);
+        frames += std::string(64, '\0');  // padding
+        const std::string tag = tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
+        tagbytes::V1Record v1;
+        v1.artist = "One " + std::to_string(i);
+        v1.title = "Two";
+        paths.push_back(WriteFile("t" + std::to_string(i) + ".mp3", tag + "audio" + v1.Bytes()));
+    }
+    quillow::TagReadAhead ahead(
+        kFiles, [&](std::size_t i) { return paths[i]; }, ReadAhead::Start::Always);
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        TID3v1 v1;
+        TID3v2 v2;
+        {
+            const FileVisit visit(ahead, i, paths[i]);
+            ASSERT_TRUE(v1.ReadFromFile(paths[i]));
+            ASSERT_TRUE(v2.ReadFromFile(paths[i]));
+        }
+        EXPECT_EQ(v1.Artist(), "One " + std::to_string(i));
+        EXPECT_EQ(v2.Artist(), "Artist " + std::to_string(i));
+        EXPECT_EQ(v2.Title(), "Title " + std::to_string(i)) << paths[i];
+    }
+    // Files the workers had not reached at their turn are read there; most
+    // were read ahead.
+    EXPECT_GT(ahead.Served(), 0u);
+}
+
+#ifndef _WIN32
+// POSIX: the name is replaced while the visit holds the file open.
+TEST_F(ReadAheadTest, ReadersInOneVisitShareOneOpeningUntilTheRename) {
+    const std::string path = WriteFile("a.mp3", "first-content");
+    const std::string other = WriteFile("b.mp3", "other-content");
+    FileVisit visit(path);
+    EXPECT_EQ(HeadAndTail(path), "first-ontent");
+    // The name now holds another file; the visit's opening is still the first.
+    std::filesystem::rename(other, path);
+    EXPECT_EQ(HeadAndTail(path), "first-ontent");
+    // Another path in the visit gets its own opening.
+    EXPECT_EQ(HeadAndTail(WriteFile("c.mp3", "third-content")), "third-ontent");
+    // Before a rename the opening is closed: its descriptor is free again.
+    const int lowest = ::open("/dev/null", O_RDONLY);
+    ::close(lowest);
+    quillow::platform::LeaveBeforeRename(path);
+    const int after = ::open("/dev/null", O_RDONLY);
+    ::close(after);
+    EXPECT_LT(after, lowest);
+    // Only a visit that found a regular file stands for a look at the path.
+    EXPECT_FALSE(quillow::platform::LeaveBeforeRename(path + "x"));
+    const FileVisit missing(path + ".gone");
+    EXPECT_EQ(HeadAndTail(path + ".gone"), "");
+    EXPECT_FALSE(quillow::platform::LeaveBeforeRename(path + ".gone"));
+}
+#endif
+
+}  // namespace
