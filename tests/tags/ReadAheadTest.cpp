@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "TagBytes.h"
+#include "support/TagBytes.h"
 #include "platform/ReadOnlyFile.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"

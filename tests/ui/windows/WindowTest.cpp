@@ -20,7 +20,7 @@
 #include "engine/Engine.h"
 #include "frontend/Layout.h"
 #include "support/TempFolder.h"
-#include "tags/TagBytes.h"
+#include "support/TagBytes.h"
 
 namespace {
 
