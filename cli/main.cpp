@@ -225,8 +225,8 @@ int main(int argc, char** argv) {
     SimulatedFolder simulated(std::move(entries), rules);
     FolderAccess& folder = options.dryRun ? static_cast<FolderAccess&>(simulated) : disk;
 
-    TID3v1 id3v1;
-    TID3v2 id3v2;
+    quillow::Id3v1Reader id3v1;
+    quillow::Id3v2Reader id3v2;
     Engine engine(view, folder, id3v1, id3v2);
     engine.RunBatch(folderText, options.extension, options.mode);
     const bool interrupted = stopSignal.load() != 0;

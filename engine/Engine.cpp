@@ -31,7 +31,7 @@ void RunView::RefuseName(const std::string& fileName, NameRefusal /*reason*/) {
     ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
 }
 
-Engine::Engine(RunView& view, FolderAccess& folder, TID3v1& id3v1, TID3v2& id3v2)
+Engine::Engine(RunView& view, FolderAccess& folder, Id3v1Reader& id3v1, Id3v2Reader& id3v2)
     : view_(view), folder_(folder), id3v1_(id3v1), id3v2_(id3v2) {}
 
 void Engine::RunBatch(const std::string& folderText, const std::string& extension, RunMode mode) {

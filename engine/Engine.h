@@ -7,10 +7,10 @@
 #include "engine/RunView.h"
 #include "platform/ReadAhead.h"
 
-class TID3v1;
-class TID3v2;
-
 namespace quillow {
+
+class Id3v1Reader;
+class Id3v2Reader;
 
 enum class RunMode { Transliterate, FromTags };
 
@@ -40,7 +40,7 @@ TagName NameFromTags(const std::string& artist, const std::string& title, const 
 class Engine {
 public:
     // The readers are owned by the caller and must outlive the engine.
-    Engine(RunView& view, FolderAccess& folder, TID3v1& id3v1, TID3v2& id3v2);
+    Engine(RunView& view, FolderAccess& folder, Id3v1Reader& id3v1, Id3v2Reader& id3v2);
 
     // The whole run: count, list, then every listed file in list order.
     void RunBatch(const std::string& folderText, const std::string& extension, RunMode mode);
@@ -60,8 +60,8 @@ public:
 private:
     RunView& view_;
     FolderAccess& folder_;
-    TID3v1& id3v1_;
-    TID3v2& id3v2_;
+    Id3v1Reader& id3v1_;
+    Id3v2Reader& id3v2_;
     std::string currentExtension_;
     platform::ReadAhead::Start readAheadStart_ = platform::ReadAhead::Start::WhenReadsWait;
 };

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InputFile& file = TheInputFile();
     file.Set(data, size);
 
-    TID3v1 reader;
+    quillow::Id3v1Reader reader;
     const bool read = reader.ReadFromFile(file.Path());
     Check(read == (size >= 128), "result is true exactly for files of 128 bytes or more");
     if (!read || !reader.Exists()) {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The same file read again gives the same texts.
-    TID3v1 again;
+    quillow::Id3v1Reader again;
     again.ReadFromFile(file.Path());
     Check(again.Title() == reader.Title() && again.Artist() == reader.Artist(), "reads repeat");
     return 0;

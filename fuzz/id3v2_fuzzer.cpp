@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InputFile& file = TheInputFile();
     file.Set(data, size);
 
-    TID3v2 reader;
+    quillow::Id3v2Reader reader;
     const bool read = reader.ReadFromFile(file.Path());
     Check(read == (size >= 10), "result is true exactly for files of 10 bytes or more");
     const bool tagged = size >= 3 && data[0] == 'I' && data[1] == 'D' && data[2] == '3';
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(text->size() <= 750, "text holds at most one frame buffer");
     }
 
-    TID3v2 again;
+    quillow::Id3v2Reader again;
     again.ReadFromFile(file.Path());
     Check(again.Title() == reader.Title() && again.Artist() == reader.Artist(), "reads repeat");
     return 0;

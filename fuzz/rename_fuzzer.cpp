@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Recorder recorder;
     recorder.listed = file.Name();
     recorder.answer = size % 2 == 0 ? 2 : 1;
-    TID3v1 v1;
-    TID3v2 v2;
+    quillow::Id3v1Reader v1;
+    quillow::Id3v2Reader v2;
     quillow::Engine engine(recorder, recorder, v1, v2);
     std::string folderText = file.Folder();
     folderText.pop_back();  // the folder text has no trailing separator

@@ -28,13 +28,13 @@ std::string FieldText(std::string_view record, std::size_t offset) {
 
 }  // namespace
 
-void TID3v1::ResetData() {
+void quillow::Id3v1Reader::ResetData() {
     exists_ = false;
     title_.clear();
     artist_.clear();
 }
 
-bool TID3v1::ReadFromFile(const std::string& FileName) {
+bool quillow::Id3v1Reader::ReadFromFile(const std::string& FileName) {
     ResetData();
 
     std::array<char, kRecordSize> record{};

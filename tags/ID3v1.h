@@ -2,9 +2,11 @@
 // Reader of the ID3v1 record: the last 128 bytes of a file.
 #include <string>
 
-class TID3v1 {
+namespace quillow {
+
+class Id3v1Reader {
 public:
-    TID3v1() = default;
+    Id3v1Reader() = default;
 
     void ResetData();
     // False when the file cannot be read (fields then reset); true otherwise,
@@ -22,3 +24,5 @@ private:
     std::string title_;
     std::string artist_;
 };
+
+}  // namespace quillow

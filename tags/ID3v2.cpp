@@ -413,13 +413,13 @@ private:
 
 }  // namespace
 
-void TID3v2::ResetData() {
+void quillow::Id3v2Reader::ResetData() {
     exists_ = false;
     title_.clear();
     artist_.clear();
 }
 
-bool TID3v2::ReadFromFile(const std::string& FileName) {
+bool quillow::Id3v2Reader::ReadFromFile(const std::string& FileName) {
     ResetData();
 
     ReadOnlyFile file;

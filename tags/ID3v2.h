@@ -2,9 +2,11 @@
 // Reader of the ID3v2 tag at the start of a file: title and artist frames.
 #include <string>
 
-class TID3v2 {
+namespace quillow {
+
+class Id3v2Reader {
 public:
-    TID3v2() = default;
+    Id3v2Reader() = default;
 
     void ResetData();
     // False when the tag header cannot be read (fields then reset); true
@@ -22,3 +24,5 @@ private:
     std::string title_;
     std::string artist_;
 };
+
+}  // namespace quillow

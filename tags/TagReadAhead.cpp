@@ -13,8 +13,8 @@ TagReadAhead::TagReadAhead(std::size_t count, PathAt pathAt, Start start)
           count, std::move(pathAt),
           [](const std::string& path) {
               // Both, as a run reads both for every file.
-              TID3v1().ReadFromFile(path);
-              TID3v2().ReadFromFile(path);
+              quillow::Id3v1Reader().ReadFromFile(path);
+              quillow::Id3v2Reader().ReadFromFile(path);
           },
           start) {}
 

@@ -1,5 +1,5 @@
 #pragma once
-// The read-ahead of what TID3v1 and TID3v2 read from the files of a run
+// The read-ahead of what the two tag readers read from the files of a run
 // (see platform/ReadAhead.h): the workers run both readers on the files
 // ahead of the current one, each on readers of its own.
 #include <cstddef>

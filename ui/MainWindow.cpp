@@ -56,8 +56,8 @@ MainWindow::MainWindow(frontend::ExtensionStore* store, QWidget* parent)
     setPalette(pal);
 
     createControls();
-    id3v1_ = std::make_unique<TID3v1>();
-    id3v2_ = std::make_unique<TID3v2>();
+    id3v1_ = std::make_unique<quillow::Id3v1Reader>();
+    id3v2_ = std::make_unique<quillow::Id3v2Reader>();
 }
 
 MainWindow::~MainWindow() = default;

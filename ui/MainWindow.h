@@ -13,8 +13,10 @@
 
 class QLabel;
 class QTimer;
-class TID3v1;
-class TID3v2;
+namespace quillow {
+class Id3v1Reader;
+class Id3v2Reader;
+}  // namespace quillow
 
 namespace quillow::frontend {
 class ExtensionStore;
@@ -96,8 +98,8 @@ private:
     std::unique_ptr<frontend::ExtensionStore> ownStore_;
     frontend::ExtensionStore* store_;
     QPointer<TagVersionDialog> questionDialog_;
-    std::unique_ptr<TID3v1> id3v1_;
-    std::unique_ptr<TID3v2> id3v2_;
+    std::unique_ptr<quillow::Id3v1Reader> id3v1_;
+    std::unique_ptr<quillow::Id3v2Reader> id3v2_;
     DiskFolderAccess folderAccess_;
     DirectoryWatch* folderWatch_ = nullptr;
     QString lastBrowsed_;

@@ -102,8 +102,8 @@ public:
 
 void Run(const std::string& folder, RunMode mode, SilentView& view) {
     DiskFolderAccess disk;
-    TID3v1 id3v1;
-    TID3v2 id3v2;
+    quillow::Id3v1Reader id3v1;
+    quillow::Id3v2Reader id3v2;
     Engine engine(view, disk, id3v1, id3v2);
     engine.RunBatch(folder, "mp3", mode);
 }

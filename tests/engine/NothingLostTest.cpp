@@ -224,8 +224,8 @@ protected:
         CountingView view;
         view.answer = [](const std::string& fileName) { return AnswerFor(fileName); };
         DiskFolderAccess disk;
-        TID3v1 v1;
-        TID3v2 v2;
+        quillow::Id3v1Reader v1;
+        quillow::Id3v2Reader v2;
         Engine engine(view, disk, v1, v2);
         {
             AsUnprivileged unprivileged;

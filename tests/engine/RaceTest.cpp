@@ -131,8 +131,8 @@ TEST(Race, NamesTakenRightBeforeTheRenameAreNeverReplaced) {
             const auto planned = MakeFolder(dir, mode, 20);
             CountingView view;
             IntrudingDisk disk(seed);
-            TID3v1 v1;
-            TID3v2 v2;
+            quillow::Id3v1Reader v1;
+            quillow::Id3v2Reader v2;
             Engine(view, disk, v1, v2).RunBatch(dir.path(), "mp3", mode);
             CheckOutcome(dir, planned, disk.intruders, view, lost);
             files += static_cast<int>(planned.size());
@@ -174,8 +174,8 @@ TEST(Race, AnotherThreadTakingNamesDuringTheRunReplacesNothing) {
                 }
             });
             DiskFolderAccess disk;
-            TID3v1 v1;
-            TID3v2 v2;
+            quillow::Id3v1Reader v1;
+            quillow::Id3v2Reader v2;
             Engine engine(view, disk, v1, v2);
             // Half the rounds read ahead from the start.
             if (round % 2 == 1) engine.SetReadAheadStart(platform::ReadAhead::Start::Always);
@@ -234,8 +234,8 @@ TEST_P(BetweenListingAndTurn, OnlyThatFileIsAffected) {
         if (index == 1) change.apply(dir / victim.name);
     };
     DiskFolderAccess disk;
-    TID3v1 v1;
-    TID3v2 v2;
+    quillow::Id3v1Reader v1;
+    quillow::Id3v2Reader v2;
     {
         AsUnprivileged unprivileged;
         if (change.apply == &MakeUnreadable && !AsUnprivileged::BitsCount()) {

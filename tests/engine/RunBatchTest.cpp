@@ -15,8 +15,8 @@ namespace {
 struct Harness {
     RecordingView view;
     FakeFolder folder;
-    TID3v1 v1;
-    TID3v2 v2;
+    quillow::Id3v1Reader v1;
+    quillow::Id3v2Reader v2;
     Engine engine{view, folder, v1, v2};
 };
 
@@ -107,8 +107,8 @@ public:
 TEST(RunBatch, EachFileHandsItsOutcomeToTheViewOnce) {
     OutcomeView view;
     FakeFolder folder;
-    TID3v1 v1;
-    TID3v2 v2;
+    quillow::Id3v1Reader v1;
+    quillow::Id3v2Reader v2;
     Engine engine{view, folder, v1, v2};
     folder.names = {"a.mp3", "ё.mp3", "ж.mp3", "ш.mp3", "j.mp3"};
     folder.refused = {"sh.mp3"};
@@ -149,8 +149,8 @@ TEST(RunBatch, StopEndsTheRunAfterTheFileInHand) {
     OutcomeView view;
     view.stopAfter = 2;
     FakeFolder folder;
-    TID3v1 v1;
-    TID3v2 v2;
+    quillow::Id3v1Reader v1;
+    quillow::Id3v2Reader v2;
     Engine engine{view, folder, v1, v2};
     folder.names = {"а.mp3", "б.mp3", "в.mp3", "г.mp3"};
     engine.RunBatch("/m", "mp3", RunMode::Transliterate);

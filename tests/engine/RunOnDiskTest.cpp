@@ -33,8 +33,8 @@ struct DiskRun {
     TempFolder dir;
     RecordingView view;
     CountingDisk disk;
-    TID3v1 v1;
-    TID3v2 v2;
+    quillow::Id3v1Reader v1;
+    quillow::Id3v2Reader v2;
     Engine engine{view, disk, v1, v2};
     void Run(const std::string& ext = "mp3") { engine.RunBatch(dir.path(), ext, RunMode::Transliterate); }
 };

@@ -25,8 +25,8 @@ struct DiskRun {
     TempFolder dir;
     RecordingView view;
     DiskFolderAccess disk;
-    TID3v1 v1;
-    TID3v2 v2;
+    quillow::Id3v1Reader v1;
+    quillow::Id3v2Reader v2;
     Engine engine{view, disk, v1, v2};
     void Run(const std::string& folder, const std::string& ext = "mp3") {
         engine.RunBatch(folder, ext, RunMode::Transliterate);

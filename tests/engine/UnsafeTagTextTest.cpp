@@ -82,8 +82,8 @@ TEST(UnsafeTagText, NameStaysInTheFolderOrTheFileKeepsItsNameWithTheBox) {
         dir.Write("old.mp3", content);
         RecordingView view;
         DiskFolderAccess disk;
-        TID3v1 v1;
-        TID3v2 v2;
+        quillow::Id3v1Reader v1;
+        quillow::Id3v2Reader v2;
         Engine(view, disk, v1, v2).RunBatch(dir.path(), "mp3", RunMode::FromTags);
 
         const std::string now = c.name.value_or("old.mp3");

@@ -47,13 +47,13 @@ TEST_P(TaggerFixtures, ReadAsWritten) {
     const std::string path = PathOf(f.file);
     std::filesystem::copy_file(std::filesystem::path(QUILLOW_TAG_FIXTURES) / f.file, path);
 
-    TID3v1 v1;
+    quillow::Id3v1Reader v1;
     ASSERT_TRUE(v1.ReadFromFile(path));
     EXPECT_EQ(v1.Exists(), f.v1);
     EXPECT_EQ(v1.Title(), f.v1Title);
     EXPECT_EQ(v1.Artist(), f.v1Artist);
 
-    TID3v2 v2;
+    quillow::Id3v2Reader v2;
     ASSERT_TRUE(v2.ReadFromFile(path));
     EXPECT_EQ(v2.Exists(), f.v2);
     EXPECT_EQ(v2.Title(), f.v2Title);

@@ -87,7 +87,7 @@ class V1Table : public tagbytes::TempDirTest, public ::testing::WithParamInterfa
 TEST_P(V1Table, Reads) {
     const V1Case& c = GetParam();
     const std::string path = WriteFile("a.mp3", c.file);
-    TID3v1 tag;
+    quillow::Id3v1Reader tag;
     EXPECT_EQ(tag.ReadFromFile(path), c.result);
     EXPECT_EQ(tag.Exists(), c.exists);
     EXPECT_EQ(tag.Title(), c.title);
@@ -102,7 +102,7 @@ class V1File : public tagbytes::TempDirTest {};
 TEST_F(V1File, SecondReadStartsFromTheResetState) {
     const std::string tagged = WriteFile("a.mp3", Rec("Song", "Band").Bytes());
     const std::string plain = WriteFile("b.mp3", kAudio);
-    TID3v1 tag;
+    quillow::Id3v1Reader tag;
     ASSERT_TRUE(tag.ReadFromFile(tagged));
     ASSERT_TRUE(tag.Exists());
     EXPECT_TRUE(tag.ReadFromFile(plain));
@@ -123,7 +123,7 @@ TEST_F(V1File, FifoAndDirectoryAreRefusedWithoutBlocking) {
     const std::string fifo = PathOf("x.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(PathOf("d.mp3").c_str(), 0700), 0);
-    TID3v1 tag;
+    quillow::Id3v1Reader tag;
     EXPECT_FALSE(tag.ReadFromFile(fifo));
     EXPECT_FALSE(tag.ReadFromFile(PathOf("d.mp3")));
     EXPECT_FALSE(tag.Exists());
@@ -140,7 +140,7 @@ TEST_F(V1File, RecordAtTheEndOfAFileOver4GiB) {
                       ::pwrite(fd, record.data(), record.size(), length - 128) == 128;
     ::close(fd);
     if (!made) GTEST_SKIP() << "no sparse 5 GiB file here";
-    TID3v1 tag;
+    quillow::Id3v1Reader tag;
     EXPECT_TRUE(tag.ReadFromFile(path));
     EXPECT_TRUE(tag.Exists());
     EXPECT_EQ(tag.Title(), "Big");

@@ -258,7 +258,7 @@ class V2Table : public tagbytes::TempDirTest, public ::testing::WithParamInterfa
 TEST_P(V2Table, Reads) {
     const V2Case& c = GetParam();
     const std::string path = WriteFile("a.mp3", c.file);
-    TID3v2 tag;
+    quillow::Id3v2Reader tag;
     EXPECT_EQ(tag.ReadFromFile(path), c.result);
     EXPECT_EQ(tag.Exists(), c.exists);
     EXPECT_EQ(tag.Title(), c.title);
@@ -274,7 +274,7 @@ TEST_F(V2File, SecondReadStartsFromTheResetState) {
     const std::string tagged = WriteFile("a.mp3", Tag3(kTitle + kArtist));
     const std::string plain = WriteFile("b.mp3", kAudio);
     const std::string other = WriteFile("c.mp3", Tag(5, kTitle));
-    TID3v2 tag;
+    quillow::Id3v2Reader tag;
     ASSERT_TRUE(tag.ReadFromFile(tagged));
     ASSERT_EQ(tag.Title(), "Abc");
     EXPECT_TRUE(tag.ReadFromFile(plain));
@@ -298,7 +298,7 @@ TEST_F(V2File, FifoAndDirectoryAreRefusedWithoutBlocking) {
     const std::string fifo = PathOf("x.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(PathOf("d.mp3").c_str(), 0700), 0);
-    TID3v2 tag;
+    quillow::Id3v2Reader tag;
     EXPECT_FALSE(tag.ReadFromFile(fifo));
     EXPECT_FALSE(tag.ReadFromFile(PathOf("d.mp3")));
     EXPECT_FALSE(tag.Exists());
@@ -371,7 +371,7 @@ TEST_F(V2File, WalkMatchesThePlainWalkOnGeneratedTags) {
         std::string wantTitle, wantArtist;
         ReferenceWalk(file, wantTitle, wantArtist);
         WriteFile("gen.mp3", file);
-        TID3v2 tag;
+        quillow::Id3v2Reader tag;
         ASSERT_TRUE(tag.ReadFromFile(path));
         ASSERT_EQ(tag.Title(), wantTitle) << "round " << round;
         ASSERT_EQ(tag.Artist(), wantArtist) << "round " << round;
@@ -388,7 +388,7 @@ TEST_F(V2File, UnsynchronisedTagReadsAsThePlainOne) {
         const std::string body = RandomBody(rng);
         WriteFile("plain.mp3", TagF(3, 0, body));
         WriteFile("unsync.mp3", TagF(3, 0x80, Unsynchronise(body)));
-        TID3v2 plain, unsync;
+        quillow::Id3v2Reader plain, unsync;
         ASSERT_TRUE(plain.ReadFromFile(plainPath));
         ASSERT_TRUE(unsync.ReadFromFile(unsyncPath));
         ASSERT_EQ(unsync.Title(), plain.Title()) << "round " << round;

@@ -139,8 +139,8 @@ TEST_F(ReadAheadTest, TagsReadThroughTheReadAheadMatchThoseReadDirectly) {
     quillow::TagReadAhead ahead(
         kFiles, [&](std::size_t i) { return paths[i]; }, ReadAhead::Start::Always);
     for (std::size_t i = 0; i < kFiles; ++i) {
-        TID3v1 v1;
-        TID3v2 v2;
+        quillow::Id3v1Reader v1;
+        quillow::Id3v2Reader v2;
         {
             const FileVisit visit(ahead, i, paths[i]);
             ASSERT_TRUE(v1.ReadFromFile(paths[i]));

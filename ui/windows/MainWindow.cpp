@@ -200,8 +200,8 @@ bool MainWindow::Create(HINSTANCE instance)
 
 void MainWindow::FormCreate()
 {
-    id3v1_ = std::make_unique<TID3v1>();
-    id3v2_ = std::make_unique<TID3v2>();
+    id3v1_ = std::make_unique<quillow::Id3v1Reader>();
+    id3v2_ = std::make_unique<quillow::Id3v2Reader>();
 }
 
 void MainWindow::CreateControls()

@@ -13,8 +13,10 @@
 #include "frontend/ExtensionList.h"
 #include "frontend/Layout.h"
 
-class TID3v1;
-class TID3v2;
+namespace quillow {
+class Id3v1Reader;
+class Id3v2Reader;
+}  // namespace quillow
 
 namespace quillow::win {
 
@@ -110,8 +112,8 @@ private:
 
     frontend::ExtensionStore& store_;
     frontend::ExtensionList extensions_;
-    std::unique_ptr<TID3v1> id3v1_;
-    std::unique_ptr<TID3v2> id3v2_;
+    std::unique_ptr<quillow::Id3v1Reader> id3v1_;
+    std::unique_ptr<quillow::Id3v2Reader> id3v2_;
     DiskFolderAccess folderAccess_;
     std::unique_ptr<TagVersionDialog> question_;
     LinkOpener openLink_;
