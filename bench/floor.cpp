@@ -88,8 +88,8 @@ void SortNames(std::vector<std::string>& names) {
             u_strFromUTF8WithSub(text.data(), length, &length, name.data(),
                                  static_cast<std::int32_t>(name.size()), 0xFFFD, nullptr, &status);
         }
-        std::int32_t keyLength =
-            ucol_getSortKey(collator, text.data(), length, key.data(), static_cast<std::int32_t>(key.size()));
+        std::int32_t keyLength = ucol_getSortKey(collator, text.data(), length, key.data(),
+                                                 static_cast<std::int32_t>(key.size()));
         if (keyLength > static_cast<std::int32_t>(key.size())) {
             key.resize(static_cast<std::size_t>(keyLength));
             keyLength = ucol_getSortKey(collator, text.data(), length, key.data(), keyLength);
@@ -176,17 +176,16 @@ struct Tag {
 Tag ParseV2(const unsigned char* block, std::size_t got) {
     Tag tag;
     if (got < 10 || std::memcmp(block, "ID3", 3) != 0 || block[3] != 3) return tag;
-    const std::size_t tagSize =
-        (std::size_t{block[6]} << 21) + (std::size_t{block[7]} << 14) + (std::size_t{block[8]} << 7) +
-        block[9] + 10;
+    const std::size_t tagSize = (std::size_t{block[6]} << 21) + (std::size_t{block[7]} << 14) +
+                                (std::size_t{block[8]} << 7) + block[9] + 10;
     bool haveArtist = false;
     bool haveTitle = false;
     std::size_t pos = 10;
     while (pos + 10 <= got && pos < tagSize && !(haveArtist && haveTitle)) {
         const unsigned char* h = block + pos;
         if (h[0] == 0) break;
-        const std::size_t size = (std::size_t{h[4]} << 24) | (std::size_t{h[5]} << 16) |
-                                 (std::size_t{h[6]} << 8) | h[7];
+        const std::size_t size =
+            (std::size_t{h[4]} << 24) | (std::size_t{h[5]} << 16) | (std::size_t{h[6]} << 8) | h[7];
         const std::size_t take = std::min({size, std::size_t{250}, got - pos - 10});
         const std::string_view data(reinterpret_cast<const char*>(h + 10), take);
         if (std::memcmp(h, "TPE1", 4) == 0) {
@@ -206,8 +205,9 @@ Tag ParseV1(const unsigned char* record) {
     Tag tag;
     if (std::memcmp(record, "TAG", 3) != 0) return tag;
     const auto field = [&](std::size_t offset) {
-        return Trimmed(FromCp1251(std::string_view(reinterpret_cast<const char*>(record + offset), 30)),
-                       false);
+        return Trimmed(
+            FromCp1251(std::string_view(reinterpret_cast<const char*>(record + offset), 30)),
+            false);
     };
     tag.title = field(3);
     tag.artist = field(33);
@@ -246,12 +246,12 @@ std::string NameFromTags(const std::string& path, const std::string& ext) {
     return name;
 }
 
-const char* const kLower[] = {"a", "b", "v",  "g",  "d",  "e",  "j",  "z", "i", "y",  "k",
-                              "l", "m", "n",  "o",  "p",  "r",  "s",  "t", "u", "f",  "kh",
-                              "c", "ch", "sh", "sh", "",  "i",  "'",  "e", "yu", "ya"};
-const char* const kUpper[] = {"A", "B", "V",  "G",  "D",  "E",  "J",  "Z", "I", "Y",  "K",
-                              "L", "M", "N",  "O",  "P",  "R",  "S",  "T", "U", "F",  "Kh",
-                              "C", "Ch", "Sh", "Sh", "",  "I",  "'",  "E", "Yu", "Ya"};
+const char* const kLower[] = {"a", "b",  "v",  "g",  "d", "e", "j", "z", "i",  "y", "k",
+                              "l", "m",  "n",  "o",  "p", "r", "s", "t", "u",  "f", "kh",
+                              "c", "ch", "sh", "sh", "",  "i", "'", "e", "yu", "ya"};
+const char* const kUpper[] = {"A", "B",  "V",  "G",  "D", "E", "J", "Z", "I",  "Y", "K",
+                              "L", "M",  "N",  "O",  "P", "R", "S", "T", "U",  "F", "Kh",
+                              "C", "Ch", "Sh", "Sh", "",  "I", "'", "E", "Yu", "Ya"};
 
 std::string Transliterated(const std::string& name) {
     std::string out;
@@ -259,7 +259,8 @@ std::string Transliterated(const std::string& name) {
     for (std::size_t i = 0; i < name.size();) {
         const auto b0 = static_cast<unsigned char>(name[i]);
         if ((b0 == 0xD0 || b0 == 0xD1) && i + 1 < name.size()) {
-            const unsigned cp = ((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(name[i + 1]) & 0x3Fu);
+            const unsigned cp =
+                ((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(name[i + 1]) & 0x3Fu);
             if (cp >= 0x410 && cp < 0x430) {
                 out += kUpper[cp - 0x410];
                 i += 2;
@@ -305,7 +306,8 @@ int main(int argc, char** argv) {
         if (entry->d_type != DT_REG) {
             struct stat st {};
             if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-            if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                continue;
         }
         names.emplace_back(entry->d_name);
     }
@@ -327,7 +329,8 @@ int main(int argc, char** argv) {
             if (::lstat(oldPath.c_str(), &st) != 0) ++failures;
             continue;
         }
-        if (::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) != 0) {
+        if (::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) !=
+            0) {
             ++failures;
         }
     }

@@ -42,12 +42,12 @@ struct Random {
 };
 
 // Words in UTF-8 (for names) with their windows-1251 bytes made on the fly.
-const char* const kRussianWords[] = {"ветер", "река",   "звезда", "песня",  "ночь",    "дорога",
+const char* const kRussianWords[] = {"ветер", "река",   "звезда",  "песня", "ночь",    "дорога",
                                      "море",  "солнце", "журавли", "щука",  "цветы",   "юность",
                                      "ёлка",  "чайка",  "шёпот",   "эхо",   "подъезд", "выход"};
-const char* const kRussianArtists[] = {"Ария",       "Кино",    "Алиса",   "Сплин",
-                                       "Чайф",       "Браво",   "Мумий Тролль",
-                                       "Ночные Снайперы", "Пикник", "Земфира"};
+const char* const kRussianArtists[] = {"Ария",   "Кино",   "Алиса",        "Сплин",
+                                       "Чайф",   "Браво",  "Мумий Тролль", "Ночные Снайперы",
+                                       "Пикник", "Земфира"};
 const char* const kLatinWords[] = {"wind", "river", "star", "night", "road",
                                    "sea",  "sun",   "blue", "echo",  "home"};
 const char* const kLatinArtists[] = {"Nautilus", "Aquarium", "Agata", "DDT", "Zoopark"};
@@ -165,23 +165,35 @@ int main(int argc, char** argv) {
         const char* ru2 = kRussianWords[random.Below(std::size(kRussianWords))];
         const char* la = kLatinWords[random.Below(std::size(kLatinWords))];
         switch (random.Below(6)) {
-            case 0: stem = std::string(ru) + " " + ru2 + " " + number; break;
-            case 1: stem = Capitalised(ru) + " " + Capitalised(ru2) + " " + number; break;
-            case 2: stem = number + " " + Capitalised(ru) + " - " + la; break;
-            case 3: stem = Capitalised(la) + " " + number; break;
-            case 4: stem = MixedCase(la) + " " + ru + " " + number; break;
-            default: stem = number + ". " + Capitalised(ru2) + " " + ru; break;
+            case 0:
+                stem = std::string(ru) + " " + ru2 + " " + number;
+                break;
+            case 1:
+                stem = Capitalised(ru) + " " + Capitalised(ru2) + " " + number;
+                break;
+            case 2:
+                stem = number + " " + Capitalised(ru) + " - " + la;
+                break;
+            case 3:
+                stem = Capitalised(la) + " " + number;
+                break;
+            case 4:
+                stem = MixedCase(la) + " " + ru + " " + number;
+                break;
+            default:
+                stem = number + ". " + Capitalised(ru2) + " " + ru;
+                break;
         }
         const std::string name = stem + (random.Below(8) == 0 ? ".MP3" : ".mp3");
 
         // The texts, at most 30 windows-1251 bytes each so that ID3v1 holds
         // them whole.
         const bool latinArtist = random.Below(4) == 0;
-        const std::string artist =
-            latinArtist ? kLatinArtists[random.Below(std::size(kLatinArtists))]
-                        : kRussianArtists[random.Below(std::size(kRussianArtists))];
-        const std::string title = Capitalised(kRussianWords[random.Below(std::size(kRussianWords))]) +
-                                  " " + number;
+        const std::string artist = latinArtist
+                                       ? kLatinArtists[random.Below(std::size(kLatinArtists))]
+                                       : kRussianArtists[random.Below(std::size(kRussianArtists))];
+        const std::string title =
+            Capitalised(kRussianWords[random.Below(std::size(kRussianWords))]) + " " + number;
         const bool utf16 = random.Below(3) == 0;
 
         std::string frames = TextFrame("TPE1", artist, utf16) + TextFrame("TIT2", title, utf16) +
@@ -215,8 +227,9 @@ int main(int argc, char** argv) {
         const std::size_t filler = 200 * 1024 + random.Below(200 * 1024);
         const std::size_t length = 10 + bodySize + filler + 128;
         const std::string v1 = std::string("TAG") + V1Field(ToWindows1251(title)) +
-                               V1Field(ToWindows1251(artist)) + V1Field(ToWindows1251("Сборник")) + "1999" +
-                               std::string(28, '\0') + '\0' + static_cast<char>(i % 20 + 1) + '\x11';
+                               V1Field(ToWindows1251(artist)) + V1Field(ToWindows1251("Сборник")) +
+                               "1999" + std::string(28, '\0') + '\0' +
+                               static_cast<char>(i % 20 + 1) + '\x11';
 
         const std::string path = folder + "/" + name;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -60,13 +60,27 @@ std::string JsonString(std::string_view bytes) {
             continue;
         }
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     out += "\\u00";
@@ -84,7 +98,9 @@ std::string JsonString(std::string_view bytes) {
 namespace {
 
 void SkipSpace(std::string_view text, std::size_t& at) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+        ++at;
 }
 
 bool ReadHex4(std::string_view text, std::size_t at, unsigned& value) {
@@ -93,10 +109,14 @@ bool ReadHex4(std::string_view text, std::size_t at, unsigned& value) {
     for (std::size_t k = at; k < at + 4; ++k) {
         const char c = text[k];
         value <<= 4;
-        if (c >= '0' && c <= '9') value |= c - '0';
-        else if (c >= 'a' && c <= 'f') value |= c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') value |= c - 'A' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            value |= c - '0';
+        else if (c >= 'a' && c <= 'f')
+            value |= c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            value |= c - 'A' + 10;
+        else
+            return false;
     }
     return true;
 }
@@ -134,14 +154,30 @@ bool ReadString(std::string_view text, std::size_t& at, std::string& out) {
         if (at >= text.size()) return false;
         const char e = text[at++];
         switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 unsigned unit = 0;
                 if (!ReadHex4(text, at, unit)) return false;
@@ -165,7 +201,8 @@ bool ReadString(std::string_view text, std::size_t& at, std::string& out) {
                 }
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     return false;
@@ -173,7 +210,8 @@ bool ReadString(std::string_view text, std::size_t& at, std::string& out) {
 
 }  // namespace
 
-std::optional<std::map<std::string, std::optional<std::string>>> ParseFlatObject(std::string_view line) {
+std::optional<std::map<std::string, std::optional<std::string>>> ParseFlatObject(
+    std::string_view line) {
     std::map<std::string, std::optional<std::string>> members;
     std::size_t at = 0;
     SkipSpace(line, at);
@@ -185,7 +223,8 @@ std::optional<std::map<std::string, std::optional<std::string>>> ParseFlatObject
         for (;;) {
             SkipSpace(line, at);
             std::string key;
-            if (at >= line.size() || line[at] != '"' || !ReadString(line, at, key)) return std::nullopt;
+            if (at >= line.size() || line[at] != '"' || !ReadString(line, at, key))
+                return std::nullopt;
             SkipSpace(line, at);
             if (at >= line.size() || line[at++] != ':') return std::nullopt;
             SkipSpace(line, at);

@@ -4,9 +4,7 @@ namespace quillow::cli {
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-    return "«" + text + "»";
-}
+std::string Quoted(const std::string& text) { return "«" + text + "»"; }
 
 std::string SetTagVersion(const std::string& value, Options& options) {
     if (value == "ask") {
@@ -87,11 +85,20 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
         // One or more short options together, as in -nv.
         for (std::size_t k = 1; k < arg.size(); ++k) {
             switch (arg[k]) {
-                case 'n': options.dryRun = true; break;
-                case 'v': options.verbose = true; break;
-                case 'h': options.help = true; return {};
-                case 'V': options.version = true; return {};
-                default: return "неизвестный параметр " + Quoted(std::string("-") + arg[k]);
+                case 'n':
+                    options.dryRun = true;
+                    break;
+                case 'v':
+                    options.verbose = true;
+                    break;
+                case 'h':
+                    options.help = true;
+                    return {};
+                case 'V':
+                    options.version = true;
+                    return {};
+                default:
+                    return "неизвестный параметр " + Quoted(std::string("-") + arg[k]);
             }
         }
     }

@@ -23,10 +23,12 @@ std::string Visible(std::string_view bytes) {
         if (c >= 0x80) {
             const std::size_t length = Utf8SequenceLength(bytes, i);
             // U+0080..U+009F (C2 80..C2 9F) are the C1 controls: CSI among them.
-            const bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
+            const bool c1 =
+                length == 2 && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
             if (length == 0 || c1) {
                 const std::size_t count = length == 0 ? 1 : length;
-                for (std::size_t k = 0; k < count; ++k) AppendOctal(out, static_cast<unsigned char>(bytes[i + k]));
+                for (std::size_t k = 0; k < count; ++k)
+                    AppendOctal(out, static_cast<unsigned char>(bytes[i + k]));
                 i += count;
             } else {
                 out.append(bytes.substr(i, length));
@@ -35,14 +37,30 @@ std::string Visible(std::string_view bytes) {
             continue;
         }
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\a': out += "\\a"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\v': out += "\\v"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\a':
+                out += "\\a";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\v':
+                out += "\\v";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     AppendOctal(out, c);

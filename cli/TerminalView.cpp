@@ -22,9 +22,7 @@ namespace {
 
 constexpr const char* kProgram = "quillow-cli";
 
-std::string Quoted(const std::string& text) {
-    return "«" + text + "»";
-}
+std::string Quoted(const std::string& text) { return "«" + text + "»"; }
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -38,44 +36,62 @@ std::string Trimmed(const std::string& text) {
 std::string FailureReason(const platform::RenameResult& result, const std::string& newName) {
     using platform::RenameStatus;
     switch (result.status) {
-        case RenameStatus::Renamed: return {};
-        case RenameStatus::Taken: return "имя " + Quoted(newName) + " уже занято";
-        case RenameStatus::SourceGone: return "файл не найден";
+        case RenameStatus::Renamed:
+            return {};
+        case RenameStatus::Taken:
+            return "имя " + Quoted(newName) + " уже занято";
+        case RenameStatus::SourceGone:
+            return "файл не найден";
         case RenameStatus::NameNotAllowed:
             return "имя " + Quoted(newName) + " недопустимо в этой файловой системе";
         case RenameStatus::NameTooLong:
             return "новое имя слишком длинное (" + std::to_string(newName.size()) + " байт)";
-        case RenameStatus::NoPermission: return "нет прав на переименование";
-        case RenameStatus::ReadOnlyFileSystem: return "файловая система доступна только для чтения";
-        case RenameStatus::Other: break;
+        case RenameStatus::NoPermission:
+            return "нет прав на переименование";
+        case RenameStatus::ReadOnlyFileSystem:
+            return "файловая система доступна только для чтения";
+        case RenameStatus::Other:
+            break;
     }
     const int code = result.systemCode;
 #ifdef _WIN32
     switch (code) {
         case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION: return "файл занят другой программой";
+        case ERROR_LOCK_VIOLATION:
+            return "файл занят другой программой";
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return "нет места на диске";
-        case 0: return "переименование не удалось";
-        default: return "переименование не удалось (код ошибки Windows " + std::to_string(code) + ")";
+        case ERROR_HANDLE_DISK_FULL:
+            return "нет места на диске";
+        case 0:
+            return "переименование не удалось";
+        default:
+            return "переименование не удалось (код ошибки Windows " + std::to_string(code) + ")";
     }
 #else
     switch (code) {
         case EBUSY:
-        case ETXTBSY: return "файл занят другой программой";
-        case ENOSPC: return "нет места на диске";
-        case EIO: return "ошибка ввода-вывода";
-        case 0: return "переименование не удалось";
-        default: return "переименование не удалось: " + std::string(std::strerror(code));
+        case ETXTBSY:
+            return "файл занят другой программой";
+        case ENOSPC:
+            return "нет места на диске";
+        case EIO:
+            return "ошибка ввода-вывода";
+        case 0:
+            return "переименование не удалось";
+        default:
+            return "переименование не удалось: " + std::string(std::strerror(code));
     }
 #endif
 }
 
 std::string RefusalReason(NameRefusal refusal) {
     switch (refusal) {
-        case NameRefusal::Separator: return "имя из тэгов содержит разделитель папок";
-        case NameRefusal::ControlCharacter: return "имя из тэгов содержит управляющий символ";
-        case NameRefusal::Hidden: break;
+        case NameRefusal::Separator:
+            return "имя из тэгов содержит разделитель папок";
+        case NameRefusal::ControlCharacter:
+            return "имя из тэгов содержит управляющий символ";
+        case NameRefusal::Hidden:
+            break;
     }
     return "новое имя начинается с точки: файл стал бы скрытым";
 }
@@ -92,11 +108,16 @@ TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, 
 void TerminalView::FileDone(const FileOutcome& outcome) {
     FileReport report{outcome.oldName, outcome.newName, FileStatus::Failed, {}};
     switch (outcome.result) {
-        case FileOutcome::Result::Renamed: report.status = FileStatus::Renamed; break;
-        case FileOutcome::Result::Unchanged: report.status = FileStatus::Unchanged; break;
+        case FileOutcome::Result::Renamed:
+            report.status = FileStatus::Renamed;
+            break;
+        case FileOutcome::Result::Unchanged:
+            report.status = FileStatus::Unchanged;
+            break;
         case FileOutcome::Result::Failed:
-            report.error = outcome.refusal ? RefusalReason(*outcome.refusal)
-                                           : FailureReason(outcome.rename, outcome.newName.value_or(""));
+            report.error = outcome.refusal
+                               ? RefusalReason(*outcome.refusal)
+                               : FailureReason(outcome.rename, outcome.newName.value_or(""));
             break;
     }
     Report(report);
@@ -115,8 +136,8 @@ void TerminalView::LeftoverRecovered(const platform::LeftoverRecovery& recovery)
     } else {
         what = "прерванное переименование завершено: " + Quoted(Shown(recovery.newName, terminal));
     }
-    WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(recovery.leftover, terminal) + ": " +
-                                Shown(what, terminal));
+    WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(recovery.leftover, terminal) +
+                                ": " + Shown(what, terminal));
 }
 
 std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder) const {
@@ -134,9 +155,15 @@ std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder) 
 
 void TerminalView::Report(const FileReport& report) {
     switch (report.status) {
-        case FileStatus::Renamed: ++renamed_; break;
-        case FileStatus::Unchanged: ++unchanged_; break;
-        case FileStatus::Failed: ++failed_; break;
+        case FileStatus::Renamed:
+            ++renamed_;
+            break;
+        case FileStatus::Unchanged:
+            ++unchanged_;
+            break;
+        case FileStatus::Failed:
+            ++failed_;
+            break;
     }
     if (report.status == FileStatus::Failed) {
         WriteLine(streams_.err, std::string(kProgram) + ": " +
@@ -174,11 +201,12 @@ void TerminalView::Finish(bool interrupted) {
         std::string summary = interrupted ? "Прервано. " : "";
         if (dryRun_) summary += "Пробный прогон, ничего не изменено. ";
         if (undo_) {
-            summary += (dryRun_ ? "Было бы возвращено прежних имён: " : "Возвращено прежних имён: ") +
-                       std::to_string(renamed_);
+            summary +=
+                (dryRun_ ? "Было бы возвращено прежних имён: " : "Возвращено прежних имён: ") +
+                std::to_string(renamed_);
         } else {
-            summary += (dryRun_ ? "Было бы переименовано: " : "Переименовано: ") + std::to_string(renamed_) +
-                       ", без изменений: " + std::to_string(unchanged_);
+            summary += (dryRun_ ? "Было бы переименовано: " : "Переименовано: ") +
+                       std::to_string(renamed_) + ", без изменений: " + std::to_string(unchanged_);
         }
         summary += ", с ошибкой: " + std::to_string(failed_) + "\n";
         std::fwrite(summary.data(), 1, summary.size(), streams_.err);
@@ -196,9 +224,7 @@ void TerminalView::WriteLine(std::FILE* stream, const std::string& line) {
     DrawProgress();
 }
 
-void TerminalView::SetStatusText(const std::string& text) {
-    statusText_ = text;
-}
+void TerminalView::SetStatusText(const std::string& text) { statusText_ = text; }
 
 void TerminalView::SetProgress(int percent) {
     percent_ = std::clamp(percent, 0, 100);
@@ -214,8 +240,7 @@ void TerminalView::SetStatusVisible(bool visible) {
 
 void TerminalView::DrawProgress() {
     if (!streams_.errIsTerminal || !statusVisible_) return;
-    const std::string line =
-        "\r" + statusText_ + "  " + std::to_string(percent_) + "%\x1b[K";
+    const std::string line = "\r" + statusText_ + "  " + std::to_string(percent_) + "%\x1b[K";
     std::fwrite(line.data(), 1, line.size(), streams_.err);
     std::fflush(streams_.err);
     progressDrawn_ = true;
@@ -267,16 +292,19 @@ int TerminalView::AskTagVersion(const std::string& fileName, const std::string& 
     if (tagVersion_ != TagVersionChoice::Ask) return 2;
 
     ClearProgress();
-    const auto shown = [this](const std::string& text) { return Shown(text, streams_.questionIsTerminal); };
-    std::string question = shown(fileName) + "\n" +
-                           "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
-                           "Выберите версию ID3-тэгов для переименования данного файла.\n"
-                           "  1) ID3-тэги, версия 1.x:\n"
-                           "       Исполнитель:     " + shown(artist1) + "\n" +
-                           "       Название:           " + shown(title1) + "\n" +
-                           "  2) ID3-тэги, версия 2.x:\n"
-                           "       Исполнитель:     " + shown(artist2) + "\n" +
-                           "       Название:           " + shown(title2) + "\n";
+    const auto shown = [this](const std::string& text) {
+        return Shown(text, streams_.questionIsTerminal);
+    };
+    std::string question =
+        shown(fileName) + "\n" +
+        "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
+        "Выберите версию ID3-тэгов для переименования данного файла.\n"
+        "  1) ID3-тэги, версия 1.x:\n"
+        "       Исполнитель:     " +
+        shown(artist1) + "\n" + "       Название:           " + shown(title1) + "\n" +
+        "  2) ID3-тэги, версия 2.x:\n"
+        "       Исполнитель:     " +
+        shown(artist2) + "\n" + "       Название:           " + shown(title2) + "\n";
     std::fwrite(question.data(), 1, question.size(), streams_.question);
     int version = 2;
     for (;;) {

@@ -55,12 +55,15 @@ public:
     // One processed file: its line on standard error (a failure), standard
     // output (-v, --json) and in the log.
     void Report(const FileReport& report);
-    // After the run: ends the progress line and writes the summary. `interrupted`: the run was stopped by a signal.
+    // After the run: ends the progress line and writes the summary. `interrupted`: the run was
+    // stopped by a signal.
     void Finish(bool interrupted = false);
     int Failures() const { return failed_; }
 
     // Asked between files; true stops the run after the file in hand.
-    void SetStopCheck(std::function<bool()> stopRequested) { stopRequested_ = std::move(stopRequested); }
+    void SetStopCheck(std::function<bool()> stopRequested) {
+        stopRequested_ = std::move(stopRequested);
+    }
     bool StopRequested() const override { return stopRequested_ && stopRequested_(); }
     // An undo reports "NEW -> OLD" lines and counts files put back.
     void SetUndo(bool undo) { undo_ = undo; }

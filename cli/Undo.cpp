@@ -51,7 +51,8 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
         }
         const auto* dryRun = text("dry_run");
         // A dry run renamed nothing, a failure neither.
-        if (**status != "renamed" || (dryRun && *dryRun && **dryRun == "true") || !*newName) continue;
+        if (**status != "renamed" || (dryRun && *dryRun && **dryRun == "true") || !*newName)
+            continue;
         renames.push_back({**folder, **oldName, **newName});
     }
     if (log.bad()) {
@@ -81,7 +82,8 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
                          ? platform::RenameResult{platform::RenameStatus::SourceGone, 0}
                          : platform::RenameNoReplace(current, previous);
         }
-        view.Report({it->newName, it->oldName, result.ok() ? FileStatus::Renamed : FileStatus::Failed,
+        view.Report({it->newName, it->oldName,
+                     result.ok() ? FileStatus::Renamed : FileStatus::Failed,
                      result.ok() ? std::string() : FailureReason(result, it->oldName)});
     }
     return true;

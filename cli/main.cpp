@@ -101,15 +101,11 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     return stopSignal.compare_exchange_strong(none, 2) ? TRUE : FALSE;
 }
 
-void CatchStopSignals() {
-    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-}
+void CatchStopSignals() { ::SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 #endif
 
 // 128 + the signal's number, as a shell reports a program it ended.
-int StopExitStatus() {
-    return 128 + stopSignal.load();
-}
+int StopExitStatus() { return 128 + stopSignal.load(); }
 
 }  // namespace
 
@@ -201,12 +197,13 @@ int main(int argc, char** argv) {
 
     cli::TagVersionChoice tagVersion = options.tagVersion;
     if (tagVersion == cli::TagVersionChoice::Default) {
-        tagVersion = streams.inIsTerminal ? cli::TagVersionChoice::Ask
-                                          : cli::TagVersionChoice::Always2;
+        tagVersion =
+            streams.inIsTerminal ? cli::TagVersionChoice::Ask : cli::TagVersionChoice::Always2;
     }
 #ifndef _WIN32
     std::FILE* terminal = nullptr;
-    if (tagVersion == cli::TagVersionChoice::Ask && streams.inIsTerminal && !streams.errIsTerminal) {
+    if (tagVersion == cli::TagVersionChoice::Ask && streams.inIsTerminal &&
+        !streams.errIsTerminal) {
         terminal = std::fopen("/dev/tty", "w");
         if (terminal != nullptr) {
             streams.question = terminal;

@@ -43,7 +43,8 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
          folder_.RecoverLeftovers(folderText, currentExtension_)) {
         view_.LeftoverRecovered(recovery);
         if (!recovery.result.ok()) {
-            view_.ShowError(RenameErrorText(recovery.leftover), RenameErrorCaption(recovery.leftover));
+            view_.ShowError(RenameErrorText(recovery.leftover),
+                            RenameErrorCaption(recovery.leftover));
         }
     }
     total = folder_.CountFolderFiles(folderText, currentExtension_);
@@ -114,19 +115,23 @@ bool IsControl(char c) {
     return (b >= 0x01 && b <= 0x1F) || b == 0x7F;
 }
 
-bool HoldsPattern(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool HoldsPattern(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
 
 // Whether the new name would hide a file that is visible now (a file
 // already hidden does not vanish by keeping its dot).
 bool WouldHide(const std::string& newName, const std::string& oldName) {
-    const auto dotted = [](const std::string& name) { return !name.empty() && name.front() == '.'; };
+    const auto dotted = [](const std::string& name) {
+        return !name.empty() && name.front() == '.';
+    };
     return platform::LeadingDotHidesFile() && dotted(newName) && !dotted(oldName);
 }
 
 }  // namespace
 
-TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& runExtension,
-                     const std::string& oldName) {
+TagName NameFromTags(const std::string& artist, const std::string& title,
+                     const std::string& runExtension, const std::string& oldName) {
     const std::string_view a = UpToZero(artist);
     const std::string_view t = UpToZero(title);
     // A pattern is how the run took its files, never a name's ending: the
@@ -160,7 +165,8 @@ void Engine::TransliterateAndRename(const std::string& fullPath) {
     // "Ъ.mp3" gives ".mp3": the file would vanish from view and from later runs.
     if (WouldHide(newName, fileName)) {
         view_.RefuseName(fileName, NameRefusal::Hidden);
-        view_.FileDone({fileName, std::nullopt, FileOutcome::Result::Failed, {}, NameRefusal::Hidden});
+        view_.FileDone(
+            {fileName, std::nullopt, FileOutcome::Result::Failed, {}, NameRefusal::Hidden});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName);

@@ -34,8 +34,8 @@ struct TagName {
 // ".", and no "." when it has none). Refused when the name holds a folder
 // separator (the file would leave its folder), a control character, or
 // begins with "." where that hides a file that was not hidden before.
-TagName NameFromTags(const std::string& artist, const std::string& title, const std::string& runExtension,
-                     const std::string& oldName);
+TagName NameFromTags(const std::string& artist, const std::string& title,
+                     const std::string& runExtension, const std::string& oldName);
 
 class Engine {
 public:

@@ -16,7 +16,7 @@ public:
     virtual std::vector<std::string> ListFolderFiles(const std::string& folder,
                                                      const std::string& mask) = 0;
     virtual platform::RenameResult RenameNoReplace(const std::string& oldPath,
-                                                  const std::string& newPath) = 0;
+                                                   const std::string& newPath) = 0;
     // Puts right, before a run over the files of `extension`, what an
     // interrupted run left in `folder` (see platform::RecoverLeftover); one
     // entry per leftover. Nothing by default: a simulated folder changes

@@ -59,9 +59,12 @@ platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPa
     if (old == names_.end()) return fail(RenameStatus::SourceGone, ENOENT);
     if (oldName == newName) return {RenameStatus::Renamed, 0};
     switch (platform::CheckName(rules_, newName)) {
-        case RenameStatus::NameTooLong: return fail(RenameStatus::NameTooLong, ENAMETOOLONG);
-        case RenameStatus::NameNotAllowed: return fail(RenameStatus::NameNotAllowed, newName.empty() ? ENOENT : EINVAL);
-        default: break;
+        case RenameStatus::NameTooLong:
+            return fail(RenameStatus::NameTooLong, ENAMETOOLONG);
+        case RenameStatus::NameNotAllowed:
+            return fail(RenameStatus::NameNotAllowed, newName.empty() ? ENOENT : EINVAL);
+        default:
+            break;
     }
     // Where letter case is folded, a change of case only is the same entry.
     const std::u32string oldKey = platform::NameKey(rules_, oldName);

@@ -49,9 +49,9 @@ private:
     void Add(const std::string& name);
 
     platform::NamingRules rules_;
-    std::set<std::string> names_;          // exactly as they are
-    std::multiset<std::u32string> keys_;   // as the file system compares them
-    std::string folderPart_;  // folder text + separator, once listed
+    std::set<std::string> names_;         // exactly as they are
+    std::multiset<std::u32string> keys_;  // as the file system compares them
+    std::string folderPart_;              // folder text + separator, once listed
     bool listed_ = false;
     int lastError_ = 0;
 };

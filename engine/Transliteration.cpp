@@ -14,13 +14,11 @@ const std::array<char32_t, kTransliterationRows> CyrillicUpper = {
     U'К', U'Л', U'М', U'Н', U'О', U'П', U'Р', U'С', U'Т', U'У', U'Ф',
     U'Х', U'Ч', U'Щ', U'Ш', U'Ц', U'Ъ', U'Ы', U'Ь', U'Э', U'Ю', U'Я'};
 const std::array<std::string_view, kTransliterationRows> LatinLower = {
-    "a", "b", "v", "g", "d", "e", "yo", "j", "z", "i", "y",
-    "k", "l", "m", "n", "o", "p", "r", "s", "t", "u", "f",
-    "kh", "ch", "sh", "sh", "c", "", "i", "'", "e", "yu", "ya"};
+    "a", "b", "v", "g", "d", "e",  "yo", "j",  "z",  "i", "y", "k", "l", "m", "n",  "o", "p",
+    "r", "s", "t", "u", "f", "kh", "ch", "sh", "sh", "c", "",  "i", "'", "e", "yu", "ya"};
 const std::array<std::string_view, kTransliterationRows> LatinUpper = {
-    "A", "B", "V", "G", "D", "E", "Yo", "J", "Z", "I", "Y",
-    "K", "L", "M", "N", "O", "P", "R", "S", "T", "U", "F",
-    "Kh", "Ch", "Sh", "Sh", "C", "", "I", "'", "E", "Yu", "Ya"};
+    "A", "B", "V", "G", "D", "E",  "Yo", "J",  "Z",  "I", "Y", "K", "L", "M", "N",  "O", "P",
+    "R", "S", "T", "U", "F", "Kh", "Ch", "Sh", "Sh", "C", "",  "I", "'", "E", "Yu", "Ya"};
 
 namespace {
 

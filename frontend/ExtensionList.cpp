@@ -6,8 +6,7 @@ namespace quillow::frontend {
 
 namespace {
 
-std::string WithValueName(std::string_view before)
-{
+std::string WithValueName(std::string_view before) {
     std::string text(before);
     text += kExtensionsValueName;
     text += '\'';
@@ -16,8 +15,7 @@ std::string WithValueName(std::string_view before)
 
 // Length of the UTF-8 sequence that starts at text[i], or 1 for a byte
 // that does not begin a valid one.
-std::size_t SequenceLength(std::string_view text, std::size_t i)
-{
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t length = 0;
     std::uint32_t minimum = 0;
@@ -51,13 +49,9 @@ std::size_t SequenceLength(std::string_view text, std::size_t i)
 
 }  // namespace
 
-std::vector<std::string> LayoutExtensions()
-{
-    return {"mp3", "wma", "wav"};
-}
+std::vector<std::string> LayoutExtensions() { return {"mp3", "wma", "wav"}; }
 
-std::vector<std::string> ParseExtensionText(std::string_view text)
-{
+std::vector<std::string> ParseExtensionText(std::string_view text) {
     if (const auto zero = text.find('\0'); zero != std::string_view::npos) {
         text = text.substr(0, zero);
     }
@@ -80,8 +74,7 @@ std::vector<std::string> ParseExtensionText(std::string_view text)
     return items;
 }
 
-std::string FormatExtensionText(const std::vector<std::string>& items)
-{
+std::string FormatExtensionText(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items) {
         text += item;
@@ -90,38 +83,28 @@ std::string FormatExtensionText(const std::vector<std::string>& items)
     return text;
 }
 
-std::string InvalidDataTypeMessage()
-{
-    return WithValueName("Invalid data type for '");
-}
+std::string InvalidDataTypeMessage() { return WithValueName("Invalid data type for '"); }
 
-std::string FailedToGetDataMessage()
-{
-    return WithValueName("Failed to get data for '");
-}
+std::string FailedToGetDataMessage() { return WithValueName("Failed to get data for '"); }
 
-std::string FailedToSetDataMessage()
-{
-    return WithValueName("Failed to set data for '");
-}
+std::string FailedToSetDataMessage() { return WithValueName("Failed to set data for '"); }
 
 // ---------------------------------------------------------------- the list
 
 ExtensionList::ExtensionList() : items_(LayoutExtensions()) {}
 
-std::optional<std::string> ExtensionList::Load(ExtensionStore& store)
-{
+std::optional<std::string> ExtensionList::Load(ExtensionStore& store) {
     const StoredValue stored = store.Read();
     switch (stored.status) {
-    case StoredValue::Status::Missing:
-        return std::nullopt;
-    case StoredValue::Status::InvalidType:
-        return InvalidDataTypeMessage();
-    case StoredValue::Status::Unreadable:
-        keepStored_ = true;
-        return FailedToGetDataMessage();
-    case StoredValue::Status::Text:
-        break;
+        case StoredValue::Status::Missing:
+            return std::nullopt;
+        case StoredValue::Status::InvalidType:
+            return InvalidDataTypeMessage();
+        case StoredValue::Status::Unreadable:
+            keepStored_ = true;
+            return FailedToGetDataMessage();
+        case StoredValue::Status::Text:
+            break;
     }
     std::vector<std::string> items = ParseExtensionText(stored.text);
     if (!items.empty()) {
@@ -130,8 +113,7 @@ std::optional<std::string> ExtensionList::Load(ExtensionStore& store)
     return std::nullopt;
 }
 
-std::optional<std::string> ExtensionList::Store(ExtensionStore& store) const
-{
+std::optional<std::string> ExtensionList::Store(ExtensionStore& store) const {
     if (keepStored_) {
         return std::nullopt;
     }
@@ -141,8 +123,7 @@ std::optional<std::string> ExtensionList::Store(ExtensionStore& store) const
     return std::nullopt;
 }
 
-ExtensionList::Leave ExtensionList::LeaveBox(const std::string& text)
-{
+ExtensionList::Leave ExtensionList::LeaveBox(const std::string& text) {
     if (text.empty()) {
         return {};
     }
@@ -153,8 +134,7 @@ ExtensionList::Leave ExtensionList::LeaveBox(const std::string& text)
     return {Leave::Action::Append, items_.size() - 1};
 }
 
-std::optional<std::size_t> ExtensionList::FindItem(std::string_view text) const
-{
+std::optional<std::size_t> ExtensionList::FindItem(std::string_view text) const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (platform::detail::SameNameIgnoringCase(items_[i], text)) {
             return i;
@@ -163,8 +143,7 @@ std::optional<std::size_t> ExtensionList::FindItem(std::string_view text) const
     return std::nullopt;
 }
 
-std::optional<std::size_t> ExtensionList::CompletionItem(std::string_view typed) const
-{
+std::optional<std::size_t> ExtensionList::CompletionItem(std::string_view typed) const {
     if (typed.empty()) {
         return std::nullopt;
     }
@@ -179,8 +158,7 @@ std::optional<std::size_t> ExtensionList::CompletionItem(std::string_view typed)
 
 // ---------------------------------------------------------------- typing
 
-std::size_t CharacterCount(std::string_view text)
-{
+std::size_t CharacterCount(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); i += SequenceLength(text, i)) {
         ++count;
@@ -188,13 +166,11 @@ std::size_t CharacterCount(std::string_view text)
     return count;
 }
 
-bool AcceptsTypedCharacter(std::size_t textLength, std::size_t highlightedLength)
-{
+bool AcceptsTypedCharacter(std::size_t textLength, std::size_t highlightedLength) {
     return textLength < kExtensionMaxLength || highlightedLength > 0;
 }
 
-LimitedText LimitExtensionText(std::string_view text)
-{
+LimitedText LimitExtensionText(std::string_view text) {
     std::size_t end = 0;
     for (std::size_t count = 0; end < text.size() && count < kExtensionMaxLength; ++count) {
         end += SequenceLength(text, end);

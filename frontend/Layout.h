@@ -53,7 +53,7 @@ inline constexpr Color kGaugeBackground{255, 255, 255};
 inline constexpr Color kWindowWhite{255, 255, 255};  // labels over the blue picture
 inline constexpr Color kWindowText{0, 0, 0};         // labels on the yellow panel
 inline constexpr Color kVisitedLink{128, 0, 128};
-inline constexpr Color kWindowFace{240, 240, 240};   // hidden under panel and picture
+inline constexpr Color kWindowFace{240, 240, 240};  // hidden under panel and picture
 inline constexpr Color kEtchShadow{160, 160, 160};
 inline constexpr Color kEtchLight{255, 255, 255};
 inline constexpr Color kRadioRim{120, 120, 120};
@@ -122,11 +122,11 @@ struct Control {
     Font font{};
     Color textColor = kWindowWhite;
     SystemColor systemTextColor = SystemColor::None;
-    Color fill{};           // shape fill or outline, button face, gauge bar
+    Color fill{};  // shape fill or outline, button face, gauge bar
     int penWidth = 0;
-    bool hidden = false;    // hidden at start
-    bool disabled = false;  // disabled at start
-    bool checked = false;   // radio selected at start
+    bool hidden = false;            // hidden at start
+    bool disabled = false;          // disabled at start
+    bool checked = false;           // radio selected at start
     Role buddy = Role::Decoration;  // the radio a ClickLabel selects
 };
 

@@ -13,19 +13,16 @@ struct Paint {
     double r = 0, g = 0, b = 0, a = 1;
 };
 
-Paint Rgba(int r, int g, int b, int a = 255)
-{
+Paint Rgba(int r, int g, int b, int a = 255) {
     return {r / 255.0, g / 255.0, b / 255.0, a / 255.0};
 }
 
-std::uint8_t Byte(double v)
-{
+std::uint8_t Byte(double v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
 }
 
 // Source over destination, `coverage` of the pixel covered.
-void Blend(RgbaImage& image, int x, int y, const Paint& source, double coverage)
-{
+void Blend(RgbaImage& image, int x, int y, const Paint& source, double coverage) {
     const double sa = source.a * coverage;
     if (sa <= 0) {
         return;
@@ -33,7 +30,9 @@ void Blend(RgbaImage& image, int x, int y, const Paint& source, double coverage)
     std::uint8_t* d = image.Pixel(x, y);
     const double da = d[3] / 255.0;
     const double oa = sa + da * (1 - sa);
-    auto mix = [&](double s, std::uint8_t dv) { return (s * sa + dv / 255.0 * da * (1 - sa)) / oa; };
+    auto mix = [&](double s, std::uint8_t dv) {
+        return (s * sa + dv / 255.0 * da * (1 - sa)) / oa;
+    };
     d[0] = Byte(mix(source.r, d[0]));
     d[1] = Byte(mix(source.g, d[1]));
     d[2] = Byte(mix(source.b, d[2]));
@@ -48,8 +47,7 @@ struct Box {
 // the share of its n x n sample points inside, in the colour `paint` gives
 // at the pixel's centre.
 template <typename Inside, typename PaintAt>
-void FillShape(RgbaImage& image, const Box& box, int n, Inside inside, PaintAt paint)
-{
+void FillShape(RgbaImage& image, const Box& box, int n, Inside inside, PaintAt paint) {
     const int x0 = std::max(0, static_cast<int>(std::floor(box.left)));
     const int y0 = std::max(0, static_cast<int>(std::floor(box.top)));
     const int x1 = std::min(image.width, static_cast<int>(std::ceil(box.right)));
@@ -70,13 +68,11 @@ void FillShape(RgbaImage& image, const Box& box, int n, Inside inside, PaintAt p
 }
 
 template <typename Inside>
-void FillShape(RgbaImage& image, const Box& box, int n, Inside inside, const Paint& paint)
-{
+void FillShape(RgbaImage& image, const Box& box, int n, Inside inside, const Paint& paint) {
     FillShape(image, box, n, inside, [&](double, double) { return paint; });
 }
 
-double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by)
-{
+double DistanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
     const double dx = bx - ax;
     const double dy = by - ay;
     const double length2 = dx * dx + dy * dy;
@@ -91,8 +87,7 @@ struct Point {
 
 // Even-odd test of a closed polygon.
 template <std::size_t N>
-bool InsidePolygon(const Point (&p)[N], double x, double y)
-{
+bool InsidePolygon(const Point (&p)[N], double x, double y) {
     bool inside = false;
     for (std::size_t i = 0, j = N - 1; i < N; j = i++) {
         if ((p[i].y > y) != (p[j].y > y) &&
@@ -104,8 +99,7 @@ bool InsidePolygon(const Point (&p)[N], double x, double y)
 }
 
 template <std::size_t N>
-bool OnPolygonOutline(const Point (&p)[N], double x, double y, double halfWidth)
-{
+bool OnPolygonOutline(const Point (&p)[N], double x, double y, double halfWidth) {
     for (std::size_t i = 0, j = N - 1; i < N; j = i++) {
         if (DistanceToSegment(x, y, p[j].x, p[j].y, p[i].x, p[i].y) <= halfWidth) {
             return true;
@@ -116,8 +110,7 @@ bool OnPolygonOutline(const Point (&p)[N], double x, double y, double halfWidth)
 
 // Inside a rounded rectangle.
 bool InsideRoundedRect(double x, double y, double left, double top, double width, double height,
-                       double radius)
-{
+                       double radius) {
     if (x < left || y < top || x > left + width || y > top + height) {
         return false;
     }
@@ -129,12 +122,9 @@ bool InsideRoundedRect(double x, double y, double left, double top, double width
 }  // namespace
 
 RgbaImage::RgbaImage(int w, int h)
-    : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 4, 0)
-{
-}
+    : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 4, 0) {}
 
-RgbaImage BackgroundPicture()
-{
+RgbaImage BackgroundPicture() {
     RgbaImage image(kBackgroundWidth, kBackgroundHeight);
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
@@ -168,8 +158,9 @@ RgbaImage BackgroundPicture()
             }
             return p;
         };
-        FillShape(image, {d.x - d.r - 1.0, d.y - d.r - 1.0, d.x + d.r + 1.0, d.y + d.r + 1.0}, 1,
-                  [&](double x, double y) { return std::hypot(x - d.x, y - d.y) <= d.r; }, paint);
+        FillShape(
+            image, {d.x - d.r - 1.0, d.y - d.r - 1.0, d.x + d.r + 1.0, d.y + d.r + 1.0}, 1,
+            [&](double x, double y) { return std::hypot(x - d.x, y - d.y) <= d.r; }, paint);
     }
     struct Ring {
         int x, y, r, width, alpha;
@@ -194,20 +185,20 @@ RgbaImage BackgroundPicture()
                 if (d < inner - 1 || d > outer + 1) {
                     continue;
                 }
-                FillShape(image, {double(x), double(y), x + 1.0, y + 1.0}, 4,
-                          [&](double px, double py) {
-                              const double dd = std::hypot(px - ring.x, py - ring.y);
-                              return dd >= inner && dd <= outer;
-                          },
-                          paint);
+                FillShape(
+                    image, {double(x), double(y), x + 1.0, y + 1.0}, 4,
+                    [&](double px, double py) {
+                        const double dd = std::hypot(px - ring.x, py - ring.y);
+                        return dd >= inner && dd <= outer;
+                    },
+                    paint);
             }
         }
     }
     return image;
 }
 
-RgbaImage IconPicture(int size)
-{
+RgbaImage IconPicture(int size) {
     size = std::clamp(size, 16, 256);
     RgbaImage image(size, size);
     // The motif is laid out on a 32 x 32 grid and scaled.
@@ -218,19 +209,21 @@ RgbaImage IconPicture(int size)
     // Blue rounded square with a yellow rim: the window's two colours.
     const Paint top = Rgba(72, 184, 240);
     const Paint bottom = Rgba(20, 120, 190);
-    FillShape(image, all, n,
-              [&](double x, double y) { return InsideRoundedRect(x / s, y / s, 2.5, 2.5, 27, 27, 5); },
-              [&](double, double y) {
-                  const double t = std::clamp(y / s / 32.0, 0.0, 1.0);
-                  return Paint{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
-                               top.b + (bottom.b - top.b) * t, 1};
-              });
-    FillShape(image, all, n,
-              [&](double x, double y) {
-                  return InsideRoundedRect(x / s, y / s, 0.5, 0.5, 31, 31, 7) &&
-                         !InsideRoundedRect(x / s, y / s, 2.5, 2.5, 27, 27, 5);
-              },
-              Rgba(233, 220, 63));
+    FillShape(
+        image, all, n,
+        [&](double x, double y) { return InsideRoundedRect(x / s, y / s, 2.5, 2.5, 27, 27, 5); },
+        [&](double, double y) {
+            const double t = std::clamp(y / s / 32.0, 0.0, 1.0);
+            return Paint{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                         top.b + (bottom.b - top.b) * t, 1};
+        });
+    FillShape(
+        image, all, n,
+        [&](double x, double y) {
+            return InsideRoundedRect(x / s, y / s, 0.5, 0.5, 31, 31, 7) &&
+                   !InsideRoundedRect(x / s, y / s, 2.5, 2.5, 27, 27, 5);
+        },
+        Rgba(233, 220, 63));
 
     // A white quaver: two heads joined by a beam.
     const Paint white = Rgba(255, 255, 255);
@@ -246,34 +239,39 @@ RgbaImage IconPicture(int size)
     };
     FillShape(image, all, n, head(11, 22), white);
     FillShape(image, all, n, head(22, 19), white);
-    FillShape(image, all, n,
-              [&](double x, double y) {
-                  const double u = x / s;
-                  const double v = y / s;
-                  return (u >= 13.2 && u <= 15.2 && v >= 8 && v <= 21) ||
-                         (u >= 24.2 && u <= 26.2 && v >= 5 && v <= 18);
-              },
-              white);
+    FillShape(
+        image, all, n,
+        [&](double x, double y) {
+            const double u = x / s;
+            const double v = y / s;
+            return (u >= 13.2 && u <= 15.2 && v >= 8 && v <= 21) ||
+                   (u >= 24.2 && u <= 26.2 && v >= 5 && v <= 18);
+        },
+        white);
     static constexpr Point beam[] = {{13.2, 7}, {26.2, 4}, {26.2, 8}, {13.2, 11}};
-    FillShape(image, all, n, [&](double x, double y) { return InsidePolygon(beam, x / s, y / s); },
-              white);
+    FillShape(
+        image, all, n, [&](double x, double y) { return InsidePolygon(beam, x / s, y / s); },
+        white);
     return image;
 }
 
-RgbaImage FolderGlyph()
-{
+RgbaImage FolderGlyph() {
     RgbaImage image(16, 16);
     const Box all{0, 0, 16, 16};
     const Paint rim = Rgba(150, 120, 20);
-    static constexpr Point back[] = {{1.5, 3.5},  {6.5, 3.5},  {8.0, 5.0},
+    static constexpr Point back[] = {{1.5, 3.5},  {6.5, 3.5},   {8.0, 5.0},
                                      {14.5, 5.0}, {14.5, 13.5}, {1.5, 13.5}};
-    FillShape(image, all, 8, [](double x, double y) { return InsidePolygon(back, x, y); },
-              Rgba(240, 200, 80));
-    FillShape(image, all, 8, [](double x, double y) { return OnPolygonOutline(back, x, y, 0.5); }, rim);
+    FillShape(
+        image, all, 8, [](double x, double y) { return InsidePolygon(back, x, y); },
+        Rgba(240, 200, 80));
+    FillShape(
+        image, all, 8, [](double x, double y) { return OnPolygonOutline(back, x, y, 0.5); }, rim);
     static constexpr Point front[] = {{1.5, 6.5}, {14.5, 6.5}, {14.5, 13.5}, {1.5, 13.5}};
-    FillShape(image, all, 8, [](double x, double y) { return InsidePolygon(front, x, y); },
-              Rgba(252, 225, 120));
-    FillShape(image, all, 8, [](double x, double y) { return OnPolygonOutline(front, x, y, 0.5); }, rim);
+    FillShape(
+        image, all, 8, [](double x, double y) { return InsidePolygon(front, x, y); },
+        Rgba(252, 225, 120));
+    FillShape(
+        image, all, 8, [](double x, double y) { return OnPolygonOutline(front, x, y, 0.5); }, rim);
     return image;
 }
 

@@ -17,9 +17,10 @@ struct RgbaImage {
 
     RgbaImage() = default;
     RgbaImage(int w, int h);
-    std::uint8_t* Pixel(int x, int y) { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
-    const std::uint8_t* Pixel(int x, int y) const
-    {
+    std::uint8_t* Pixel(int x, int y) {
+        return &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
+    const std::uint8_t* Pixel(int x, int y) const {
         return &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
     }
 };

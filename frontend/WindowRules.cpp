@@ -5,13 +5,9 @@
 
 namespace quillow::frontend {
 
-bool StartButtonEnabled(const std::string& folderText)
-{
-    return platform::IsDirectory(folderText);
-}
+bool StartButtonEnabled(const std::string& folderText) { return platform::IsDirectory(folderText); }
 
-RunFolder FolderForRun(const std::string& folderText)
-{
+RunFolder FolderForRun(const std::string& folderText) {
     RunFolder run{folderText, std::nullopt};
     if (StripTrailingSeparator(run.folder) && !run.folder.empty()) {
         run.newBoxText = run.folder;
@@ -19,25 +15,15 @@ RunFolder FolderForRun(const std::string& folderText)
     return run;
 }
 
-int ClampPercent(int percent)
-{
-    return percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-}
+int ClampPercent(int percent) { return percent < 0 ? 0 : (percent > 100 ? 100 : percent); }
 
-std::string GaugeText(int percent)
-{
-    return std::to_string(ClampPercent(percent)) + " %";
-}
+std::string GaugeText(int percent) { return std::to_string(ClampPercent(percent)) + " %"; }
 
-int GaugeBarWidth(int innerWidth, int percent)
-{
-    return innerWidth * ClampPercent(percent) / 100;
-}
+int GaugeBarWidth(int innerWidth, int percent) { return innerWidth * ClampPercent(percent) / 100; }
 
 QuestionTexts MakeQuestionTexts(std::string_view fileName, std::string_view artist1,
                                 std::string_view title1, std::string_view artist2,
-                                std::string_view title2)
-{
+                                std::string_view title2) {
     auto line = [](std::string_view prefix, std::string_view text) {
         std::string result(prefix);
         result += text;
@@ -47,8 +33,7 @@ QuestionTexts MakeQuestionTexts(std::string_view fileName, std::string_view arti
             line(kArtistPrefix, artist2), line(kTitlePrefix, title2)};
 }
 
-std::string ErrorBoxText(std::string_view message)
-{
+std::string ErrorBoxText(std::string_view message) {
     // Bytes of a multi-byte character are all above "."; so is every letter
     // of the code page the rule was made for.
     if (message.empty() || static_cast<unsigned char>(message.back()) <= '.') {

@@ -32,12 +32,12 @@ RunFolder FolderForRun(const std::string& folderText);
 // The gauge: the value clamped to 0..100, its text "N %" and the width of its
 // bar within an inner width.
 int ClampPercent(int percent);
-std::string GaugeText(int percent);           // the clamped value, " %"
+std::string GaugeText(int percent);              // the clamped value, " %"
 int GaugeBarWidth(int innerWidth, int percent);  // innerWidth * clamped / 100
 
 // ---------------------------------------------------------------- question
 
-inline constexpr std::string_view kArtistPrefix = "Исполнитель:     ";  // five spaces
+inline constexpr std::string_view kArtistPrefix = "Исполнитель:     ";    // five spaces
 inline constexpr std::string_view kTitlePrefix = "Название:           ";  // eleven spaces
 
 // The five lines of the tag version question; tag texts are put behind the

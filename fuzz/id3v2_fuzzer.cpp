@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool read = reader.ReadFromFile(file.Path());
     Check(read == (size >= 10), "result is true exactly for files of 10 bytes or more");
     const bool tagged = size >= 3 && data[0] == 'I' && data[1] == 'D' && data[2] == '3';
-    Check(reader.Exists() == (read && tagged), "a tag exists exactly when the file starts with ID3");
+    Check(reader.Exists() == (read && tagged),
+          "a tag exists exactly when the file starts with ID3");
     if (!reader.Exists()) {
         Check(reader.Title().empty() && reader.Artist().empty(), "no tag leaves the texts empty");
         return 0;

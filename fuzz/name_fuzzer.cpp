@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string oldSuffix = dot == std::string::npos ? "" : oldName.substr(dot);
     const std::string stem = UpToZero(artist) + " - " + UpToZero(title);
     const std::string expected = stem + (pattern ? oldSuffix : "." + extension);
-    const bool hides = quillow::platform::LeadingDotHidesFile() && Dotted(expected) && !Dotted(oldName);
+    const bool hides =
+        quillow::platform::LeadingDotHidesFile() && Dotted(expected) && !Dotted(oldName);
 
     if (!result.ok()) {
         switch (*result.refusal) {
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!HoldsControl(name), "no control character in a name");
     Check(!hides, "no name that hides a visible file");
     if (pattern) {
-        Check(name.substr(stem.size()) == oldSuffix, "under a pattern the file's own extension stays");
+        Check(name.substr(stem.size()) == oldSuffix,
+              "under a pattern the file's own extension stays");
     }
     Check(name.substr(stem.size()).find_first_of("*?") == std::string::npos ||
               oldSuffix.find_first_of("*?") != std::string::npos,

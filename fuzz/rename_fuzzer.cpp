@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto b = static_cast<unsigned char>(c);
             Check(b >= 0x20 && b != 0x7F, "no control character in a name");
         }
-        Check(!quillow::platform::LeadingDotHidesFile() || name.front() != '.', "no name that hides the file");
+        Check(!quillow::platform::LeadingDotHidesFile() || name.front() != '.',
+              "no name that hides the file");
     }
     return 0;
 }

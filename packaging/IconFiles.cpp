@@ -9,8 +9,7 @@
 
 #include "frontend/Pictures.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: quillow-icon-files DIR SIZE...\n");
         return 2;

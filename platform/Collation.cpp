@@ -74,8 +74,8 @@ void SortFolderNames(std::vector<std::string>& names) {
         std::int32_t keyLength = 0;
         for (;;) {
             keys.resize(keyStart + static_cast<std::size_t>(room));
-            keyLength = collator->getSortKey(text.data(), length,
-                                             reinterpret_cast<std::uint8_t*>(keys.data() + keyStart), room);
+            keyLength = collator->getSortKey(
+                text.data(), length, reinterpret_cast<std::uint8_t*>(keys.data() + keyStart), room);
             if (keyLength <= room) break;
             room = keyLength;
         }
@@ -86,7 +86,8 @@ void SortFolderNames(std::vector<std::string>& names) {
     // std::string_view compares as unsigned bytes, as sort keys and names need.
     const std::string_view all(keys);
     std::sort(entries.begin(), entries.end(), [all](const Entry& a, const Entry& b) {
-        const int c = all.substr(a.keyStart, a.keyLength).compare(all.substr(b.keyStart, b.keyLength));
+        const int c =
+            all.substr(a.keyStart, a.keyLength).compare(all.substr(b.keyStart, b.keyLength));
         if (c != 0) return c < 0;
         return a.name < b.name;
     });

@@ -54,18 +54,19 @@ std::string CollationLocaleName();
 // Why a rename ended as it did, decided where it happened.
 enum class RenameStatus {
     Renamed,
-    Taken,               // the new name is held by another entry
-    SourceGone,          // the old name leads to nothing (any more)
-    NameNotAllowed,      // the file system refuses the new name's characters or form
+    Taken,           // the new name is held by another entry
+    SourceGone,      // the old name leads to nothing (any more)
+    NameNotAllowed,  // the file system refuses the new name's characters or form
     NameTooLong,
     NoPermission,
     ReadOnlyFileSystem,
-    Other,               // see systemCode
+    Other,  // see systemCode
 };
 
 struct RenameResult {
     RenameStatus status = RenameStatus::Other;
-    int systemCode = 0;  // the errno (POSIX) or GetLastError() (Windows) value behind the status; 0 when none
+    int systemCode =
+        0;  // the errno (POSIX) or GetLastError() (Windows) value behind the status; 0 when none
     bool ok() const { return status == RenameStatus::Renamed; }
 };
 

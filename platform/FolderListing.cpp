@@ -9,7 +9,7 @@ int CountFolderFiles(const std::string& folder, const std::string& extension) {
     std::vector<std::string> names;
     if (!ScanFolderFiles(folder, "*." + extension, names)) return 0;
     return names.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
-                                                             : static_cast<int>(names.size());
+                                                            : static_cast<int>(names.size());
 }
 
 std::vector<std::string> ListFolderFiles(const std::string& folder, const std::string& mask) {

@@ -27,7 +27,8 @@ RenameStatus CheckName(const NamingRules& rules, std::string_view name) {
         name.find('/') != std::string_view::npos) {
         return RenameStatus::NameNotAllowed;
     }
-    if ((rules.utf16Length ? Utf16Units(name) : name.size()) > kMaxNameUnits) return RenameStatus::NameTooLong;
+    if ((rules.utf16Length ? Utf16Units(name) : name.size()) > kMaxNameUnits)
+        return RenameStatus::NameTooLong;
     if (rules.windowsCharacters) {
         for (const char c : name) {
             const auto byte = static_cast<unsigned char>(c);

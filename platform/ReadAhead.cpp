@@ -59,7 +59,8 @@ bool FileVisit::Join(detail::FileIdentity& identity) {
             readAhead_.reset();
         }
         if (state_ == State::Unopened) {
-            state_ = detail::OpenForReading(path_, file_, bytes_.identity) ? State::Open : State::Failed;
+            state_ =
+                detail::OpenForReading(path_, file_, bytes_.identity) ? State::Open : State::Failed;
         }
         waited_ += Clock::now() - start;
         if (state_ != State::Failed) foundRegular_ = start;
@@ -124,7 +125,11 @@ bool LeaveBeforeRename(const std::string& path) {
 }
 
 ReadAhead::ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start)
-    : count_(count), pathAt_(std::move(pathAt)), read_(std::move(read)), start_(start), slots_(kWindow) {
+    : count_(count),
+      pathAt_(std::move(pathAt)),
+      read_(std::move(read)),
+      start_(start),
+      slots_(kWindow) {
     if (start_ == Start::Always) StartWorkers();
 }
 

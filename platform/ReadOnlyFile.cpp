@@ -50,7 +50,8 @@ std::int64_t ReadOnlyFile::ReadDirect(std::uint64_t offset, void* buffer, std::s
     return detail::ReadAt(file_, offset, buffer, count);
 }
 
-std::int64_t ReadOnlyFile::ReadThroughBlock(std::uint64_t offset, void* buffer, std::size_t count) const {
+std::int64_t ReadOnlyFile::ReadThroughBlock(std::uint64_t offset, void* buffer,
+                                            std::size_t count) const {
     if (!IsOpen()) return -1;
     if (count >= kBlockSize) return ReadDirect(offset, buffer, count);
 
@@ -64,7 +65,8 @@ std::int64_t ReadOnlyFile::ReadThroughBlock(std::uint64_t offset, void* buffer, 
         DropBlock();
         std::size_t want = count;
         if (offset < size_ && size_ - offset > count) {
-            want = size_ - offset < kBlockSize ? static_cast<std::size_t>(size_ - offset) : kBlockSize;
+            want =
+                size_ - offset < kBlockSize ? static_cast<std::size_t>(size_ - offset) : kBlockSize;
         }
         const std::int64_t got = ReadDirect(offset, block_.data(), want);
         if (got < 0) return -1;

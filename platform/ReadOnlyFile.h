@@ -46,7 +46,8 @@ public:
         // Bytes the block holds are copied here, without a call: a frame walk
         // asks for many small pieces of one block.
         if (count > 0 && count < kBlockSize && offset >= blockStart_ &&
-            offset - blockStart_ <= blockLength_ && count <= blockLength_ - (offset - blockStart_)) {
+            offset - blockStart_ <= blockLength_ &&
+            count <= blockLength_ - (offset - blockStart_)) {
             std::memcpy(buffer, block_.data() + (offset - blockStart_), count);
             return static_cast<std::int64_t>(count);
         }
@@ -61,7 +62,10 @@ private:
     // One read of the system at `offset`, repeated until `count` bytes or
     // the end of the file; -1 on failure.
     std::int64_t ReadDirect(std::uint64_t offset, void* buffer, std::size_t count) const;
-    void DropBlock() const { blockLength_ = 0; blockStart_ = 0; }
+    void DropBlock() const {
+        blockLength_ = 0;
+        blockStart_ = 0;
+    }
 
     detail::NativeFile file_ = detail::kNoFile;
     // The visit whose opening this one shares, instead of file_.

@@ -39,10 +39,14 @@ constexpr FrameLayout kLayoutV4{4, 10, 4, "TIT2", "TPE1"};
 
 const FrameLayout* LayoutFor(unsigned char majorVersion) {
     switch (majorVersion) {
-        case 2: return &kLayoutV2;
-        case 3: return &kLayoutV3;
-        case 4: return &kLayoutV4;
-        default: return nullptr;
+        case 2:
+            return &kLayoutV2;
+        case 3:
+            return &kLayoutV3;
+        case 4:
+            return &kLayoutV4;
+        default:
+            return nullptr;
     }
 }
 
@@ -57,7 +61,8 @@ std::uint32_t BigEndian(const unsigned char* b, std::size_t count) {
 bool IsSynchsafe(const unsigned char* b) { return ((b[0] | b[1] | b[2] | b[3]) & 0x80) == 0; }
 
 std::uint32_t Synchsafe(const unsigned char* b) {
-    return (std::uint32_t{b[0]} << 21) | (std::uint32_t{b[1]} << 14) | (std::uint32_t{b[2]} << 7) | b[3];
+    return (std::uint32_t{b[0]} << 21) | (std::uint32_t{b[1]} << 14) | (std::uint32_t{b[2]} << 7) |
+           b[3];
 }
 
 bool IsZero(const unsigned char* bytes, std::size_t count) {
@@ -121,7 +126,9 @@ std::string FrameText(std::string_view data, bool cut) {
     };
     std::string decoded;
     switch (encoding) {
-        case 0: decoded = DecodeWindows1251(text); break;
+        case 0:
+            decoded = DecodeWindows1251(text);
+            break;
         case 1:
             if (cut) text = DropCutCharacterUtf16(text, orderOfMark(text));
             decoded = DecodeUtf16WithBom(text);
@@ -134,7 +141,8 @@ std::string FrameText(std::string_view data, bool cut) {
             if (cut) text = DropCutCharacterUtf8(text);
             decoded = DecodeUtf8(text);
             break;
-        default: return {};
+        default:
+            return {};
     }
     return std::string(FirstValueTrimmed(decoded, true));
 }
@@ -146,7 +154,8 @@ std::string FrameText(std::string_view data, bool cut) {
 // which can only be read one after the other and end at the tag's end.
 class TagStream {
 public:
-    TagStream(const ReadOnlyFile& file, std::uint64_t fileLength, std::uint64_t tagEnd, bool unsynchronised)
+    TagStream(const ReadOnlyFile& file, std::uint64_t fileLength, std::uint64_t tagEnd,
+              bool unsynchronised)
         : file_(file), fileLength_(fileLength), tagEnd_(tagEnd), unsync_(unsynchronised) {}
 
     std::uint64_t Position() const { return pos_; }
@@ -162,7 +171,8 @@ public:
     bool Read(unsigned char* buffer, std::size_t count) {
         if (failed_) return false;
         if (!unsync_) {
-            if (file_.ReadAt(pos_, buffer, count) != static_cast<std::int64_t>(count)) return Fail();
+            if (file_.ReadAt(pos_, buffer, count) != static_cast<std::int64_t>(count))
+                return Fail();
             pos_ += count;
             return true;
         }
@@ -184,7 +194,8 @@ public:
             return;
         }
         while (pos_ < target && raw_ < tagEnd_ && !failed_) {
-            DecodeSome(scratch.data(), static_cast<std::size_t>(std::min<std::uint64_t>(target - pos_, scratch.size())));
+            DecodeSome(scratch.data(), static_cast<std::size_t>(
+                                           std::min<std::uint64_t>(target - pos_, scratch.size())));
         }
     }
 
@@ -199,7 +210,8 @@ public:
         while (More()) {
             const std::uint64_t at = unsync_ ? raw_ : pos_;
             std::size_t want = perChunk;
-            if (unsync_) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, tagEnd_ - raw_));
+            if (unsync_)
+                want = static_cast<std::size_t>(std::min<std::uint64_t>(want, tagEnd_ - raw_));
             const std::int64_t got = file_.ReadAt(at, scratch.data(), want);
             if (got <= 0) return;
             const std::size_t whole = static_cast<std::size_t>(got) / slot;
@@ -222,8 +234,9 @@ public:
         std::array<unsigned char, 4> id{};
         if (file_.ReadAt(pos, id.data(), idSize) != static_cast<std::int64_t>(idSize)) return false;
         if (IsZero(id.data(), idSize)) return true;
-        return std::all_of(id.begin(), id.begin() + static_cast<std::ptrdiff_t>(idSize),
-                           [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+        return std::all_of(
+            id.begin(), id.begin() + static_cast<std::ptrdiff_t>(idSize),
+            [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
     }
 
 private:
@@ -269,18 +282,22 @@ private:
 // What a frame header says about the data that follows it.
 struct FrameHeader {
     std::string_view id;
-    std::uint32_t size = 0;        // data bytes on the stream
-    bool unreadable = false;       // compressed or encrypted
-    bool unsynchronised = false;   // 2.4: the data is unsynchronised
-    std::size_t prefix = 0;        // bytes before the text (group ID, data length)
+    std::uint32_t size = 0;       // data bytes on the stream
+    bool unreadable = false;      // compressed or encrypted
+    bool unsynchronised = false;  // 2.4: the data is unsynchronised
+    std::size_t prefix = 0;       // bytes before the text (group ID, data length)
 };
 
 // The frames of one tag, from behind its header (and extended header) to
 // the tag's end.
 class FrameWalk {
 public:
-    FrameWalk(TagStream& stream, const FrameLayout& layout, bool extendedHeader, bool allFramesUnsynchronised)
-        : stream_(stream), layout_(layout), extended_(extendedHeader), allUnsync_(allFramesUnsynchronised) {}
+    FrameWalk(TagStream& stream, const FrameLayout& layout, bool extendedHeader,
+              bool allFramesUnsynchronised)
+        : stream_(stream),
+          layout_(layout),
+          extended_(extendedHeader),
+          allUnsync_(allFramesUnsynchronised) {}
 
     // Walks every frame; a failing read ends the walk and drops the frame
     // being read. The texts of the last title and artist frames read stay.
@@ -392,7 +409,8 @@ private:
             bool afterFF = false;
             std::uint64_t rawLeft = available;
             while (length < buffer_.size() && rawLeft > 0) {
-                const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - length, rawLeft));
+                const auto piece = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(buffer_.size() - length, rawLeft));
                 if (!stream_.Read(buffer_.data() + length, piece)) return false;
                 rawLeft -= piece;
                 length += Resynchronise(buffer_.data() + length, piece, afterFF);
@@ -400,7 +418,8 @@ private:
             // Raw bytes left unread: the text goes on past the buffer.
             cut = rawLeft > 0;
         }
-        target = FrameText(std::string_view(reinterpret_cast<const char*>(buffer_.data()), length), cut);
+        target =
+            FrameText(std::string_view(reinterpret_cast<const char*>(buffer_.data()), length), cut);
         return true;
     }
 
@@ -446,6 +465,7 @@ bool quillow::Id3v2Reader::ReadFromFile(const std::string& FileName) {
     const bool streamUnsync = layout->version < 4 && (flags & kTagUnsynchronised);
     TagStream stream(file, fileLength, tagSize, streamUnsync);
     const bool extended = layout->version >= 3 && (flags & kTagExtendedHeader);
-    FrameWalk(stream, *layout, extended, layout->version >= 4 && (flags & kTagUnsynchronised)).Run(title_, artist_);
+    FrameWalk(stream, *layout, extended, layout->version >= 4 && (flags & kTagUnsynchronised))
+        .Run(title_, artist_);
     return true;
 }

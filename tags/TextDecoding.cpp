@@ -78,7 +78,8 @@ std::string DecodeUtf16(std::string_view bytes, ByteOrder order) {
     auto unitAt = [&](std::size_t i) -> char32_t {
         const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
         const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
-        return order == ByteOrder::LittleEndian ? char32_t(b0 | (b1 << 8)) : char32_t((b0 << 8) | b1);
+        return order == ByteOrder::LittleEndian ? char32_t(b0 | (b1 << 8))
+                                                : char32_t((b0 << 8) | b1);
     };
     std::string out;
     out.reserve(units * 3);
@@ -191,7 +192,8 @@ std::string_view DropCutCharacterUtf16(std::string_view bytes, ByteOrder order) 
     if (bytes.size() < 2) return bytes;
     const auto b0 = static_cast<unsigned char>(bytes[bytes.size() - 2]);
     const auto b1 = static_cast<unsigned char>(bytes[bytes.size() - 1]);
-    const char32_t last = order == ByteOrder::LittleEndian ? char32_t(b0 | (b1 << 8)) : char32_t((b0 << 8) | b1);
+    const char32_t last =
+        order == ByteOrder::LittleEndian ? char32_t(b0 | (b1 << 8)) : char32_t((b0 << 8) | b1);
     return IsHighSurrogate(last) ? bytes.substr(0, bytes.size() - 2) : bytes;
 }
 

@@ -4,8 +4,7 @@
 
 namespace quillow::ui {
 
-StartRequest ParseCommandLine(const QStringList& arguments, const QString& workingFolder)
-{
+StartRequest ParseCommandLine(const QStringList& arguments, const QString& workingFolder) {
     bool help = false;
     bool version = false;
     bool optionsEnded = false;
@@ -15,7 +14,8 @@ StartRequest ParseCommandLine(const QStringList& arguments, const QString& worki
         const QString& argument = arguments[i];
         if (!optionsEnded && argument == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (!optionsEnded && (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
+        } else if (!optionsEnded &&
+                   (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
             help = true;
         } else if (!optionsEnded && argument == QLatin1String("--version")) {
             version = true;
@@ -52,8 +52,7 @@ StartRequest ParseCommandLine(const QStringList& arguments, const QString& worki
     return request;
 }
 
-QString HelpText()
-{
+QString HelpText() {
     return QStringLiteral(
         "Использование: quillow [ПАПКА]\n"
         "Окно переименования аудиофайлов одной папки: транслитерация русских\n"
@@ -69,9 +68,6 @@ QString HelpText()
         "Без окна, из терминала и в сценариях: quillow-cli --help\n");
 }
 
-QString VersionText()
-{
-    return QStringLiteral("quillow " QUILLOW_VERSION "\n");
-}
+QString VersionText() { return QStringLiteral("quillow " QUILLOW_VERSION "\n"); }
 
 }  // namespace quillow::ui

@@ -6,15 +6,11 @@ namespace {
 
 constexpr char16_t kKeptByteBase = 0xDC00;  // + the byte (0x80..0xFF)
 
-bool IsKeptByte(char16_t unit)
-{
-    return unit >= 0xDC80 && unit <= 0xDCFF;
-}
+bool IsKeptByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
 // Code point of the valid UTF-8 sequence at text[i] and its length; length
 // 0 when the byte there begins none.
-std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& point)
-{
+std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& point) {
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
         point = lead;
@@ -49,15 +45,15 @@ std::size_t DecodeOne(std::string_view text, std::size_t i, char32_t& point)
 
 }  // namespace
 
-QString fromCore(std::string_view text)
-{
+QString fromCore(std::string_view text) {
     QString result;
     result.reserve(static_cast<qsizetype>(text.size()));
     for (std::size_t i = 0; i < text.size();) {
         char32_t point = 0;
         const std::size_t length = DecodeOne(text, i, point);
         if (length == 0) {
-            result.append(QChar(static_cast<char16_t>(kKeptByteBase + static_cast<unsigned char>(text[i]))));
+            result.append(
+                QChar(static_cast<char16_t>(kKeptByteBase + static_cast<unsigned char>(text[i]))));
             ++i;
             continue;
         }
@@ -68,8 +64,7 @@ QString fromCore(std::string_view text)
     return result;
 }
 
-std::string toCore(const QString& text)
-{
+std::string toCore(const QString& text) {
     std::string result;
     result.reserve(static_cast<std::size_t>(text.size()));
     const qsizetype n = text.size();
@@ -105,8 +100,7 @@ std::string toCore(const QString& text)
     return result;
 }
 
-QString forDisplay(const QString& text)
-{
+QString forDisplay(const QString& text) {
     QString shown = text;
     for (QChar& c : shown) {
         if (IsKeptByte(c.unicode())) {

@@ -8,8 +8,7 @@
 namespace quillow::ui {
 
 DirectoryWatch::DirectoryWatch(QObject* parent)
-    : QObject(parent), watcher_(new QFileSystemWatcher(this)), settle_(new QTimer(this))
-{
+    : QObject(parent), watcher_(new QFileSystemWatcher(this)), settle_(new QTimer(this)) {
     // A burst of changes in a busy folder along the path is answered once,
     // within the settling time.
     settle_->setSingleShot(true);
@@ -27,19 +26,14 @@ DirectoryWatch::DirectoryWatch(QObject* parent)
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, onChange);
 }
 
-void DirectoryWatch::setPath(const QString& path)
-{
+void DirectoryWatch::setPath(const QString& path) {
     path_ = path;
     arm();
 }
 
-QStringList DirectoryWatch::watchedFolders() const
-{
-    return watcher_->directories();
-}
+QStringList DirectoryWatch::watchedFolders() const { return watcher_->directories(); }
 
-void DirectoryWatch::arm()
-{
+void DirectoryWatch::arm() {
     QStringList wanted;
     if (!path_.isEmpty() && !path_.contains(QChar(0))) {
         QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path_));

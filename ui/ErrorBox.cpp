@@ -8,8 +8,7 @@
 
 namespace quillow::ui {
 
-void showApplicationError(const QString& message, QWidget* owner)
-{
+void showApplicationError(const QString& message, QWidget* owner) {
     QMessageBox box(QMessageBox::Critical, toQString(frontend::kApplicationTitle),
                     fromCore(frontend::ErrorBoxText(toCore(message))), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);

@@ -22,8 +22,7 @@ void showApplicationError(const QString& message, QWidget* owner = nullptr);
 // Runs one event handler; an error escaping it is shown in the application's
 // error box and the rest of the handler is skipped.
 template <typename Handler>
-void runHandler(QWidget* owner, Handler&& handler)
-{
+void runHandler(QWidget* owner, Handler&& handler) {
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception& error) {

@@ -12,16 +12,14 @@ namespace {
 
 using frontend::StoredValue;
 
-QSettings userSettings()
-{
-    return {QSettings::NativeFormat, QSettings::UserScope, toQString(frontend::kSettingsOrganization),
-            toQString(frontend::kSettingsApplication)};
+QSettings userSettings() {
+    return {QSettings::NativeFormat, QSettings::UserScope,
+            toQString(frontend::kSettingsOrganization), toQString(frontend::kSettingsApplication)};
 }
 
 // Whether the file's bytes name the value at all: after a syntax error Qt
 // may read the rest of the file differently, and what follows may hold the list.
-bool fileMentionsTheValue(const QString& path)
-{
+bool fileMentionsTheValue(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
@@ -33,8 +31,7 @@ bool fileMentionsTheValue(const QString& path)
 
 }  // namespace
 
-StoredValue SettingsExtensionStore::Read()
-{
+StoredValue SettingsExtensionStore::Read() {
     QSettings settings = userSettings();
     if (settings.status() == QSettings::AccessError) {
         return {};  // not readable: the layout items stay, without a message
@@ -58,8 +55,7 @@ StoredValue SettingsExtensionStore::Read()
     return {StoredValue::Status::Text, toCore(value.toString())};
 }
 
-frontend::StoreWrite SettingsExtensionStore::Write(const std::string& text)
-{
+frontend::StoreWrite SettingsExtensionStore::Write(const std::string& text) {
     QSettings settings = userSettings();
     if (!settings.isWritable()) {
         return frontend::StoreWrite::NotOpened;

@@ -25,8 +25,7 @@ public:
     using QTreeView::QTreeView;
 
 protected:
-    void focusInEvent(QFocusEvent* event) override
-    {
+    void focusInEvent(QFocusEvent* event) override {
         QAbstractScrollArea::focusInEvent(event);
         viewport()->update();
     }
@@ -37,8 +36,7 @@ protected:
 FolderBrowser::FolderBrowser(const QString& title, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      title_(title)
-{
+      title_(title) {
     setWindowTitle(title);
     setModal(true);
 
@@ -86,8 +84,7 @@ FolderBrowser::FolderBrowser(const QString& title, QWidget* parent)
     }
 }
 
-void FolderBrowser::highlight(const QString& path)
-{
+void FolderBrowser::highlight(const QString& path) {
     const QModelIndex index = model_->index(path);
     if (!index.isValid()) {
         return;
@@ -99,8 +96,7 @@ void FolderBrowser::highlight(const QString& path)
     tree_->scrollTo(index);
 }
 
-QString FolderBrowser::highlightedPath() const
-{
+QString FolderBrowser::highlightedPath() const {
     const QModelIndex index = tree_->currentIndex();
     if (!index.isValid()) {
         return {};
@@ -112,8 +108,7 @@ QString FolderBrowser::highlightedPath() const
     return QDir::toNativeSeparators(QDir::cleanPath(path));
 }
 
-void FolderBrowser::onCurrentChanged()
-{
+void FolderBrowser::onCurrentChanged() {
     const QString path = highlightedPath();
     ok_->setEnabled(!path.isEmpty());
     const QString shown = path.isEmpty() ? title_ : path;

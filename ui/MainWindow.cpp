@@ -39,8 +39,7 @@ MainWindow::MainWindow(frontend::ExtensionStore* store, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      store_(store)
-{
+      store_(store) {
     if (store_ == nullptr) {
         ownStore_ = std::make_unique<SettingsExtensionStore>();
         store_ = ownStore_.get();
@@ -62,8 +61,7 @@ MainWindow::MainWindow(frontend::ExtensionStore* store, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::createControls()
-{
+void MainWindow::createControls() {
     const frontend::WindowLayout& layout = frontend::MainWindowLayout();
     for (const frontend::Control& control : layout.controls) {
         buildControl(control, this);
@@ -123,8 +121,7 @@ void MainWindow::createControls()
 
 // ---------------------------------------------------------------- life
 
-void MainWindow::showEvent(QShowEvent* event)
-{
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shownBefore_) {
         return;
@@ -138,8 +135,7 @@ void MainWindow::showEvent(QShowEvent* event)
     }
 }
 
-void MainWindow::loadExtensions()
-{
+void MainWindow::loadExtensions() {
     extensionBox->setCurrentIndex(0);
     frontend::ExtensionList& list = extensionBox->list();
     const std::vector<std::string> before = list.Items();
@@ -156,8 +152,7 @@ void MainWindow::loadExtensions()
     }
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
+void MainWindow::closeEvent(QCloseEvent* event) {
     // The readers go first; the program ends even when the list could not be
     // stored, so no tag-based renaming can run without them.
     id3v1_.reset();
@@ -166,30 +161,24 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainWindow::storeExtensions()
-{
+void MainWindow::storeExtensions() {
     if (const std::optional<std::string> failure = extensionBox->list().Store(*store_)) {
         showApplicationError(fromCore(*failure), this);
     }
 }
 
-void MainWindow::setFolder(const QString& folder)
-{
-    folderEdit->setText(folder);
-}
+void MainWindow::setFolder(const QString& folder) { folderEdit->setText(folder); }
 
 // ---------------------------------------------------------------- handlers
 
-void MainWindow::updateStartButton()
-{
+void MainWindow::updateStartButton() {
     const bool enable = frontend::StartButtonEnabled(toCore(folderEdit->text()));
     if (startButton->isEnabled() != enable) {
         startButton->setEnabled(enable);
     }
 }
 
-void MainWindow::browseForFolder()
-{
+void MainWindow::browseForFolder() {
     runHandler(this, [this] {
         FolderBrowser browser(toQString(frontend::kBrowseTitle), this);
         if (!lastBrowsed_.isEmpty() && frontend::StartButtonEnabled(toCore(lastBrowsed_))) {
@@ -208,8 +197,7 @@ void MainWindow::browseForFolder()
     transliterateChoice->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::startRun()
-{
+void MainWindow::startRun() {
     runHandler(this, [this] {
         if (!hasTagReaders()) {
             return;
@@ -228,25 +216,19 @@ void MainWindow::startRun()
 
 // ---------------------------------------------------------------- RunView
 
-void MainWindow::SetStatusText(const std::string& text)
-{
+void MainWindow::SetStatusText(const std::string& text) {
     statusLabel->setText(fromCore(text));
     statusLabel->adjustSize();
 }
 
-void MainWindow::SetProgress(int percent)
-{
-    progressGauge->setValue(percent);
-}
+void MainWindow::SetProgress(int percent) { progressGauge->setValue(percent); }
 
-void MainWindow::SetStatusVisible(bool visible)
-{
+void MainWindow::SetStatusVisible(bool visible) {
     statusLabel->setVisible(visible);
     progressGauge->setVisible(visible);
 }
 
-void MainWindow::ShowError(const std::string& text, const std::string& caption)
-{
+void MainWindow::ShowError(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::Critical, fromCore(caption), forDisplay(fromCore(text)),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
@@ -255,12 +237,12 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption)
 
 int MainWindow::AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
-                              const std::string& title2)
-{
+                              const std::string& title2) {
     if (questionDialog_.isNull()) {
         questionDialog_ = new TagVersionDialog(this);
     }
-    return questionDialog_->ask(frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
+    return questionDialog_->ask(
+        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
 }
 
 }  // namespace quillow::ui

@@ -2,22 +2,19 @@
 
 namespace quillow::ui {
 
-QImage toQImage(const frontend::RgbaImage& image)
-{
+QImage toQImage(const frontend::RgbaImage& image) {
     return QImage(image.pixels.data(), image.width, image.height, image.width * 4,
                   QImage::Format_RGBA8888)
         .copy();
 }
 
 // Images, not pixmaps, are kept: a pixmap must not outlive the application.
-QPixmap backgroundPixmap()
-{
+QPixmap backgroundPixmap() {
     static const QImage image = toQImage(frontend::BackgroundPicture());
     return QPixmap::fromImage(image);
 }
 
-QPixmap iconPixmap()
-{
+QPixmap iconPixmap() {
     static const QImage image = toQImage(frontend::IconPicture(frontend::kIconSize));
     return QPixmap::fromImage(image);
 }

@@ -11,23 +11,15 @@ namespace quillow::ui {
 
 using frontend::ControlKind;
 
-QColor toQColor(frontend::Color color)
-{
-    return {color.r, color.g, color.b};
-}
+QColor toQColor(frontend::Color color) { return {color.r, color.g, color.b}; }
 
-QRect toQRect(frontend::Rect rect)
-{
-    return {rect.x, rect.y, rect.width, rect.height};
-}
+QRect toQRect(frontend::Rect rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
-QString toQString(std::string_view utf8)
-{
+QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QFont windowFont(const frontend::Font& spec)
-{
+QFont windowFont(const frontend::Font& spec) {
     QFont font;
     if (QFontDatabase::hasFamily(toQString(frontend::kFontFamily))) {
         font.setFamilies({toQString(frontend::kFontFamily)});
@@ -43,16 +35,14 @@ QFont windowFont(const frontend::Font& spec)
 
 namespace {
 
-void setTextColor(QWidget* widget, const QColor& color)
-{
+void setTextColor(QWidget* widget, const QColor& color) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, color);
     widget->setPalette(pal);
 }
 
 template <typename Label>
-Label* makeLabel(Label* label, const frontend::Control& c, QWidget* window)
-{
+Label* makeLabel(Label* label, const frontend::Control& c, QWidget* window) {
     label->setTextFormat(Qt::PlainText);
     label->setFont(windowFont(c.font));
     if (c.kind != ControlKind::LinkLabel) {
@@ -75,65 +65,67 @@ Label* makeLabel(Label* label, const frontend::Control& c, QWidget* window)
 
 }  // namespace
 
-QWidget* buildControl(const frontend::Control& c, QWidget* window)
-{
+QWidget* buildControl(const frontend::Control& c, QWidget* window) {
     const QString text = toQString(c.text);
     QWidget* widget = nullptr;
     switch (c.kind) {
-    case ControlKind::FilledRectangle:
-        widget = new ShapeWidget(ShapeWidget::Kind::FilledRectangle, toQColor(c.fill), c.penWidth, window);
-        break;
-    case ControlKind::EllipseOutline:
-        widget = new ShapeWidget(ShapeWidget::Kind::EllipseOutline, toQColor(c.fill), c.penWidth, window);
-        break;
-    case ControlKind::EtchedLineLeft:
-        widget = new EtchedLine(EtchedLine::Edge::Left, window);
-        break;
-    case ControlKind::EtchedLineBottom:
-        widget = new EtchedLine(EtchedLine::Edge::Bottom, window);
-        break;
-    case ControlKind::TiledBackground:
-        widget = new TiledBackground(backgroundPixmap(), window);
-        break;
-    case ControlKind::Label:
-        widget = makeLabel(new QLabel(text, window), c, window);
-        break;
-    case ControlKind::ClickLabel:
-        widget = makeLabel(new ClickLabel(text, window), c, window);
-        break;
-    case ControlKind::LinkLabel:
-        widget = makeLabel(new LinkLabel(text, toQString(frontend::kContactLink), window), c, window);
-        break;
-    case ControlKind::Picture: {
-        auto* picture = new QLabel(window);
-        picture->setPixmap(iconPixmap());
-        widget = picture;
-        break;
-    }
-    case ControlKind::Gauge:
-        widget = new FlatGauge(window);
-        widget->setFont(windowFont(c.font));
-        break;
-    case ControlKind::Radio:
-        if (c.text.empty()) {
-            widget = new CaptionlessRadio(window);
-        } else {
-            widget = new CaptionRadio(text, window);
-            widget->setFont(windowFont(c.font));
+        case ControlKind::FilledRectangle:
+            widget = new ShapeWidget(ShapeWidget::Kind::FilledRectangle, toQColor(c.fill),
+                                     c.penWidth, window);
+            break;
+        case ControlKind::EllipseOutline:
+            widget = new ShapeWidget(ShapeWidget::Kind::EllipseOutline, toQColor(c.fill),
+                                     c.penWidth, window);
+            break;
+        case ControlKind::EtchedLineLeft:
+            widget = new EtchedLine(EtchedLine::Edge::Left, window);
+            break;
+        case ControlKind::EtchedLineBottom:
+            widget = new EtchedLine(EtchedLine::Edge::Bottom, window);
+            break;
+        case ControlKind::TiledBackground:
+            widget = new TiledBackground(backgroundPixmap(), window);
+            break;
+        case ControlKind::Label:
+            widget = makeLabel(new QLabel(text, window), c, window);
+            break;
+        case ControlKind::ClickLabel:
+            widget = makeLabel(new ClickLabel(text, window), c, window);
+            break;
+        case ControlKind::LinkLabel:
+            widget = makeLabel(new LinkLabel(text, toQString(frontend::kContactLink), window), c,
+                               window);
+            break;
+        case ControlKind::Picture: {
+            auto* picture = new QLabel(window);
+            picture->setPixmap(iconPixmap());
+            widget = picture;
+            break;
         }
-        static_cast<QAbstractButton*>(widget)->setChecked(c.checked);
-        break;
-    case ControlKind::FolderEdit:
-        widget = new FolderEdit(text, window);
-        widget->setFont(windowFont(c.font));
-        break;
-    case ControlKind::Button:
-        widget = new FlatButton(text, toQColor(c.fill), window);
-        break;
-    case ControlKind::ExtensionBox:
-        widget = new ExtensionBox(window);
-        widget->setFont(windowFont(c.font));
-        break;
+        case ControlKind::Gauge:
+            widget = new FlatGauge(window);
+            widget->setFont(windowFont(c.font));
+            break;
+        case ControlKind::Radio:
+            if (c.text.empty()) {
+                widget = new CaptionlessRadio(window);
+            } else {
+                widget = new CaptionRadio(text, window);
+                widget->setFont(windowFont(c.font));
+            }
+            static_cast<QAbstractButton*>(widget)->setChecked(c.checked);
+            break;
+        case ControlKind::FolderEdit:
+            widget = new FolderEdit(text, window);
+            widget->setFont(windowFont(c.font));
+            break;
+        case ControlKind::Button:
+            widget = new FlatButton(text, toQColor(c.fill), window);
+            break;
+        case ControlKind::ExtensionBox:
+            widget = new ExtensionBox(window);
+            widget->setFont(windowFont(c.font));
+            break;
     }
     widget->setObjectName(toQString(c.name));
     if (c.kind != ControlKind::Label && c.kind != ControlKind::ClickLabel &&

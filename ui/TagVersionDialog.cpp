@@ -16,8 +16,7 @@ using frontend::Role;
 TagVersionDialog::TagVersionDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
-{
+                          Qt::MSWindowsFixedSizeDialogHint) {
     const frontend::WindowLayout& layout = frontend::QuestionLayout();
     setWindowTitle(toQString(layout.caption));
     setFixedSize(layout.clientWidth, layout.clientHeight);
@@ -53,8 +52,7 @@ TagVersionDialog::TagVersionDialog(QWidget* parent)
     setTabOrder(version2Choice, okButton);
 }
 
-void TagVersionDialog::setLine(QLabel* label, const std::string& text)
-{
+void TagVersionDialog::setLine(QLabel* label, const std::string& text) {
     const QString full = forDisplay(fromCore(text));
     const int room = width() - label->x();
     const QString shown = label->fontMetrics().horizontalAdvance(full) <= room
@@ -64,8 +62,7 @@ void TagVersionDialog::setLine(QLabel* label, const std::string& text)
     label->adjustSize();
 }
 
-int TagVersionDialog::ask(const frontend::QuestionTexts& texts)
-{
+int TagVersionDialog::ask(const frontend::QuestionTexts& texts) {
     setLine(fileNameLabel, texts.fileName);
     setLine(artist1Label, texts.artist1);
     setLine(title1Label, texts.title1);
@@ -78,8 +75,7 @@ int TagVersionDialog::ask(const frontend::QuestionTexts& texts)
     return frontend::QuestionAnswer(version1Choice->isChecked());
 }
 
-void TagVersionDialog::showEvent(QShowEvent* event)
-{
+void TagVersionDialog::showEvent(QShowEvent* event) {
     if (!openedBefore_) {
         // First opening: centred over the main window (Qt does that for a
         // dialog with a parent), focus on OK.
@@ -90,25 +86,23 @@ void TagVersionDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TagVersionDialog::hideEvent(QHideEvent* event)
-{
+void TagVersionDialog::hideEvent(QHideEvent* event) {
     // Later openings come back where the user left the dialog.
     lastPosition_ = pos();
     openedBefore_ = true;
     QDialog::hideEvent(event);
 }
 
-void TagVersionDialog::keyPressEvent(QKeyEvent* event)
-{
+void TagVersionDialog::keyPressEvent(QKeyEvent* event) {
     // No default and no cancel key: Enter and Escape do nothing.
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
 }
 

@@ -24,13 +24,11 @@ namespace quillow::ui {
 // ---------------------------------------------------------------- shapes
 
 ShapeWidget::ShapeWidget(Kind kind, const QColor& color, int penWidth, QWidget* parent)
-    : QWidget(parent), kind_(kind), color_(color), penWidth_(penWidth)
-{
+    : QWidget(parent), kind_(kind), color_(color), penWidth_(penWidth) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void ShapeWidget::paintEvent(QPaintEvent*)
-{
+void ShapeWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (kind_ == Kind::FilledRectangle) {
         p.fillRect(rect(), color_);
@@ -45,13 +43,11 @@ void ShapeWidget::paintEvent(QPaintEvent*)
     p.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
 }
 
-EtchedLine::EtchedLine(Edge edge, QWidget* parent) : QWidget(parent), edge_(edge)
-{
+EtchedLine::EtchedLine(Edge edge, QWidget* parent) : QWidget(parent), edge_(edge) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void EtchedLine::paintEvent(QPaintEvent*)
-{
+void EtchedLine::paintEvent(QPaintEvent*) {
     // Lowered etching: a shadow line with a highlight line beside it.
     QPainter p(this);
     const QColor shadow = toQColor(frontend::kEtchShadow);
@@ -66,13 +62,11 @@ void EtchedLine::paintEvent(QPaintEvent*)
 }
 
 TiledBackground::TiledBackground(const QPixmap& picture, QWidget* parent)
-    : QWidget(parent), picture_(picture)
-{
+    : QWidget(parent), picture_(picture) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TiledBackground::paintEvent(QPaintEvent* event)
-{
+void TiledBackground::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.drawTiledPixmap(event->rect(), picture_, event->rect().topLeft());
 }
@@ -80,19 +74,16 @@ void TiledBackground::paintEvent(QPaintEvent* event)
 // ---------------------------------------------------------------- flat button
 
 FlatButton::FlatButton(const QString& text, const QColor& face, QWidget* parent)
-    : QAbstractButton(parent), face_(face)
-{
+    : QAbstractButton(parent), face_(face) {
     setText(text);
     setFocusPolicy(Qt::ClickFocus);
 }
 
-QSize FlatButton::sizeHint() const
-{
+QSize FlatButton::sizeHint() const {
     return {fontMetrics().horizontalAdvance(text()) + 16, fontMetrics().height() + 12};
 }
 
-void FlatButton::paintEvent(QPaintEvent*)
-{
+void FlatButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), face_);
     p.setPen(toQColor(frontend::kButtonBorder));
@@ -108,22 +99,17 @@ void FlatButton::paintEvent(QPaintEvent*)
     p.drawText(textRect, Qt::AlignCenter, text());
 }
 
-void FlatButton::keyPressEvent(QKeyEvent* event)
-{
+void FlatButton::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);  // no Space, no Enter: mouse only
 }
 
-void FlatButton::keyReleaseEvent(QKeyEvent* event)
-{
-    QWidget::keyReleaseEvent(event);
-}
+void FlatButton::keyReleaseEvent(QKeyEvent* event) { QWidget::keyReleaseEvent(event); }
 
 // ---------------------------------------------------------------- gauge
 
 FlatGauge::FlatGauge(QWidget* parent) : QWidget(parent) {}
 
-void FlatGauge::setValue(int value)
-{
+void FlatGauge::setValue(int value) {
     const int clamped = frontend::ClampPercent(value);
     if (clamped == value_) {
         return;
@@ -132,13 +118,9 @@ void FlatGauge::setValue(int value)
     repaint();
 }
 
-QString FlatGauge::text() const
-{
-    return toQString(frontend::GaugeText(value_));
-}
+QString FlatGauge::text() const { return toQString(frontend::GaugeText(value_)); }
 
-void FlatGauge::paintEvent(QPaintEvent*)
-{
+void FlatGauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QColor background = toQColor(frontend::kGaugeBackground);
     const QColor barColor = toQColor(frontend::kGaugeBar);
@@ -169,8 +151,7 @@ namespace {
 constexpr int kMarkSize = frontend::kRadioMarkSize;
 
 // Only the selected button of an exclusive pair is reached with Tab.
-void FollowTabStopRule(QRadioButton* button)
-{
+void FollowTabStopRule(QRadioButton* button) {
     auto apply = [button](bool checked) {
         button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
     };
@@ -178,8 +159,7 @@ void FollowTabStopRule(QRadioButton* button)
     QObject::connect(button, &QAbstractButton::toggled, button, apply);
 }
 
-void PaintMark(QPainter& p, const QRect& mark, bool checked, bool enabled)
-{
+void PaintMark(QPainter& p, const QRect& mark, bool checked, bool enabled) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(toQColor(frontend::kRadioRim), 1));
     p.setBrush(toQColor(enabled ? frontend::kRadioFace : frontend::kRadioDisabledFace));
@@ -191,8 +171,7 @@ void PaintMark(QPainter& p, const QRect& mark, bool checked, bool enabled)
     }
 }
 
-void PaintFocus(QPainter& p, const QRect& r)
-{
+void PaintFocus(QPainter& p, const QRect& r) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255), 1, Qt::DotLine));
@@ -201,13 +180,11 @@ void PaintFocus(QPainter& p, const QRect& r)
 
 }  // namespace
 
-CaptionlessRadio::CaptionlessRadio(QWidget* parent) : QRadioButton(parent)
-{
+CaptionlessRadio::CaptionlessRadio(QWidget* parent) : QRadioButton(parent) {
     FollowTabStopRule(this);
 }
 
-void CaptionlessRadio::paintEvent(QPaintEvent*)
-{
+void CaptionlessRadio::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect mark(2, (height() - kMarkSize) / 2, kMarkSize, kMarkSize);
     PaintMark(p, mark, isChecked(), isEnabled());
@@ -216,18 +193,13 @@ void CaptionlessRadio::paintEvent(QPaintEvent*)
     }
 }
 
-bool CaptionlessRadio::hitButton(const QPoint& pos) const
-{
-    return rect().contains(pos);
-}
+bool CaptionlessRadio::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
-CaptionRadio::CaptionRadio(const QString& text, QWidget* parent) : QRadioButton(text, parent)
-{
+CaptionRadio::CaptionRadio(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
     FollowTabStopRule(this);
 }
 
-void CaptionRadio::paintEvent(QPaintEvent*)
-{
+void CaptionRadio::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect mark(2, (height() - kMarkSize) / 2, kMarkSize, kMarkSize);
     PaintMark(p, mark, isChecked(), isEnabled());
@@ -241,21 +213,16 @@ void CaptionRadio::paintEvent(QPaintEvent*)
     }
 }
 
-bool CaptionRadio::hitButton(const QPoint& pos) const
-{
-    return rect().contains(pos);
-}
+bool CaptionRadio::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
 // ---------------------------------------------------------------- labels
 
-void ClickLabel::mousePressEvent(QMouseEvent* event)
-{
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
     QLabel::mousePressEvent(event);
 }
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
-{
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = pressed_ && event->button() == Qt::LeftButton &&
                        rect().contains(event->position().toPoint());
     pressed_ = false;
@@ -266,8 +233,7 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
 }
 
 LinkLabel::LinkLabel(const QString& text, const QString& link, QWidget* parent)
-    : QLabel(text, parent), link_(link)
-{
+    : QLabel(text, parent), link_(link) {
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
@@ -275,8 +241,7 @@ LinkLabel::LinkLabel(const QString& text, const QString& link, QWidget* parent)
     setFont(f);
 }
 
-void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
-{
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) {
         return;
@@ -292,8 +257,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 
 // ---------------------------------------------------------------- folder box
 
-FolderEdit::FolderEdit(const QString& browseText, QWidget* parent) : QLineEdit(parent)
-{
+FolderEdit::FolderEdit(const QString& browseText, QWidget* parent) : QLineEdit(parent) {
     auto* browse = addAction(QIcon(QPixmap::fromImage(toQImage(frontend::FolderGlyph()))),
                              QLineEdit::TrailingPosition);
     browse->setText(browseText);
@@ -307,15 +271,13 @@ FolderEdit::FolderEdit(const QString& browseText, QWidget* parent) : QLineEdit(p
     connect(shortcut, &QShortcut::activated, this, &FolderEdit::buttonClicked);
 }
 
-void FolderEdit::focusInEvent(QFocusEvent* event)
-{
+void FolderEdit::focusInEvent(QFocusEvent* event) {
     // Qt selects everything when the box is entered with Tab; keep the text as it is.
     QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
     QLineEdit::focusInEvent(event->reason() == Qt::MouseFocusReason ? event : &plain);
 }
 
-void FolderEdit::focusOutEvent(QFocusEvent* event)
-{
+void FolderEdit::focusOutEvent(QFocusEvent* event) {
     // Qt drops the selection when the box loses the focus; keep it visible.
     const int start = selectionStart();
     const int length = selectionLength();
@@ -330,8 +292,7 @@ void FolderEdit::focusOutEvent(QFocusEvent* event)
     }
 }
 
-bool FolderEdit::eventFilter(QObject* watched, QEvent* event)
-{
+bool FolderEdit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         return true;
     }
@@ -340,8 +301,7 @@ bool FolderEdit::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- extension box
 
-ExtensionBox::ExtensionBox(QWidget* parent) : QComboBox(parent)
-{
+ExtensionBox::ExtensionBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);  // completion of our own, below
@@ -359,16 +319,14 @@ ExtensionBox::ExtensionBox(QWidget* parent) : QComboBox(parent)
     showItems();
 }
 
-void ExtensionBox::showItems()
-{
+void ExtensionBox::showItems() {
     clear();
     for (const std::string& item : list_.Items()) {
         addItem(fromCore(item));
     }
 }
 
-bool ExtensionBox::eventFilter(QObject* watched, QEvent* event)
-{
+bool ExtensionBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched != lineEdit() || event->type() != QEvent::KeyPress) {
         return QComboBox::eventFilter(watched, event);
     }
@@ -391,8 +349,7 @@ bool ExtensionBox::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void ExtensionBox::complete()
-{
+void ExtensionBox::complete() {
     QLineEdit* edit = lineEdit();
     const QString typed = edit->text();
     if (typed.isEmpty() || edit->cursorPosition() != typed.size()) {
@@ -403,12 +360,12 @@ void ExtensionBox::complete()
         const QString item = itemText(index);
         setCurrentIndex(index);
         edit->setText(item);
-        edit->setSelection(static_cast<int>(item.size()), static_cast<int>(typed.size() - item.size()));
+        edit->setSelection(static_cast<int>(item.size()),
+                           static_cast<int>(typed.size() - item.size()));
     }
 }
 
-void ExtensionBox::focusOutEvent(QFocusEvent* event)
-{
+void ExtensionBox::focusOutEvent(QFocusEvent* event) {
     const Qt::FocusReason reason = event->reason();
     QComboBox::focusOutEvent(event);
     // Only a move to another control counts: not the drop-down opening, not
@@ -419,19 +376,19 @@ void ExtensionBox::focusOutEvent(QFocusEvent* event)
     const QString text = currentText();
     const frontend::ExtensionList::Leave leave = list_.LeaveBox(toCore(text));
     switch (leave.action) {
-    case frontend::ExtensionList::Leave::Action::Nothing:
-        break;
-    case frontend::ExtensionList::Leave::Action::Select: {
-        const int index = static_cast<int>(leave.index);
-        setCurrentIndex(index);
-        setEditText(itemText(index));
-        break;
-    }
-    case frontend::ExtensionList::Leave::Action::Append:
-        // The text stays as typed; no item is selected for it.
-        addItem(text);
-        setEditText(text);
-        break;
+        case frontend::ExtensionList::Leave::Action::Nothing:
+            break;
+        case frontend::ExtensionList::Leave::Action::Select: {
+            const int index = static_cast<int>(leave.index);
+            setCurrentIndex(index);
+            setEditText(itemText(index));
+            break;
+        }
+        case frontend::ExtensionList::Leave::Action::Append:
+            // The text stays as typed; no item is selected for it.
+            addItem(text);
+            setEditText(text);
+            break;
     }
 }
 

@@ -15,16 +15,14 @@
 
 namespace {
 
-void print(std::FILE* stream, const QString& text)
-{
+void print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
 }
 
 // The arguments as the core's text: a folder name that is not valid UTF-8
 // keeps its exact bytes.
-QStringList arguments(int argc, char* argv[])
-{
+QStringList arguments(int argc, char* argv[]) {
     QStringList list;
     for (int i = 0; i < argc; ++i) {
         list.append(quillow::ui::fromCore(argv[i]));
@@ -32,8 +30,7 @@ QStringList arguments(int argc, char* argv[])
     return list;
 }
 
-QString workingFolder()
-{
+QString workingFolder() {
 #ifdef Q_OS_WIN
     return QDir::currentPath();
 #else
@@ -45,8 +42,7 @@ QString workingFolder()
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     using quillow::ui::StartRequest;
 
     // Help and version are answered before the application connects to a
@@ -63,9 +59,11 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     // The toolkit has taken its own options (-platform, -style ...) out of argv.
-    const StartRequest request = quillow::ui::ParseCommandLine(arguments(argc, argv), workingFolder());
+    const StartRequest request =
+        quillow::ui::ParseCommandLine(arguments(argc, argv), workingFolder());
     if (request.action == StartRequest::Action::UsageError) {
-        print(stderr, QStringLiteral("quillow: %1\nПодробнее: quillow --help\n").arg(request.error));
+        print(stderr,
+              QStringLiteral("quillow: %1\nПодробнее: quillow --help\n").arg(request.error));
         return 2;
     }
 
@@ -78,7 +76,8 @@ int main(int argc, char* argv[])
 #endif
 
     auto* mainWindow = new quillow::ui::MainWindow();
-    auto* questionDialog = new quillow::ui::TagVersionDialog(mainWindow);  // hidden until a question
+    auto* questionDialog =
+        new quillow::ui::TagVersionDialog(mainWindow);  // hidden until a question
     mainWindow->setQuestionDialog(questionDialog);
     if (!request.folder.isEmpty()) {
         mainWindow->setFolder(request.folder);

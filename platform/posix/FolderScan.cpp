@@ -118,7 +118,8 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
         if (entry->d_name[0] == '.') continue;
         const int quick = suffixMask.Match(name);
         if (quick == 0) continue;
-        if (quick < 0 && !detail::MatchesFoldedMask(detail::FoldedUnits(name), foldedMask)) continue;
+        if (quick < 0 && !detail::MatchesFoldedMask(detail::FoldedUnits(name), foldedMask))
+            continue;
 #ifdef DT_UNKNOWN
         const unsigned char type = entry->d_type;
 #else

@@ -106,7 +106,8 @@ char ToggledCase(char c) {
 
 // Whether the folder finds an entry under its name in the other letter
 // case; unknown (no entry with a Latin letter whose other case is free).
-std::optional<bool> LooksUpInOtherCase(const std::string& folder, const std::vector<std::string>& entries) {
+std::optional<bool> LooksUpInOtherCase(const std::string& folder,
+                                       const std::vector<std::string>& entries) {
     const std::set<std::string> names(entries.begin(), entries.end());
     const std::string folderPath = folder.empty() ? "/" : folder;
     for (const std::string& name : entries) {
@@ -133,21 +134,34 @@ NamingRules FolderNamingRules(const std::string& folder, const std::vector<std::
         struct statfs fs {};
         if (::statfs(path.c_str(), &fs) == 0) {
             switch (static_cast<unsigned long>(fs.f_type)) {
-                case 0x4d44: mount.type = "vfat"; break;
-                case 0x2011BAB0: mount.type = "exfat"; break;
-                case 0x7366746e: mount.type = "ntfs3"; break;
-                case 0xFF534D42: mount.type = "cifs"; break;
-                case 0xFE534D42: mount.type = "smb3"; break;
-                case 0x65735546: mount.type = "fuse"; break;
-                default: break;
+                case 0x4d44:
+                    mount.type = "vfat";
+                    break;
+                case 0x2011BAB0:
+                    mount.type = "exfat";
+                    break;
+                case 0x7366746e:
+                    mount.type = "ntfs3";
+                    break;
+                case 0xFF534D42:
+                    mount.type = "cifs";
+                    break;
+                case 0xFE534D42:
+                    mount.type = "smb3";
+                    break;
+                case 0x65735546:
+                    mount.type = "fuse";
+                    break;
+                default:
+                    break;
             }
         }
     }
 #endif
     const bool fuse = mount.type.rfind("fuse", 0) == 0;
     bool caseKnown = false;
-    NamingRules rules =
-        detail::RulesOfType(mount.type, mount.options, fuse ? BootSectorId(mount.source) : std::string(), caseKnown);
+    NamingRules rules = detail::RulesOfType(
+        mount.type, mount.options, fuse ? BootSectorId(mount.source) : std::string(), caseKnown);
     if (!caseKnown) {
         if (const auto folds = LooksUpInOtherCase(folder, entries)) rules.foldsCase = *folds;
     }

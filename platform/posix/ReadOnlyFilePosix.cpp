@@ -75,7 +75,8 @@ std::int64_t ReadAt(NativeFile file, std::uint64_t offset, void* buffer, std::si
     std::size_t done = 0;
     while (done < count) {
         if (offset + done > kMaxOffset) break;
-        const ssize_t n = ::pread(file, out + done, count - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(file, out + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;

@@ -357,7 +357,8 @@ LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& n
         }
         // Killed while the new name was held for the file: the placeholder
         // goes (empty when killed before its mark was written).
-        if (!S_ISREG(there.st_mode) || detail::PlaceholderKindOf(target) == PlaceholderKind::NotOne) {
+        if (!S_ISREG(there.st_mode) ||
+            detail::PlaceholderKindOf(target) == PlaceholderKind::NotOne) {
             done.result = {RenameStatus::Taken, EEXIST};
             errno = EEXIST;
             return done;

@@ -55,11 +55,10 @@ std::wstring CollationText(const std::string& name) {
 }
 
 bool CodeUnitsLess(const std::wstring& a, const std::wstring& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](wchar_t x, wchar_t y) {
-                                            return static_cast<std::uint16_t>(x) <
-                                                   static_cast<std::uint16_t>(y);
-                                        });
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
+            return static_cast<std::uint16_t>(x) < static_cast<std::uint16_t>(y);
+        });
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
     bool ok = true;
     do {
         const std::string name = detail::FromWide(data.cFileName);
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && detail::IsRecoveryName(name)) {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            detail::IsRecoveryName(name)) {
             onLeftover(name);
         }
         if (!detail::IsListedAttributes(data.dwFileAttributes)) continue;

@@ -4,7 +4,8 @@
 
 namespace quillow::platform {
 
-NamingRules FolderNamingRules(const std::string& /*folder*/, const std::vector<std::string>& /*entries*/) {
+NamingRules FolderNamingRules(const std::string& /*folder*/,
+                              const std::vector<std::string>& /*entries*/) {
     return NamingRules{true, true, true};
 }
 

@@ -26,8 +26,9 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     std::wstring wide;
     if (path.empty() || !ToWide(path, wide)) return false;
     // Other programs keep reading and writing the file while we read it.
-    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     // Only files on a disk: a pipe, console or serial port named like an
     // audio file is refused.
@@ -78,7 +79,8 @@ std::int64_t ReadAt(NativeFile file, std::uint64_t offset, void* buffer, std::si
         at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
         at.OffsetHigh = static_cast<DWORD>(position >> 32);
         DWORD got = 0;
-        if (!::ReadFile(static_cast<HANDLE>(file), out + done, static_cast<DWORD>(want), &got, &at)) {
+        if (!::ReadFile(static_cast<HANDLE>(file), out + done, static_cast<DWORD>(want), &got,
+                        &at)) {
             if (::GetLastError() == ERROR_HANDLE_EOF) break;
             return -1;
         }

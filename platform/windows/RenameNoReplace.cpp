@@ -86,7 +86,9 @@ RenameResult Failed(DWORD error, const std::wstring& from) {
     return result;
 }
 
-RenameResult FailedWithLastError(const std::wstring& from) { return Failed(::GetLastError(), from); }
+RenameResult FailedWithLastError(const std::wstring& from) {
+    return Failed(::GetLastError(), from);
+}
 
 std::wstring::size_type NameStart(const std::wstring& path) {
     const auto end = path.find_last_of(L"\\/:");
@@ -169,7 +171,8 @@ LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& n
     const std::string targetName = name.substr(0, name.size() - kRecoverySuffix.size());
     std::wstring leftover;
     std::wstring target;
-    if (!detail::ToWide(leftoverPath, leftover) || !detail::ToWide(folder + "\\" + targetName, target)) {
+    if (!detail::ToWide(leftoverPath, leftover) ||
+        !detail::ToWide(folder + "\\" + targetName, target)) {
         done.result = {RenameStatus::NameNotAllowed, 0};
         return done;
     }
@@ -191,7 +194,8 @@ LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& n
     const DWORD held = ::GetFileAttributesW(target.c_str());
     if (held != INVALID_FILE_ATTRIBUTES) {
         if ((held & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-            detail::PlaceholderKindOf(folder + "\\" + targetName) == detail::PlaceholderKind::NotOne) {
+            detail::PlaceholderKindOf(folder + "\\" + targetName) ==
+                detail::PlaceholderKind::NotOne) {
             done.result = Failed(ERROR_FILE_EXISTS, leftover);
             return done;
         }

@@ -30,11 +30,13 @@ Sequence DecodeOne(std::string_view text, std::size_t pos) {
         if (left < 3 || !IsContinuation(at(1)) || !IsContinuation(at(2))) return {};
         if (b0 == 0xE0 && at(1) < 0xA0) return {};  // overlong
         // 0xED 0xA0..0xBF are the surrogates, which WTF-8 allows.
-        return {static_cast<char32_t>(((b0 & 0x0Fu) << 12) | ((at(1) & 0x3Fu) << 6) | (at(2) & 0x3Fu)),
-                3};
+        return {
+            static_cast<char32_t>(((b0 & 0x0Fu) << 12) | ((at(1) & 0x3Fu) << 6) | (at(2) & 0x3Fu)),
+            3};
     }
     if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (left < 4 || !IsContinuation(at(1)) || !IsContinuation(at(2)) || !IsContinuation(at(3))) {
+        if (left < 4 || !IsContinuation(at(1)) || !IsContinuation(at(2)) ||
+            !IsContinuation(at(3))) {
             return {};
         }
         if (b0 == 0xF0 && at(1) < 0x90) return {};  // overlong

@@ -26,7 +26,8 @@ int Shell(const std::string& command, std::string& output) {
     FILE* pipe = ::popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return -1;
     char buffer[512];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
     const int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -42,15 +43,23 @@ struct Image {
 };
 
 std::string Filled(std::string text, const std::string& image, const std::string& mountPoint) {
-    for (std::size_t at; (at = text.find("%I")) != std::string::npos;) text.replace(at, 2, Quoted(image));
-    for (std::size_t at; (at = text.find("%M")) != std::string::npos;) text.replace(at, 2, Quoted(mountPoint));
+    for (std::size_t at; (at = text.find("%I")) != std::string::npos;)
+        text.replace(at, 2, Quoted(image));
+    for (std::size_t at; (at = text.find("%M")) != std::string::npos;)
+        text.replace(at, 2, Quoted(mountPoint));
     return text;
 }
 
 const Image kImages[] = {
-    {"exFAT", {"mkfs.exfat", "mount.exfat-fuse", "losetup", "fusermount"}, "mkfs.exfat %I",
-     "mount.exfat-fuse %I %M", true},
-    {"NTFS", {"mkntfs", "lowntfs-3g", "fusermount"}, "mkntfs -F -Q -q %I", "lowntfs-3g -o ignore_case %I %M",
+    {"exFAT",
+     {"mkfs.exfat", "mount.exfat-fuse", "losetup", "fusermount"},
+     "mkfs.exfat %I",
+     "mount.exfat-fuse %I %M",
+     true},
+    {"NTFS",
+     {"mkntfs", "lowntfs-3g", "fusermount"},
+     "mkntfs -F -Q -q %I",
+     "lowntfs-3g -o ignore_case %I %M",
      false},
 };
 
@@ -68,7 +77,8 @@ Outcome RunCli(const std::vector<std::string>& args) {
     const int errFd = ::mkstemp(errPath);
     FILE* pipe = ::popen((command + " 2>" + errPath + " </dev/null").c_str(), "r");
     char buffer[512];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.out.append(buffer, got);
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        outcome.out.append(buffer, got);
     const int status = ::pclose(pipe);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream err(errPath, std::ios::binary);
@@ -82,7 +92,8 @@ Outcome RunCli(const std::vector<std::string>& args) {
 
 std::string WithoutDryRunMark(std::string lines) {
     const std::string mark = ", \"dry_run\": true";
-    for (std::size_t at; (at = lines.find(mark)) != std::string::npos;) lines.erase(at, mark.size());
+    for (std::size_t at; (at = lines.find(mark)) != std::string::npos;)
+        lines.erase(at, mark.size());
     return lines;
 }
 
@@ -91,13 +102,15 @@ std::string Id3v2(const std::string& artist, const std::string& title) {
     const auto frame = [](const std::string& id, const std::string& text) {
         const std::size_t size = text.size() + 1;
         std::string bytes = id;
-        for (int shift = 21; shift >= 0; shift -= 7) bytes += static_cast<char>((size >> shift) & 0x7F);
+        for (int shift = 21; shift >= 0; shift -= 7)
+            bytes += static_cast<char>((size >> shift) & 0x7F);
         return bytes + std::string(2, '\0') + '\x03' + text;
     };
     const std::string frames = frame("TPE1", artist) + frame("TIT2", title);
     std::string header = "ID3\x04";
     header += std::string(2, '\0');
-    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((frames.size() >> shift) & 0x7F);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        header += static_cast<char>((frames.size() >> shift) & 0x7F);
     return header + frames + std::string(200, 'U');
 }
 
@@ -128,19 +141,24 @@ protected:
         if (::access("/dev/fuse", R_OK | W_OK) != 0) return "no usable /dev/fuse";
         std::string output;
         for (const std::string& tool : image.tools) {
-            if (Shell("sh -c " + Quoted("command -v " + tool), output) != 0) return tool + " is not installed";
+            if (Shell("sh -c " + Quoted("command -v " + tool), output) != 0)
+                return tool + " is not installed";
         }
         const std::string file = root_ / "image";
         mountPoint_ = root_ / "mnt";
         fs::create_directory(mountPoint_);
-        if (Shell("truncate -s 16M " + Quoted(file), output) != 0) return "cannot create the image: " + output;
-        if (Shell(Filled(image.make, file, mountPoint_), output) != 0) return "cannot format: " + output;
+        if (Shell("truncate -s 16M " + Quoted(file), output) != 0)
+            return "cannot create the image: " + output;
+        if (Shell(Filled(image.make, file, mountPoint_), output) != 0)
+            return "cannot format: " + output;
         std::string source = file;
         if (image.loop) {
-            if (Shell("losetup -f --show " + Quoted(file), output) != 0) return "no loop device: " + output;
+            if (Shell("losetup -f --show " + Quoted(file), output) != 0)
+                return "no loop device: " + output;
             device_ = source = output.substr(0, output.find('\n'));
         }
-        if (Shell(Filled(image.mount, source, mountPoint_), output) != 0) return "cannot mount: " + output;
+        if (Shell(Filled(image.mount, source, mountPoint_), output) != 0)
+            return "cannot mount: " + output;
         mounted_ = true;
         return {};
     }
@@ -160,8 +178,14 @@ TEST_P(CliFileSystems, DryRunAndRealRunAgree) {
         std::vector<std::string> args;
     };
     const Scenario scenarios[] = {
-        {{{"shar.mp3", "1"}, {"Шар.mp3", "2"}, {"YUG.mp3", "3"}, {"Юг.mp3", "4"}, {"ветер.mp3", "5"},
-          {"Ветер2.mp3", "6"}, {"ВЕТЕР2.MP3.mp3", "7"}, {"Щука.mp3", "8"}},
+        {{{"shar.mp3", "1"},
+          {"Шар.mp3", "2"},
+          {"YUG.mp3", "3"},
+          {"Юг.mp3", "4"},
+          {"ветер.mp3", "5"},
+          {"Ветер2.mp3", "6"},
+          {"ВЕТЕР2.MP3.mp3", "7"},
+          {"Щука.mp3", "8"}},
          {"--json", "translit"}},
         {{{"01.mp3", Id3v2("Хор", "\"Весна\"")},
           {"02.mp3", Id3v2("Band", "Song")},
@@ -179,7 +203,8 @@ TEST_P(CliFileSystems, DryRunAndRealRunAgree) {
         SCOPED_TRACE(scenario.args.back());
         const fs::path folder = fs::path(mountPoint_) / scenario.args.back();
         ASSERT_TRUE(fs::create_directory(folder));
-        for (const auto& [name, bytes] : scenario.files) std::ofstream(folder / name, std::ios::binary) << bytes;
+        for (const auto& [name, bytes] : scenario.files)
+            std::ofstream(folder / name, std::ios::binary) << bytes;
         std::vector<std::string> args = scenario.args;
         args.push_back(folder.string());
         std::vector<std::string> dryArgs = args;
@@ -190,8 +215,10 @@ TEST_P(CliFileSystems, DryRunAndRealRunAgree) {
         EXPECT_EQ(dry.err.substr(0, dry.err.rfind("Пробный")), real.err);
         EXPECT_EQ(dry.status, real.status);
         EXPECT_EQ(real.status, 1);
-        for (std::size_t at = 0; (at = real.out.find("уже занято", at)) != std::string::npos; ++at) ++caseCollisions;
-        for (std::size_t at = 0; (at = real.out.find("недопустимо", at)) != std::string::npos; ++at) ++refusedNames;
+        for (std::size_t at = 0; (at = real.out.find("уже занято", at)) != std::string::npos; ++at)
+            ++caseCollisions;
+        for (std::size_t at = 0; (at = real.out.find("недопустимо", at)) != std::string::npos; ++at)
+            ++refusedNames;
     }
     // The folders did hold what the file system decides differently.
     EXPECT_GE(caseCollisions, 3);
@@ -199,6 +226,8 @@ TEST_P(CliFileSystems, DryRunAndRealRunAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuse, CliFileSystems, ::testing::ValuesIn(kImages),
-                         [](const ::testing::TestParamInfo<Image>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<Image>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

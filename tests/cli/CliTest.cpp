@@ -176,18 +176,17 @@ struct Golden {
 
 const std::string kUsageHint = "Подробнее: quillow-cli --help\n";
 
-std::string Question(const std::string& file, const std::string& artist1,
-                     const std::string& title1, const std::string& artist2,
-                     const std::string& title2) {
+std::string Question(const std::string& file, const std::string& artist1, const std::string& title1,
+                     const std::string& artist2, const std::string& title2) {
     return file + "\n" +
            "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
            "Выберите версию ID3-тэгов для переименования данного файла.\n"
            "  1) ID3-тэги, версия 1.x:\n"
-           "       Исполнитель:     " + artist1 + "\n" +
-           "       Название:           " + title1 + "\n" +
+           "       Исполнитель:     " +
+           artist1 + "\n" + "       Название:           " + title1 + "\n" +
            "  2) ID3-тэги, версия 2.x:\n"
-           "       Исполнитель:     " + artist2 + "\n" +
-           "       Название:           " + title2 + "\n";
+           "       Исполнитель:     " +
+           artist2 + "\n" + "       Название:           " + title2 + "\n";
 }
 const std::string kPrompt = "Версия (1 или 2, Enter — 2): ";
 
@@ -204,115 +203,287 @@ const std::string kLongName = Id3v2(std::string(200, 'a'), std::string(100, 'b')
 
 const Golden kGolden[] = {
     {"TranslitRenamesMatchingFilesOnly",
-     {{"ветер.mp3", "x"}, {"Song 01.mp3", "x"}, {"Юля.MP3", "x"}, {"заметки.txt", "x"}, {"Ёж.mp3/", ""}},
-     {"-v", "translit", "music"}, "",
-     "ветер.mp3 -> veter.mp3\nЮля.MP3 -> Yulya.MP3\n", "", 0,
+     {{"ветер.mp3", "x"},
+      {"Song 01.mp3", "x"},
+      {"Юля.MP3", "x"},
+      {"заметки.txt", "x"},
+      {"Ёж.mp3/", ""}},
+     {"-v", "translit", "music"},
+     "",
+     "ветер.mp3 -> veter.mp3\nЮля.MP3 -> Yulya.MP3\n",
+     "",
+     0,
      {"Song 01.mp3", "Yulya.MP3", "veter.mp3", "Ёж.mp3/", "заметки.txt"}},
-    {"TranslitCollisionFailsTheSecondAndGoesOn", kCollision, {"--verbose", "translit", "music"}, "",
-     kCollisionOut, kCollisionErr, 1, {"Shar.mp3", "Yug.mp3", "Щар.mp3", "Юг.mp3"}},
-    {"DryRunPredictsTheCollisionAndChangesNothing", kCollision, {"-n", "-v", "translit", "music"}, "",
-     kCollisionOut, kCollisionErr, 1, {"Yug.mp3", "Шар.mp3", "Щар.mp3", "Юг.mp3"}},
-    {"SubfolderHoldingTheNewNameIsNeverReplaced", {{"Дом.mp3", "x"}, {"Dom.mp3/", ""}},
-     {"-v", "translit", "music"}, "", "", "quillow-cli: Дом.mp3: имя «Dom.mp3» уже занято\n", 1,
+    {"TranslitCollisionFailsTheSecondAndGoesOn",
+     kCollision,
+     {"--verbose", "translit", "music"},
+     "",
+     kCollisionOut,
+     kCollisionErr,
+     1,
+     {"Shar.mp3", "Yug.mp3", "Щар.mp3", "Юг.mp3"}},
+    {"DryRunPredictsTheCollisionAndChangesNothing",
+     kCollision,
+     {"-n", "-v", "translit", "music"},
+     "",
+     kCollisionOut,
+     kCollisionErr,
+     1,
+     {"Yug.mp3", "Шар.mp3", "Щар.mp3", "Юг.mp3"}},
+    {"SubfolderHoldingTheNewNameIsNeverReplaced",
+     {{"Дом.mp3", "x"}, {"Dom.mp3/", ""}},
+     {"-v", "translit", "music"},
+     "",
+     "",
+     "quillow-cli: Дом.mp3: имя «Dom.mp3» уже занято\n",
+     1,
      {"Dom.mp3/", "Дом.mp3"}},
-    {"DryRunKnowsSubfoldersToo", {{"Дом.mp3", "x"}, {"Dom.mp3/", ""}},
-     {"--dry-run", "-v", "translit", "music"}, "", "",
-     "quillow-cli: Дом.mp3: имя «Dom.mp3» уже занято\n", 1, {"Dom.mp3/", "Дом.mp3"}},
+    {"DryRunKnowsSubfoldersToo",
+     {{"Дом.mp3", "x"}, {"Dom.mp3/", ""}},
+     {"--dry-run", "-v", "translit", "music"},
+     "",
+     "",
+     "quillow-cli: Дом.mp3: имя «Dom.mp3» уже занято\n",
+     1,
+     {"Dom.mp3/", "Дом.mp3"}},
     {"JsonReportsEveryFileAndEscapesBytesLosslessly",
      {{"Shar.mp3", "x"}, {"Шар.mp3", "x"}, {"ф\xFF.mp3", "x"}, {"Tom \"hi\"\t.mp3", "x"}},
-     {"--json", "translit", "music"}, "",
+     {"--json", "translit", "music"},
+     "",
      "{\"old\": \"Shar.mp3\", \"new\": \"Shar.mp3\", \"status\": \"unchanged\", \"error\": null}\n"
-     "{\"old\": \"Tom \\\"hi\\\"\\t.mp3\", \"new\": \"Tom \\\"hi\\\"\\t.mp3\", \"status\": \"unchanged\", \"error\": null}\n"
-     "{\"old\": \"ф\\udcff.mp3\", \"new\": \"f\\udcff.mp3\", \"status\": \"renamed\", \"error\": null}\n"
-     "{\"old\": \"Шар.mp3\", \"new\": \"Shar.mp3\", \"status\": \"failed\", \"error\": \"имя «Shar.mp3» уже занято\"}\n",
-     "quillow-cli: Шар.mp3: имя «Shar.mp3» уже занято\n", 1,
+     "{\"old\": \"Tom \\\"hi\\\"\\t.mp3\", \"new\": \"Tom \\\"hi\\\"\\t.mp3\", \"status\": "
+     "\"unchanged\", \"error\": null}\n"
+     "{\"old\": \"ф\\udcff.mp3\", \"new\": \"f\\udcff.mp3\", \"status\": \"renamed\", \"error\": "
+     "null}\n"
+     "{\"old\": \"Шар.mp3\", \"new\": \"Shar.mp3\", \"status\": \"failed\", \"error\": \"имя "
+     "«Shar.mp3» уже занято\"}\n",
+     "quillow-cli: Шар.mp3: имя «Shar.mp3» уже занято\n",
+     1,
      {"Shar.mp3", "Tom \"hi\"\t.mp3", "f\xFF.mp3", "Шар.mp3"}},
     {"TagsNameFilesFromEitherTagWithTheRunsExtension",
      {{"01.mp3", kAudio + Id3v1("Ветер", "Песня")},
       {"02.mp3", Id3v2("Band", "Song") + kAudio},
       {"03.mp3", kAudio}},
-     {"--ext", "MP3", "-v", "tags", "music"}, "",
-     "01.mp3 -> Ветер - Песня.MP3\n02.mp3 -> Band - Song.MP3\n", "", 0,
+     {"--ext", "MP3", "-v", "tags", "music"},
+     "",
+     "01.mp3 -> Ветер - Песня.MP3\n02.mp3 -> Band - Song.MP3\n",
+     "",
+     0,
      {"03.mp3", "Band - Song.MP3", "Ветер - Песня.MP3"}},
-    {"TagVersionOptionAnswersTheQuestion", {{"a.mp3", kTwoTags}},
-     {"--tag-version", "1", "-v", "tags", "music"}, "", "a.mp3 -> Ария - Song.mp3\n", "", 0,
+    {"TagVersionOptionAnswersTheQuestion",
+     {{"a.mp3", kTwoTags}},
+     {"--tag-version", "1", "-v", "tags", "music"},
+     "",
+     "a.mp3 -> Ария - Song.mp3\n",
+     "",
+     0,
      {"Ария - Song.mp3"}},
-    {"WithoutATerminalTheAnswerIsVersion2", {{"a.mp3", kTwoTags}}, {"-v", "tags", "music"}, "",
-     "a.mp3 -> Ария - song.mp3\n", "", 0, {"Ария - song.mp3"}},
+    {"WithoutATerminalTheAnswerIsVersion2",
+     {{"a.mp3", kTwoTags}},
+     {"-v", "tags", "music"},
+     "",
+     "a.mp3 -> Ария - song.mp3\n",
+     "",
+     0,
+     {"Ария - song.mp3"}},
     {"ScriptedAnswersOnStandardInput",
      {{"a.mp3", kTwoTags}, {"b.mp3", kTwoTags}, {"c.mp3", kTwoTags}},
-     {"--tag-version=ask", "-v", "tags", "music"}, "x\n1\n\n",
+     {"--tag-version=ask", "-v", "tags", "music"},
+     "x\n1\n\n",
      "a.mp3 -> Ария - Song.mp3\nb.mp3 -> Ария - song.mp3\n",
      Question("a.mp3", "Ария", "Song", "Ария", "song") + kPrompt + "x\nОтветьте 1 или 2.\n" +
          kPrompt + "1\n" + Question("b.mp3", "Ария", "Song", "Ария", "song") + kPrompt + "\n" +
          Question("c.mp3", "Ария", "Song", "Ария", "song") + kPrompt + "\n" +
          "quillow-cli: c.mp3: имя «Ария - song.mp3» уже занято\n",
-     1, {"c.mp3", "Ария - Song.mp3", "Ария - song.mp3"}},
-    {"NameTooLongFails", {{"long.mp3", kLongName}, {"ok.mp3", Id3v2("A", "B")}},
-     {"-v", "tags", "music"}, "", "ok.mp3 -> A - B.mp3\n",
-     "quillow-cli: long.mp3: новое имя слишком длинное (307 байт)\n", 1,
+     1,
+     {"c.mp3", "Ария - Song.mp3", "Ария - song.mp3"}},
+    {"NameTooLongFails",
+     {{"long.mp3", kLongName}, {"ok.mp3", Id3v2("A", "B")}},
+     {"-v", "tags", "music"},
+     "",
+     "ok.mp3 -> A - B.mp3\n",
+     "quillow-cli: long.mp3: новое имя слишком длинное (307 байт)\n",
+     1,
      {"A - B.mp3", "long.mp3"}},
-    {"DryRunPredictsNameTooLong", {{"long.mp3", kLongName}, {"ok.mp3", Id3v2("A", "B")}},
-     {"-nv", "tags", "music"}, "", "ok.mp3 -> A - B.mp3\n",
-     "quillow-cli: long.mp3: новое имя слишком длинное (307 байт)\n", 1,
+    {"DryRunPredictsNameTooLong",
+     {{"long.mp3", kLongName}, {"ok.mp3", Id3v2("A", "B")}},
+     {"-nv", "tags", "music"},
+     "",
+     "ok.mp3 -> A - B.mp3\n",
+     "quillow-cli: long.mp3: новое имя слишком длинное (307 байт)\n",
+     1,
      {"long.mp3", "ok.mp3"}},
-    {"SlashInATagIsRefused", {{"x.mp3", Id3v2("AC/DC", "T.N.T.") + kAudio}},
-     {"--json", "tags", "music"}, "",
-     "{\"old\": \"x.mp3\", \"new\": null, \"status\": \"failed\", \"error\": \"имя из тэгов содержит разделитель папок\"}\n",
-     "quillow-cli: x.mp3: имя из тэгов содержит разделитель папок\n", 1, {"x.mp3"}},
+    {"SlashInATagIsRefused",
+     {{"x.mp3", Id3v2("AC/DC", "T.N.T.") + kAudio}},
+     {"--json", "tags", "music"},
+     "",
+     "{\"old\": \"x.mp3\", \"new\": null, \"status\": \"failed\", \"error\": \"имя из тэгов "
+     "содержит разделитель папок\"}\n",
+     "quillow-cli: x.mp3: имя из тэгов содержит разделитель папок\n",
+     1,
+     {"x.mp3"}},
     {"ControlCharacterOrLeadingDotInATagIsRefused",
      {{"x.mp3", Id3v2("Tab\tBand", "T") + kAudio}, {"y.mp3", Id3v2(".Band", "T") + kAudio}},
-     {"tags", "music"}, "", "",
+     {"tags", "music"},
+     "",
+     "",
      "quillow-cli: x.mp3: имя из тэгов содержит управляющий символ\n"
      "quillow-cli: y.mp3: новое имя начинается с точки: файл стал бы скрытым\n",
-     1, {"x.mp3", "y.mp3"}},
-    {"TransliterationThatWouldHideTheFileIsRefused", {{"Ъ.mp3", "x"}}, {"translit", "music"}, "", "",
-     "quillow-cli: Ъ.mp3: новое имя начинается с точки: файл стал бы скрытым\n", 1, {"Ъ.mp3"}},
-    {"NoMatchingFileIsNoError", {{"a.wav", "x"}}, {"-v", "translit", "music"}, "", "", "", 0,
+     1,
+     {"x.mp3", "y.mp3"}},
+    {"TransliterationThatWouldHideTheFileIsRefused",
+     {{"Ъ.mp3", "x"}},
+     {"translit", "music"},
+     "",
+     "",
+     "quillow-cli: Ъ.mp3: новое имя начинается с точки: файл стал бы скрытым\n",
+     1,
+     {"Ъ.mp3"}},
+    {"NoMatchingFileIsNoError",
+     {{"a.wav", "x"}},
+     {"-v", "translit", "music"},
+     "",
+     "",
+     "",
+     0,
      {"a.wav"}},
-    {"MissingFolder", {{"ветер.mp3", "x"}}, {"translit", "nosuch"}, "", "",
-     "quillow-cli: nosuch: нет такой папки\n", 2, {"ветер.mp3"}},
-    {"NoArguments", {}, {}, "", "", "quillow-cli: не указан режим: translit, tags или undo\n" + kUsageHint, 2, {}},
-    {"UnknownMode", {{"ветер.mp3", "x"}}, {"rename", "music"}, "", "",
-     "quillow-cli: неизвестный режим «rename»: нужен translit, tags или undo\n" + kUsageHint, 2,
+    {"MissingFolder",
+     {{"ветер.mp3", "x"}},
+     {"translit", "nosuch"},
+     "",
+     "",
+     "quillow-cli: nosuch: нет такой папки\n",
+     2,
      {"ветер.mp3"}},
-    {"BadTagVersion", {{"ветер.mp3", "x"}}, {"--tag-version", "3", "tags", "music"}, "", "",
-     "quillow-cli: недопустимое значение --tag-version «3»: нужно ask, 1 или 2\n" + kUsageHint, 2,
+    {"NoArguments",
+     {},
+     {},
+     "",
+     "",
+     "quillow-cli: не указан режим: translit, tags или undo\n" + kUsageHint,
+     2,
+     {}},
+    {"UnknownMode",
+     {{"ветер.mp3", "x"}},
+     {"rename", "music"},
+     "",
+     "",
+     "quillow-cli: неизвестный режим «rename»: нужен translit, tags или undo\n" + kUsageHint,
+     2,
      {"ветер.mp3"}},
-    {"MissingFolderArgument", {}, {"tags"}, "", "", "quillow-cli: не указана папка\n" + kUsageHint, 2, {}},
-    {"ExtraArgument", {}, {"tags", "music", "more"}, "", "",
-     "quillow-cli: лишний аргумент «more»\n" + kUsageHint, 2, {}},
-    {"DashNameNeedsDoubleDash", {}, {"translit", "-music"}, "", "",
-     "quillow-cli: неизвестный параметр «-m»\n" + kUsageHint, 2, {}},
+    {"BadTagVersion",
+     {{"ветер.mp3", "x"}},
+     {"--tag-version", "3", "tags", "music"},
+     "",
+     "",
+     "quillow-cli: недопустимое значение --tag-version «3»: нужно ask, 1 или 2\n" + kUsageHint,
+     2,
+     {"ветер.mp3"}},
+    {"MissingFolderArgument",
+     {},
+     {"tags"},
+     "",
+     "",
+     "quillow-cli: не указана папка\n" + kUsageHint,
+     2,
+     {}},
+    {"ExtraArgument",
+     {},
+     {"tags", "music", "more"},
+     "",
+     "",
+     "quillow-cli: лишний аргумент «more»\n" + kUsageHint,
+     2,
+     {}},
+    {"DashNameNeedsDoubleDash",
+     {},
+     {"translit", "-music"},
+     "",
+     "",
+     "quillow-cli: неизвестный параметр «-m»\n" + kUsageHint,
+     2,
+     {}},
     {"Version", {}, {"--version"}, "", "quillow-cli 1.1\n", "", 0, {}},
     {"ShortVersion", {}, {"-V"}, "", "quillow-cli 1.1\n", "", 0, {}},
-    {"ExtensionWithItsDot", {{"ёж.mp3", "x"}, {"ёж.txt", "x"}}, {"--ext", ".mp3", "-v", "translit", "music"}, "",
-     "ёж.mp3 -> yoj.mp3\n", "", 0, {"yoj.mp3", "ёж.txt"}},
-    {"EmptyExtension", {{"ёж.mp3", "x"}}, {"--ext=", "translit", "music"}, "", "",
-     "quillow-cli: пустое расширение --ext\n" + kUsageHint, 2, {"ёж.mp3"}},
-    {"LoneDotExtension", {{"ёж.mp3", "x"}}, {"--ext", ".", "translit", "music"}, "", "",
-     "quillow-cli: пустое расширение --ext\n" + kUsageHint, 2, {"ёж.mp3"}},
-    {"FileGivenAsFolder", {{"ёж.mp3", "x"}}, {"translit", "music/ёж.mp3"}, "", "",
-     "quillow-cli: music/ёж.mp3: это не папка\n", 2, {"ёж.mp3"}},
-    {"DryRunWithoutVerboseSaysHowMany", kCollision, {"-n", "translit", "music"}, "", "",
-     kCollisionErr +
-         "Пробный прогон, ничего не изменено. Было бы переименовано: 1, без изменений: 1, с ошибкой: 2\n",
-     1, {"Yug.mp3", "Шар.mp3", "Щар.mp3", "Юг.mp3"}},
-    {"JsonOfADryRunSaysSo", {{"ёж.mp3", "x"}}, {"-n", "--json", "translit", "music"}, "",
-     "{\"old\": \"ёж.mp3\", \"new\": \"yoj.mp3\", \"status\": \"renamed\", \"error\": null, \"dry_run\": true}\n",
-     "", 0, {"ёж.mp3"}},
+    {"ExtensionWithItsDot",
+     {{"ёж.mp3", "x"}, {"ёж.txt", "x"}},
+     {"--ext", ".mp3", "-v", "translit", "music"},
+     "",
+     "ёж.mp3 -> yoj.mp3\n",
+     "",
+     0,
+     {"yoj.mp3", "ёж.txt"}},
+    {"EmptyExtension",
+     {{"ёж.mp3", "x"}},
+     {"--ext=", "translit", "music"},
+     "",
+     "",
+     "quillow-cli: пустое расширение --ext\n" + kUsageHint,
+     2,
+     {"ёж.mp3"}},
+    {"LoneDotExtension",
+     {{"ёж.mp3", "x"}},
+     {"--ext", ".", "translit", "music"},
+     "",
+     "",
+     "quillow-cli: пустое расширение --ext\n" + kUsageHint,
+     2,
+     {"ёж.mp3"}},
+    {"FileGivenAsFolder",
+     {{"ёж.mp3", "x"}},
+     {"translit", "music/ёж.mp3"},
+     "",
+     "",
+     "quillow-cli: music/ёж.mp3: это не папка\n",
+     2,
+     {"ёж.mp3"}},
+    {"DryRunWithoutVerboseSaysHowMany",
+     kCollision,
+     {"-n", "translit", "music"},
+     "",
+     "",
+     kCollisionErr + "Пробный прогон, ничего не изменено. Было бы переименовано: 1, без изменений: "
+                     "1, с ошибкой: 2\n",
+     1,
+     {"Yug.mp3", "Шар.mp3", "Щар.mp3", "Юг.mp3"}},
+    {"JsonOfADryRunSaysSo",
+     {{"ёж.mp3", "x"}},
+     {"-n", "--json", "translit", "music"},
+     "",
+     "{\"old\": \"ёж.mp3\", \"new\": \"yoj.mp3\", \"status\": \"renamed\", \"error\": null, "
+     "\"dry_run\": true}\n",
+     "",
+     0,
+     {"ёж.mp3"}},
     // Off a terminal the bytes are written as they are (escapes: see the
     // terminal tests below).
-    {"ControlCharactersGoRawToAPipe", {{"я\x1b]0;x\a.mp3", "x"}}, {"-v", "translit", "music"}, "",
-     "я\x1b]0;x\a.mp3 -> ya\x1b]0;x\a.mp3\n", "", 0, {"ya\x1b]0;x\a.mp3"}},
-    {"UndoNeedsALog", {}, {"undo"}, "", "", "quillow-cli: не указан журнал для undo\n" + kUsageHint, 2, {}},
-    {"UndoOfAMissingLog", {}, {"undo", "nosuch.log"}, "", "",
-     "quillow-cli: nosuch.log: журнал невозможно прочитать\n", 2, {}},
+    {"ControlCharactersGoRawToAPipe",
+     {{"я\x1b]0;x\a.mp3", "x"}},
+     {"-v", "translit", "music"},
+     "",
+     "я\x1b]0;x\a.mp3 -> ya\x1b]0;x\a.mp3\n",
+     "",
+     0,
+     {"ya\x1b]0;x\a.mp3"}},
+    {"UndoNeedsALog",
+     {},
+     {"undo"},
+     "",
+     "",
+     "quillow-cli: не указан журнал для undo\n" + kUsageHint,
+     2,
+     {}},
+    {"UndoOfAMissingLog",
+     {},
+     {"undo", "nosuch.log"},
+     "",
+     "",
+     "quillow-cli: nosuch.log: журнал невозможно прочитать\n",
+     2,
+     {}},
 };
 
-void PrintTo(const Golden& golden, std::ostream* out) {
-    *out << golden.name;
-}
+void PrintTo(const Golden& golden, std::ostream* out) { *out << golden.name; }
 
 class GoldenTest : public CliTest, public ::testing::WithParamInterface<Golden> {};
 
@@ -348,8 +519,9 @@ TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Использование:\n", 0), 0u);
-    for (const char* part : {"--dry-run", "--json", "--tag-version ask|1|2", "\\udcXX", "surrogateescape",
-                             "Код завершения", "  2    ошибка в командной строке", "130  остановлено"}) {
+    for (const char* part :
+         {"--dry-run", "--json", "--tag-version ask|1|2", "\\udcXX", "surrogateescape",
+          "Код завершения", "  2    ошибка в командной строке", "130  остановлено"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
     }
 }
@@ -364,7 +536,8 @@ std::set<std::string> OptionWords(const std::string& text, bool everywhere) {
     for (std::string line; std::getline(in, line);) {
         std::string plain;
         for (std::size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-') continue;  // troff's \-
+            if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-')
+                continue;  // troff's \-
             plain += line[i];
         }
         const bool helpEntry = plain.rfind("  -", 0) == 0;
@@ -378,7 +551,8 @@ std::set<std::string> OptionWords(const std::string& text, bool everywhere) {
                 word += c;
                 continue;
             }
-            if (word.size() >= 2 && word[0] == '-' && (word.size() == 2 || word[1] == '-')) words.insert(word);
+            if (word.size() >= 2 && word[0] == '-' && (word.size() == 2 || word[1] == '-'))
+                words.insert(word);
             word.clear();
         }
     }
@@ -389,9 +563,9 @@ std::set<std::string> OptionWords(const std::string& text, bool everywhere) {
 TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
     const std::string help = Run({"--help"}).out;
     const auto options = OptionWords(help, false);
-    EXPECT_EQ(options, (std::set<std::string>{"--", "--dry-run", "--ext", "--help", "--json", "--log",
-                                              "--tag-version", "--verbose", "--version", "-V", "-h", "-n",
-                                              "-v"}));
+    EXPECT_EQ(options, (std::set<std::string>{"--", "--dry-run", "--ext", "--help", "--json",
+                                              "--log", "--tag-version", "--verbose", "--version",
+                                              "-V", "-h", "-n", "-v"}));
     EXPECT_EQ(OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1"), false), options);
     // bash: the word list offered for a word that begins with "-".
     const std::string bash = ReadAll(QUILLOW_SOURCE_DIR "/cli/completion/quillow-cli.bash");
@@ -401,12 +575,13 @@ TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
     EXPECT_EQ(OptionWords(bash.substr(list + 12, end - list - 12), true), options);
     auto zsh = OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/completion/_quillow-cli"), true);
     zsh.erase("-s");
-    zsh.erase("-S");  // _arguments' own
+    zsh.erase("-S");   // _arguments' own
     zsh.insert("--");  // _arguments takes "--" by itself
     EXPECT_EQ(zsh, options);
     // The usage lines and the exit status table as well.
     for (const char* part : {"undo", "129", "130", "143"}) {
-        EXPECT_NE(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1").find(part), std::string::npos) << part;
+        EXPECT_NE(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1").find(part), std::string::npos)
+            << part;
     }
 }
 
@@ -432,10 +607,17 @@ TEST_F(CliTest, DryRunReportEqualsTheRealRun) {
         std::vector<std::string> args;
     };
     const Scenario scenarios[] = {
-        {{{"Шар.mp3", "1"}, {"Щар.mp3", "2"}, {"Shar.mp3", "3"}, {"Юг.mp3", "4"}, {"Yug.mp3/", ""},
-          {"Ёлка.mp3", "5"}, {"Elka.mp3", "6"}, {"Щука.mp3", "7"}, {".Shuka.mp3", "8"}},
+        {{{"Шар.mp3", "1"},
+          {"Щар.mp3", "2"},
+          {"Shar.mp3", "3"},
+          {"Юг.mp3", "4"},
+          {"Yug.mp3/", ""},
+          {"Ёлка.mp3", "5"},
+          {"Elka.mp3", "6"},
+          {"Щука.mp3", "7"},
+          {".Shuka.mp3", "8"}},
          {"--json", "translit", "music"}},
-         // "A - B.mp3" is renamed away first, then "z.mp3" takes that name.
+        // "A - B.mp3" is renamed away first, then "z.mp3" takes that name.
         {{{"A - B.mp3", Id3v2("C", "D") + kAudio},
           {"b.mp3", kAudio + Id3v1("Ветер", "Песня")},
           {"c.mp3", Id3v2("Ветер", "Песня") + kAudio},
@@ -508,7 +690,8 @@ TEST_F(CliTest, ControlCharactersAreEscapedOnATerminal) {
               "quillow-cli: я\\033]0;x\\a.mp3: имя «ya\\033]0;x\\a.mp3» уже занято\r\n"
               "\r\n"  // the last progress line stays
               "Переименовано: 1, без изменений: 2, с ошибкой: 1\r\n");
-    const auto [tagStatus, tags] = OnTerminal({"--tag-version", "ask", "-v", "tags", "music"}, "1\n");
+    const auto [tagStatus, tags] =
+        OnTerminal({"--tag-version", "ask", "-v", "tags", "music"}, "1\n");
     EXPECT_EQ(tagStatus, 0);
     const std::string question = WithoutProgress(tags);
     EXPECT_NE(question.find("Исполнитель:     A\\033[2J\r\n"), std::string::npos) << question;
@@ -522,7 +705,8 @@ std::map<std::string, std::string> RenamedRecords(const std::string& lines) {
     for (std::string line; std::getline(in, line);) {
         const auto record = quillow::cli::ParseFlatObject(line);
         EXPECT_TRUE(record) << line;
-        if (record && record->at("status") == "renamed") renamed[*record->at("old")] = *record->at("new");
+        if (record && record->at("status") == "renamed")
+            renamed[*record->at("old")] = *record->at("new");
     }
     return renamed;
 }
@@ -563,7 +747,8 @@ TEST_F(CliTest, InterruptedRunReportsExactlyTheFilesRenamed) {
             ::dup2(err, 2);
             ::close(pipeFds[0]);
             ::setenv("LC_ALL", "C.UTF-8", 1);
-            ::execl(QUILLOW_CLI, QUILLOW_CLI, "--json", "--log", "log", "translit", "music", nullptr);
+            ::execl(QUILLOW_CLI, QUILLOW_CLI, "--json", "--log", "log", "translit", "music",
+                    nullptr);
             ::_exit(127);
         }
         ::close(pipeFds[1]);
@@ -571,7 +756,8 @@ TEST_F(CliTest, InterruptedRunReportsExactlyTheFilesRenamed) {
         const auto readSome = [&](std::size_t limit) {
             char buffer[256];
             while (out.size() < limit) {
-                const ssize_t n = ::read(pipeFds[0], buffer, std::min(sizeof buffer, limit - out.size()));
+                const ssize_t n =
+                    ::read(pipeFds[0], buffer, std::min(sizeof buffer, limit - out.size()));
                 if (n <= 0) break;
                 out.append(buffer, n);
             }
@@ -618,7 +804,8 @@ TEST_F(CliTest, InterruptedRunReportsExactlyTheFilesRenamed) {
 std::map<std::string, std::string> Contents(const fs::path& folder) {
     std::map<std::string, std::string> contents;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        contents[entry.path().filename().string()] = entry.is_directory() ? "/" : ReadAll(entry.path());
+        contents[entry.path().filename().string()] =
+            entry.is_directory() ? "/" : ReadAll(entry.path());
     }
     return contents;
 }
@@ -638,7 +825,8 @@ TEST_F(CliTest, UndoPutsTheFolderBackByteForByte) {
     const auto before = Contents(root_ / "music");
     EXPECT_EQ(Run({"--log", "run.log", "translit", "music"}).status, 1);
     EXPECT_EQ(Run({"--log=run.log", "tags", "music"}).status, 1);
-    EXPECT_EQ(Run({"-n", "--log", "run.log", "translit", "music"}).status, 1);  // logged, renames nothing
+    EXPECT_EQ(Run({"-n", "--log", "run.log", "translit", "music"}).status,
+              1);  // logged, renames nothing
     const auto renamed = Contents(root_ / "music");
     ASSERT_NE(renamed, before);
 
@@ -657,7 +845,8 @@ TEST_F(CliTest, UndoPutsTheFolderBackByteForByte) {
 // What changed in the folder after the run is never overwritten: a new file
 // with an old name stays, a file gone is told, the others go back.
 TEST_F(CliTest, UndoRefusesWhatItWouldOverwrite) {
-    MakeFiles({{"ветер.mp3", "wind"}, {"Шар.mp3", "ball"}, {"ёж.mp3", "hedgehog"}}, root_ / "music");
+    MakeFiles({{"ветер.mp3", "wind"}, {"Шар.mp3", "ball"}, {"ёж.mp3", "hedgehog"}},
+              root_ / "music");
     ASSERT_EQ(Run({"--log", "run.log", "translit", "music"}).status, 0);
     WriteFile(root_ / "music" / "ветер.mp3", "a new file");
     fs::remove(root_ / "music" / "Shar.mp3");
@@ -685,9 +874,12 @@ TEST_F(CliTest, UndoRefusesWhatItWouldOverwrite) {
 }
 
 TEST_F(CliTest, UndoRefusesALogItDidNotWrite) {
-    WriteFile(root_ / "bad.log", "{\"old\": \"a.mp3\", \"new\": \"b.mp3\", \"status\": \"renamed\", \"error\": null}\n");
+    WriteFile(
+        root_ / "bad.log",
+        "{\"old\": \"a.mp3\", \"new\": \"b.mp3\", \"status\": \"renamed\", \"error\": null}\n");
     const Result result = Run({"undo", "bad.log"});
-    EXPECT_EQ(result.err, "quillow-cli: bad.log, строка 1: это не запись журнала quillow-cli --log\n");
+    EXPECT_EQ(result.err,
+              "quillow-cli: bad.log, строка 1: это не запись журнала quillow-cli --log\n");
     EXPECT_EQ(result.status, 2);
 }
 

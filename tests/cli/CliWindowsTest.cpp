@@ -53,8 +53,9 @@ protected:
         for (const std::string& arg : args) command += L" " + Quoted(FsPath(arg).native());
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         const auto open = [&](const std::string& name, DWORD access, DWORD disposition) {
-            return ::CreateFileW(FsPath(root_ / name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+            return ::CreateFileW(FsPath(root_ / name).c_str(), access,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
         };
         std::ofstream(FsPath(root_ / "stdin")).close();
         const HANDLE in = open("stdin", GENERIC_READ, OPEN_EXISTING);
@@ -96,8 +97,10 @@ protected:
 
 TEST_F(CliWindows, TranslitLeavesHiddenAndSystemFilesAlone) {
     Make({"ветер.mp3", "Юля.MP3", "скрытый.mp3", "системный.mp3", "заметки.txt"});
-    ASSERT_TRUE(::SetFileAttributesW(FsPath(music_ / "скрытый.mp3").c_str(), FILE_ATTRIBUTE_HIDDEN));
-    ASSERT_TRUE(::SetFileAttributesW(FsPath(music_ / "системный.mp3").c_str(), FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(
+        ::SetFileAttributesW(FsPath(music_ / "скрытый.mp3").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(
+        ::SetFileAttributesW(FsPath(music_ / "системный.mp3").c_str(), FILE_ATTRIBUTE_SYSTEM));
     const Result result = Run({"-v", "translit", music_.path()});
     EXPECT_EQ(result.out, "ветер.mp3 -> veter.mp3\nЮля.MP3 -> Yulya.MP3\n");
     EXPECT_EQ(result.err, "");
@@ -148,13 +151,15 @@ std::string TaggedFile(const std::string& artist, const std::string& title) {
     const auto frame = [](const std::string& id, const std::string& text) {
         const std::size_t size = text.size() + 1;
         std::string bytes = id;
-        for (int shift = 21; shift >= 0; shift -= 7) bytes += static_cast<char>((size >> shift) & 0x7F);
+        for (int shift = 21; shift >= 0; shift -= 7)
+            bytes += static_cast<char>((size >> shift) & 0x7F);
         return bytes + std::string(2, '\0') + '\x03' + text;
     };
     const std::string frames = frame("TPE1", artist) + frame("TIT2", title);
     std::string header = "ID3\x04";
     header += std::string(2, '\0');
-    for (int shift = 21; shift >= 0; shift -= 7) header += static_cast<char>((frames.size() >> shift) & 0x7F);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        header += static_cast<char>((frames.size() >> shift) & 0x7F);
     return header + frames + std::string(200, 'U');
 }
 
@@ -172,7 +177,8 @@ TEST_F(CliWindows, DryRunAndRealRunAgreeOnCaseAndRefusedCharacters) {
         const Result real = Run({"--json", "--tag-version", "2", mode, music_.path()});
         std::string dryOut = dry.out;
         const std::string mark = ", \"dry_run\": true";
-        for (std::size_t at; (at = dryOut.find(mark)) != std::string::npos;) dryOut.erase(at, mark.size());
+        for (std::size_t at; (at = dryOut.find(mark)) != std::string::npos;)
+            dryOut.erase(at, mark.size());
         EXPECT_EQ(dryOut, real.out);
         EXPECT_EQ(dry.err, real.err);
         EXPECT_EQ(dry.status, 1u);
@@ -180,7 +186,9 @@ TEST_F(CliWindows, DryRunAndRealRunAgreeOnCaseAndRefusedCharacters) {
         EXPECT_NE(real.out.find("уже занято"), std::string::npos);
     }
     const std::string tags = Run({"-n", "--json", "tags", music_.path()}).out;
-    EXPECT_NE(tags.find("имя «Who - What?.mp3» недопустимо в этой файловой системе"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("имя «Who - What?.mp3» недопустимо в этой файловой системе"),
+              std::string::npos)
+        << tags;
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ TEST(JsonString, EscapesExactlyTheBytesThatAreNotValidUtf8) {
         {"plain and Cyrillic", "ветер 01.mp3", "\"ветер 01.mp3\""},
         {"quote, backslash, controls", "a\"b\\c\n\t\x01\x7F", "\"a\\\"b\\\\c\\n\\t\\u0001\x7F\""},
         {"zero byte", std::string("a\0b", 3), "\"a\\u0000b\""},
-        {"windows-1251 name", "\xE2\xE5\xF2\xE5\xF0.mp3", "\"\\udce2\\udce5\\udcf2\\udce5\\udcf0.mp3\""},
+        {"windows-1251 name", "\xE2\xE5\xF2\xE5\xF0.mp3",
+         "\"\\udce2\\udce5\\udcf2\\udce5\\udcf0.mp3\""},
         {"lone continuation byte", "\x80", "\"\\udc80\""},
         {"sequence cut short", "\xD0", "\"\\udcd0\""},
         {"cut short before a valid letter", "\xE2\x82я", "\"\\udce2\\udc82я\""},
@@ -37,7 +38,8 @@ TEST(JsonString, EscapesExactlyTheBytesThatAreNotValidUtf8) {
     for (const Case& c : cases) {
         EXPECT_EQ(JsonString(c.bytes), c.json) << c.what;
         // An undo reads the same bytes back from the log.
-        const auto parsed = ParseFlatObject("{\"old\": " + c.json + ", \"new\": null, \"dry_run\": true}");
+        const auto parsed =
+            ParseFlatObject("{\"old\": " + c.json + ", \"new\": null, \"dry_run\": true}");
         ASSERT_TRUE(parsed) << c.what;
         EXPECT_EQ(parsed->at("old"), c.bytes) << c.what;
         EXPECT_EQ(parsed->at("new"), std::nullopt) << c.what;
@@ -46,8 +48,9 @@ TEST(JsonString, EscapesExactlyTheBytesThatAreNotValidUtf8) {
 }
 
 TEST(ParseFlatObject, RefusesWhatIsNotOneFlatObject) {
-    for (const char* line : {"", "{", "[]", "{\"a\": 1}", "{\"a\": \"x\"} tail", "{\"a\" \"x\"}",
-                             "{\"a\": \"\\udc00\"}", "{\"a\": \"\\ud800\"}", "{\"a\": {\"b\": null}}"}) {
+    for (const char* line :
+         {"", "{", "[]", "{\"a\": 1}", "{\"a\": \"x\"} tail", "{\"a\" \"x\"}",
+          "{\"a\": \"\\udc00\"}", "{\"a\": \"\\ud800\"}", "{\"a\": {\"b\": null}}"}) {
         EXPECT_FALSE(ParseFlatObject(line)) << line;
     }
     const auto pair = ParseFlatObject("{\"a\": \"\\ud83c\\udfb5\\u0416\"}");
@@ -64,9 +67,15 @@ TEST(Visible, EscapesWhatATerminalWouldObey) {
         {"named escapes", "\b\f\n\r\t\v", "\\b\\f\\n\\r\\t\\v"},
         {"zero, DEL", std::string("a\0\x7F", 3), "a\\000\\177"},
         {"backslash doubled", "a\\n", "a\\\\n"},
-        {"C1 CSI in UTF-8", "\xC2\x9B" "1m", "\\302\\2331m"},
+        {"C1 CSI in UTF-8",
+         "\xC2\x9B"
+         "1m",
+         "\\302\\2331m"},
         {"U+00A0 is printable", "\xC2\xA0", "\xC2\xA0"},
-        {"lone CSI byte", "\x9B" "1m", "\\2331m"},
+        {"lone CSI byte",
+         "\x9B"
+         "1m",
+         "\\2331m"},
         {"windows-1251", "\xE2\xE5", "\\342\\345"},
     };
     for (const Case& c : cases) {

@@ -64,18 +64,17 @@ std::string Song(int id, const std::string& artist, const std::string& title) {
 std::map<std::string, std::string> Fixture() {
     std::map<std::string, std::string> files;
     int id = 0;
-    const auto add = [&](const std::string& name, const std::string& artist, const std::string& title) {
-        files[name] = Song(++id, artist, title);
-    };
-    add("artist - song.mp3", "Artist", "Song");             // case only
-    add("группа - песня.mp3", "Группа", "Песня");           // case only, Cyrillic
+    const auto add = [&](const std::string& name, const std::string& artist,
+                         const std::string& title) { files[name] = Song(++id, artist, title); };
+    add("artist - song.mp3", "Artist", "Song");    // case only
+    add("группа - песня.mp3", "Группа", "Песня");  // case only, Cyrillic
     add("02.mp3", "Band", "Hit");
-    add("03.mp3", "Band", "Hit");                           // collides with 02
-    add("04.mp3", "BAND", "HIT");                           // collides where case is ignored
-    add("05.mp3", "Other", "One");                          // its name is taken
+    add("03.mp3", "Band", "Hit");   // collides with 02
+    add("04.mp3", "BAND", "HIT");   // collides where case is ignored
+    add("05.mp3", "Other", "One");  // its name is taken
     add("Other - One.mp3", "", "");
     add("Ёлка.mp3", "Ёлка", "Зима");
-    add(Transliterate("Ёлка.mp3"), "", "");                 // taken for the transliteration
+    add(Transliterate("Ёлка.mp3"), "", "");  // taken for the transliteration
     add("Ария.mp3", "Ария", "Ангел");
     add("Ветер.mp3", "Ветер", "Поле");
     add("06.mp3", "Кино", "Звезда");
@@ -127,7 +126,8 @@ std::map<std::string, std::string> ReadAll(const std::string& folder) {
 
 bool IsRecoveryName(const std::string& name) {
     const std::string_view suffix = platform::kRecoverySuffix;
-    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 struct Figures {
@@ -209,8 +209,9 @@ void CrashRuns(const std::string& base, const char* fileSystem, unsigned seed) {
             const std::string folder = base + "/run" + std::to_string(++folderNumber);
             makeFolder(folder);
             const int k = 1 + static_cast<int>(rng() % static_cast<unsigned>(total));
-            const std::string trace = std::string(fileSystem) + (mode == RunMode::FromTags ? " tags" : " translit") +
-                                      " kill before change " + std::to_string(k) + "/" + std::to_string(total);
+            const std::string trace =
+                std::string(fileSystem) + (mode == RunMode::FromTags ? " tags" : " translit") +
+                " kill before change " + std::to_string(k) + "/" + std::to_string(total);
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
@@ -233,10 +234,12 @@ void CrashRuns(const std::string& base, const char* fileSystem, unsigned seed) {
             CheckFolder(folder, songs, true, figures, trace + ", after the next run");
         }
     }
-    std::printf("[ figures  ] %s: %d instants, %zu files each; after the kill: %d files under a recovery name, "
-                "%d marked and %d empty placeholders; after the next run: %d left\n",
-                fileSystem, figures.instants, fixture.size(), figures.recoveryNames, figures.placeholders,
-                figures.emptyPlaceholders, figures.leftAfterNextRun);
+    std::printf(
+        "[ figures  ] %s: %d instants, %zu files each; after the kill: %d files under a recovery "
+        "name, "
+        "%d marked and %d empty placeholders; after the next run: %d left\n",
+        fileSystem, figures.instants, fixture.size(), figures.recoveryNames, figures.placeholders,
+        figures.emptyPlaceholders, figures.leftAfterNextRun);
 }
 
 template <class FileSystem>

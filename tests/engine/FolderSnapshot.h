@@ -107,8 +107,10 @@ public:
         userDropped_ = groupDropped_ && ::seteuid(65534) == 0;
     }
     ~AsUnprivileged() {
-        if (userDropped_) [[maybe_unused]] const int a = ::seteuid(0);
-        if (groupDropped_) [[maybe_unused]] const int b = ::setegid(0);
+        if (userDropped_) [[maybe_unused]]
+            const int a = ::seteuid(0);
+        if (groupDropped_) [[maybe_unused]]
+            const int b = ::setegid(0);
     }
     AsUnprivileged(const AsUnprivileged&) = delete;
     AsUnprivileged& operator=(const AsUnprivileged&) = delete;

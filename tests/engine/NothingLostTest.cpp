@@ -78,8 +78,15 @@ struct PlannedFile {
 // Texts for tags: case variants, separators, dot names, control characters,
 // zero bytes, a text too long for a name, an empty one.
 const std::vector<std::string> kSafeTexts = {"A", "B", "a", "Band", "band", "Song", "song"};
-const std::vector<std::string> kAwkwardTexts = {
-    "AC/DC", "..", ".", "Ctl\x01x\x1f" "y", "", std::string(260, 'x'), "../up", "sub/x"};
+const std::vector<std::string> kAwkwardTexts = {"AC/DC",
+                                                "..",
+                                                ".",
+                                                "Ctl\x01x\x1f"
+                                                "y",
+                                                "",
+                                                std::string(260, 'x'),
+                                                "../up",
+                                                "sub/x"};
 // Zero bytes only in ID3v1 fields, where the reader keeps them inside the text.
 const std::vector<std::string> kZeroTexts = {std::string("Abc\0/x", 6), std::string("\0abc", 4)};
 
@@ -100,9 +107,9 @@ std::string TagText(std::mt19937& rng, bool v1) {
 // Names of the transliteration folders: short runs of syllables that collide
 // after transliteration (ш/щ, е/э, и/ы, ъ dropped), with Latin twins and case
 // variants, and extensions in any case.
-const std::vector<std::string> kSyllables = {"ш", "щ", "Ш", "Щ", "sh", "Sh", "е",  "э", "e",
-                                             "E", "и", "ы", "i", "ъ", "ь", "'", "ю", "yu",
-                                             "Yu", "Ю", "а", "a", "А", "р", "r", "ё", "yo"};
+const std::vector<std::string> kSyllables = {"ш",  "щ", "Ш", "Щ", "sh", "Sh", "е", "э", "e",
+                                             "E",  "и", "ы", "i", "ъ",  "ь",  "'", "ю", "yu",
+                                             "Yu", "Ю", "а", "a", "А",  "р",  "r", "ё", "yo"};
 const std::vector<std::string> kExtensions = {".mp3", ".mp3", ".MP3", ".Mp3", ".txt"};
 
 std::string Audio(std::mt19937& rng, int index) {
@@ -114,10 +121,11 @@ std::string Audio(std::mt19937& rng, int index) {
 }
 
 std::string V2Tag(const Tag& t) {
-    const std::string frames = tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(t.title.size() + 1),
-                                                 std::string(1, '\0') + t.title) +
-                               tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(t.artist.size() + 1),
-                                                 std::string(1, '\0') + t.artist);
+    const std::string frames =
+        tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(t.title.size() + 1),
+                          std::string(1, '\0') + t.title) +
+        tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(t.artist.size() + 1),
+                          std::string(1, '\0') + t.artist);
     return tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
 }
 
@@ -138,12 +146,13 @@ protected:
     static Figures figures;
     static void TearDownTestSuite() {
         std::printf(
-            "[ nothing lost ] %d folders, %d files: %d renamed, %d reported (%d names refused for a "
+            "[ nothing lost ] %d folders, %d files: %d renamed, %d reported (%d names refused for "
+            "a "
             "separator, the others taken or too long), %d questions; %d FIFOs, %d dangling links, "
             "%d subfolders named like a target, %d read-only files, %d unreadable files\n",
             figures.folders, figures.files, figures.renamed, figures.reported, figures.refused,
-            figures.questions,
-            figures.fifos, figures.links, figures.subfolders, figures.readOnly, figures.unreadable);
+            figures.questions, figures.fifos, figures.links, figures.subfolders, figures.readOnly,
+            figures.unreadable);
         ::testing::Test::RecordProperty("folders", figures.folders);
         ::testing::Test::RecordProperty("files", figures.files);
         ::testing::Test::RecordProperty("reported", figures.reported);
@@ -167,8 +176,9 @@ protected:
             } else {
                 // Names that tags also give, so renames form chains and
                 // collisions, and a few others.
-                f.name = Chance(rng, 70) ? Pick(rng, kSafeTexts) + " - " + Pick(rng, kSafeTexts) + ".mp3"
-                                         : "t" + std::to_string(i) + ".mp3";
+                f.name = Chance(rng, 70)
+                             ? Pick(rng, kSafeTexts) + " - " + Pick(rng, kSafeTexts) + ".mp3"
+                             : "t" + std::to_string(i) + ".mp3";
                 if (Chance(rng, 75)) f.v1 = Tag{TagText(rng, true), TagText(rng, true)};
                 if (Chance(rng, 75)) f.v2 = Tag{TagText(rng, false), TagText(rng, false)};
                 if (f.v1 && f.v2 && Chance(rng, 30)) f.v2 = Tag{f.v1->artist, f.v1->title};
@@ -193,13 +203,15 @@ protected:
             return name ? *name : "unnamed.mp3";
         };
         const auto otherName = [&](const std::string& fallback) -> std::string {
-            std::string name = Chance(rng, 60) ? targetOf(planned[rng() % planned.size()]) : fallback;
+            std::string name =
+                Chance(rng, 60) ? targetOf(planned[rng() % planned.size()]) : fallback;
             // A target too long to exist cannot be taken beforehand.
             if (name.size() > 255) return {};
             return taken.insert(name).second ? name : std::string();
         };
         if (Chance(rng, 50)) {
-            if (const std::string name = otherName(Pick(rng, {"папка.mp3", "AC", "sub"})); !name.empty()) {
+            if (const std::string name = otherName(Pick(rng, {"папка.mp3", "AC", "sub"}));
+                !name.empty()) {
                 std::filesystem::create_directory(nest / name);
                 std::ofstream(nest / name + "/inside.mp3") << "inside";
                 ++figures.subfolders;
@@ -231,7 +243,8 @@ protected:
             AsUnprivileged unprivileged;
             for (PlannedFile& f : planned) {
                 if (f.unreadable) {
-                    f.unreadable = ::faccessat(AT_FDCWD, (nest / f.name).c_str(), R_OK, AT_EACCESS) != 0;
+                    f.unreadable =
+                        ::faccessat(AT_FDCWD, (nest / f.name).c_str(), R_OK, AT_EACCESS) != 0;
                 }
                 figures.unreadable += f.unreadable ? 1 : 0;
             }
@@ -299,7 +312,9 @@ protected:
     }
     static bool AsksQuestion(const PlannedFile& f) {
         const auto a = Read(f, true), b = Read(f, false);
-        return a && b && (UpToZero(a->artist) != UpToZero(b->artist) || UpToZero(a->title) != UpToZero(b->title));
+        return a && b &&
+               (UpToZero(a->artist) != UpToZero(b->artist) ||
+                UpToZero(a->title) != UpToZero(b->title));
     }
     static std::optional<std::string> IntendedFromTags(const PlannedFile& f) {
         const auto a = Read(f, true), b = Read(f, false);

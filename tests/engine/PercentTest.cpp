@@ -12,11 +12,12 @@ TEST(RunPercent, RoundsLikeSixtyFourBitExtendedPrecision) {
     struct Case {
         int done, total, percent;
     } cases[] = {
-        {1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {1, 3, 33}, {2, 3, 67},
-        {23, 40, 58},  // 53-bit doubles give 57
-        {59, 200, 29},  // exact arithmetic gives 30
-        {0, 5, 0},   {5, 5, 100}, {0, 0, 0}, {3, 0, 0}, {7, 5, 140},
-        {2147483647, 2147483647, 100}, {1, 2147483647, 0},
+        {1, 8, 12},         {3, 8, 38},  {5, 8, 62},
+        {1, 3, 33},         {2, 3, 67},  {23, 40, 58},  // 53-bit doubles give 57
+        {59, 200, 29},                                  // exact arithmetic gives 30
+        {0, 5, 0},          {5, 5, 100}, {0, 0, 0},
+        {3, 0, 0},          {7, 5, 140}, {2147483647, 2147483647, 100},
+        {1, 2147483647, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RunPercent(c.done, c.total), c.percent) << c.done << " of " << c.total;

@@ -38,8 +38,8 @@ namespace {
 bool CreateExclusive(const std::string& path, const std::string& content) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    const bool written = ::write(fd, content.data(), content.size()) ==
-                         static_cast<ssize_t>(content.size());
+    const bool written =
+        ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     ::close(fd);
     return written;
 }
@@ -111,7 +111,8 @@ public:
     explicit IntrudingDisk(unsigned seed) : rng_(seed) {}
     std::map<std::string, std::string> intruders;  // name -> content
 
-    platform::RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath) override {
+    platform::RenameResult RenameNoReplace(const std::string& oldPath,
+                                           const std::string& newPath) override {
         if (oldPath != newPath && rng_() % 2 == 0) {
             const std::string content = "intruder for " + newPath;
             if (CreateExclusive(newPath, content)) intruders[NamePart(newPath)] = content;
@@ -140,8 +141,10 @@ TEST(Race, NamesTakenRightBeforeTheRenameAreNeverReplaced) {
         }
     }
     EXPECT_GT(intruders, 0);
-    std::printf("[ race hook ] 20 folders, %d files, %d names taken right before their rename, "
-                "%d renames refused for it\n", files, intruders, lost);
+    std::printf(
+        "[ race hook ] 20 folders, %d files, %d names taken right before their rename, "
+        "%d renames refused for it\n",
+        files, intruders, lost);
     ::testing::Test::RecordProperty("hook_intruders", intruders);
 }
 
@@ -187,8 +190,10 @@ TEST(Race, AnotherThreadTakingNamesDuringTheRunReplacesNothing) {
             created += static_cast<int>(intruders.size());
         }
     }
-    std::printf("[ race thread ] 10 folders, %d files, %d names taken by the other thread before "
-                "the run's rename, the rest by the run first\n", files, created);
+    std::printf(
+        "[ race thread ] 10 folders, %d files, %d names taken by the other thread before "
+        "the run's rename, the rest by the run first\n",
+        files, created);
     ::testing::Test::RecordProperty("thread_intruders", created);
     ::testing::Test::RecordProperty("thread_races_lost", lost);
 }
@@ -215,8 +220,7 @@ void ReplaceByFolder(const std::string& path) {
 
 // The third part: whether the run reads ahead from the start, so that the
 // change comes after the file's bytes were read ahead.
-class BetweenListingAndTurn
-    : public ::testing::TestWithParam<std::tuple<Change, RunMode, bool>> {};
+class BetweenListingAndTurn : public ::testing::TestWithParam<std::tuple<Change, RunMode, bool>> {};
 
 TEST_P(BetweenListingAndTurn, OnlyThatFileIsAffected) {
     const auto& [change, mode, readAhead] = GetParam();
@@ -225,7 +229,8 @@ TEST_P(BetweenListingAndTurn, OnlyThatFileIsAffected) {
     const auto planned = MakeFolder(dir, mode, 3);
     if (::geteuid() == 0) {
         // The unprivileged run (and the change made during it) owns the files.
-        for (const Planned& f : planned) ASSERT_EQ(::chown((dir / f.name).c_str(), 65534, 65534), 0);
+        for (const Planned& f : planned)
+            ASSERT_EQ(::chown((dir / f.name).c_str(), 65534, 65534), 0);
     }
     const Planned& victim = planned[1];
 
@@ -293,10 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::make_tuple(kFolder, RunMode::FromTags, false),
                       std::make_tuple(kFolder, RunMode::FromTags, true)),
     [](const auto& param) {
-        std::string name = std::string(std::get<0>(param.param).what) +
-                           (std::get<1>(param.param) == RunMode::Transliterate ? "_transliterate"
-                                                                               : "_fromtags") +
-                           (std::get<2>(param.param) ? "_readahead" : "");
+        std::string name =
+            std::string(std::get<0>(param.param).what) +
+            (std::get<1>(param.param) == RunMode::Transliterate ? "_transliterate" : "_fromtags") +
+            (std::get<2>(param.param) ? "_readahead" : "");
         for (char& c : name)
             if (c == ' ') c = '_';
         return name;

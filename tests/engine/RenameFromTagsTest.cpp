@@ -30,10 +30,11 @@ std::string V1(const std::string& artist, const std::string& title) {
 }
 
 std::string V2(const std::string& artist, const std::string& title, unsigned char major = 3) {
-    const std::string frames = tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist.size() + 1),
-                                                 std::string(1, '\0') + artist) +
-                               tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title.size() + 1),
-                                                 std::string(1, '\0') + title);
+    const std::string frames =
+        tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist.size() + 1),
+                          std::string(1, '\0') + artist) +
+        tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title.size() + 1),
+                          std::string(1, '\0') + title);
     return tagbytes::V2HeaderFor(major, 0, static_cast<std::uint32_t>(frames.size())) + frames;
 }
 
@@ -48,7 +49,9 @@ struct TagRun {
     quillow::Id3v1Reader v1;
     quillow::Id3v2Reader v2;
     Engine engine{view, disk, v1, v2};
-    void Run(const std::string& ext = "mp3") { engine.RunBatch(dir.path(), ext, RunMode::FromTags); }
+    void Run(const std::string& ext = "mp3") {
+        engine.RunBatch(dir.path(), ext, RunMode::FromTags);
+    }
 };
 
 }  // namespace
@@ -63,27 +66,56 @@ TEST(RenameFromTags, DecisionTable) {
     } cases[] = {
         {"only ID3v1, not transliterated", V1(kVeter, kPesnya), {}, {}, "Ветер - Песня.mp3", 0},
         {"only ID3v2", {}, V2("Band", "Song"), {}, "Band - Song.mp3", 0},
-        {"both equal: ID3v1, no question", V1("Band", "Song"), V2("Band", "Song"), {}, "Band - Song.mp3", 0},
-        {"differ in case: asked, closed untouched", V1("Band", "Song"), V2("Band", "song"), {},
-         "Band - song.mp3", 1},
+        {"both equal: ID3v1, no question",
+         V1("Band", "Song"),
+         V2("Band", "Song"),
+         {},
+         "Band - Song.mp3",
+         0},
+        {"differ in case: asked, closed untouched",
+         V1("Band", "Song"),
+         V2("Band", "song"),
+         {},
+         "Band - song.mp3",
+         1},
         {"differ: answered 1", V1("One", "Song"), V2("Two", "Song"), {1}, "One - Song.mp3", 1},
         {"differ: answered 2", V1("One", "Song"), V2("Two", "Song"), {2}, "Two - Song.mp3", 1},
         {"no tag: name kept", {}, {}, {}, "old.mp3", 0},
         {"empty ID3v1 counts as absent", V1("", ""), V2("Band", "Song"), {}, "Band - Song.mp3", 0},
         {"empty tags everywhere: name kept", V1("", ""), V2("", ""), {}, "old.mp3", 0},
-        {"unknown major version: present but empty, so absent", V1("Band", "Song"), V2("X", "Y", 9), {},
-         "Band - Song.mp3", 0},
-        {"title cut at its zero character, extension kept", V1("Band", std::string("Abc\0def", 7)), {}, {},
-         "Band - Abc.mp3", 0},
-        {"texts equal up to a zero character: the same name, no question", V1("Band", "Song"),
-         V2("Band", std::string("Song\0junk", 9)), {}, "Band - Song.mp3", 0},
+        {"unknown major version: present but empty, so absent",
+         V1("Band", "Song"),
+         V2("X", "Y", 9),
+         {},
+         "Band - Song.mp3",
+         0},
+        {"title cut at its zero character, extension kept",
+         V1("Band", std::string("Abc\0def", 7)),
+         {},
+         {},
+         "Band - Abc.mp3",
+         0},
+        {"texts equal up to a zero character: the same name, no question",
+         V1("Band", "Song"),
+         V2("Band", std::string("Song\0junk", 9)),
+         {},
+         "Band - Song.mp3",
+         0},
         {"UTF-16 artist decoded", {}, std::string(), {}, "AB - T.mp3", 0},
-        {"full 30-byte ID3v1 title", V1("A", std::string(30, 'x')), {}, {},
-         "A - xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.mp3", 0},
+        {"full 30-byte ID3v1 title",
+         V1("A", std::string(30, 'x')),
+         {},
+         {},
+         "A - xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.mp3",
+         0},
     };
     // The UTF-16 row: encoding 1, byte-order mark FF FE, "AB", terminator.
-    const std::string utf16 = std::string("\x01\xFF\xFE" "A\0B\0\0\0", 9);
-    const std::string frames = tagbytes::FrameV3("TPE1", 9, utf16) + tagbytes::FrameV3("TIT2", 2, std::string("\0T", 2));
+    const std::string utf16 = std::string(
+        "\x01\xFF\xFE"
+        "A\0B\0\0\0",
+        9);
+    const std::string frames =
+        tagbytes::FrameV3("TPE1", 9, utf16) + tagbytes::FrameV3("TIT2", 2, std::string("\0T", 2));
     cases[12].v2 = tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
 
     for (const auto& c : cases) {
@@ -130,7 +162,8 @@ TEST(RenameFromTags, TextWithASeparatorNeverMovesTheFileOutOfItsFolder) {
     run.Run();
     EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"a.mp3", "b.mp3", "sub"}));
     EXPECT_TRUE(std::filesystem::is_empty(run.dir / "sub"));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(run.dir.path()).parent_path() / "up - x.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(run.dir.path()).parent_path() /
+                                         "up - x.mp3"));
     EXPECT_EQ(run.view.errors, (std::vector<std::string>{"a.mp3 - ошибка переименования файла.",
                                                          "b.mp3 - ошибка переименования файла."}));
 }
@@ -152,14 +185,10 @@ TEST(NameFromTags, ExtensionIsTheRunsUnlessItHoldsAPattern) {
         const char* oldName;
         const char* name;
     } cases[] = {
-        {"mp3", "a.flac", "A - T.mp3"},
-        {"MP3", "a.mp3", "A - T.MP3"},
-        {"", "a.mp3", "A - T."},
-        {"*", "a.mp3", "A - T.mp3"},
-        {"m?3", "a.MP3", "A - T.MP3"},
-        {"*.*", "a.tar.gz", "A - T.gz"},
-        {"*", "noextension", "A - T"},
-        {"?", "trailing.", "A - T."},
+        {"mp3", "a.flac", "A - T.mp3"}, {"MP3", "a.mp3", "A - T.MP3"},
+        {"", "a.mp3", "A - T."},        {"*", "a.mp3", "A - T.mp3"},
+        {"m?3", "a.MP3", "A - T.MP3"},  {"*.*", "a.tar.gz", "A - T.gz"},
+        {"*", "noextension", "A - T"},  {"?", "trailing.", "A - T."},
     };
     for (const auto& c : cases) {
         const TagName name = NameFromTags("A", "T", c.runExtension, c.oldName);
@@ -176,7 +205,8 @@ TEST(NameFromTags, RefusalsNameTheirReason) {
     EXPECT_EQ(refusal("A\nB"), NameRefusal::ControlCharacter);
     EXPECT_EQ(refusal("/\n"), NameRefusal::Separator);  // the separator is the graver fault
     EXPECT_EQ(refusal("A"), std::nullopt);
-    EXPECT_EQ(refusal(".A"), platform::LeadingDotHidesFile() ? std::optional(NameRefusal::Hidden) : std::nullopt);
+    EXPECT_EQ(refusal(".A"),
+              platform::LeadingDotHidesFile() ? std::optional(NameRefusal::Hidden) : std::nullopt);
     // A file hidden already does not vanish by keeping a leading dot.
     EXPECT_EQ(refusal(".A", ".a.mp3"), std::nullopt);
 }
@@ -197,7 +227,8 @@ TEST(HiddenNames, LeadingDotIsRefusedOnlyWhereItHidesTheFile) {
                   (std::vector<std::string>{"Ъ.mp3 - ошибка переименования файла.",
                                             "b.mp3 - ошибка переименования файла."}));
     } else {
-        EXPECT_EQ(run.dir.Names(), (std::set<std::string>{".mp3", "...And You Will Know Us - Song.mp3"}));
+        EXPECT_EQ(run.dir.Names(),
+                  (std::set<std::string>{".mp3", "...And You Will Know Us - Song.mp3"}));
         EXPECT_TRUE(run.view.errors.empty());
     }
 }
@@ -206,12 +237,15 @@ TEST(HiddenNames, LeadingDotIsRefusedOnlyWhereItHidesTheFile) {
 // name with the box; the 2.4 form (values separated by a zero) names it.
 TEST(RenameFromTags, SeveralArtistsAsTaggersWriteThem) {
     TagRun run;
-    for (const char* fixture : {"mutagen-v23-utf16-two-artists.mp3", "mutagen-v24-utf8-two-artists.mp3"}) {
+    for (const char* fixture :
+         {"mutagen-v23-utf16-two-artists.mp3", "mutagen-v24-utf8-two-artists.mp3"}) {
         std::filesystem::copy_file(std::filesystem::path(QUILLOW_TAG_FIXTURES) / fixture,
                                    std::filesystem::path(run.dir.path()) / fixture);
     }
     run.Run();
-    EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"mutagen-v23-utf16-two-artists.mp3", "Ветер - Песня.mp3"}));
+    EXPECT_EQ(run.dir.Names(),
+              (std::set<std::string>{"mutagen-v23-utf16-two-artists.mp3", "Ветер - Песня.mp3"}));
     EXPECT_EQ(run.view.errors,
-              std::vector<std::string>{"mutagen-v23-utf16-two-artists.mp3 - ошибка переименования файла."});
+              std::vector<std::string>{
+                  "mutagen-v23-utf16-two-artists.mp3 - ошибка переименования файла."});
 }

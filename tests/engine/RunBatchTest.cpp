@@ -63,9 +63,9 @@ TEST(RunBatch, CollisionRenamesTheFirstAndReportsTheSecondOnce) {
     run.folder.names = {"Шар.mp3", "Щар.mp3", "Юг.mp3", "Yug.mp3", "Song 01.mp3"};
     run.engine.RunBatch("/m", "mp3", RunMode::Transliterate);
 
-    const std::vector<std::string> renames = {
-        "Шар.mp3 -> Shar.mp3", "Щар.mp3 -> Shar.mp3", "Юг.mp3 -> Yug.mp3",
-        "Yug.mp3 -> Yug.mp3", "Song 01.mp3 -> Song 01.mp3"};
+    const std::vector<std::string> renames = {"Шар.mp3 -> Shar.mp3", "Щар.mp3 -> Shar.mp3",
+                                              "Юг.mp3 -> Yug.mp3", "Yug.mp3 -> Yug.mp3",
+                                              "Song 01.mp3 -> Song 01.mp3"};
     EXPECT_EQ(run.folder.renames, renames);
     const std::vector<std::string> errors = {"Щар.mp3 - ошибка переименования файла.",
                                              "Юг.mp3 - ошибка переименования файла."};
@@ -138,7 +138,8 @@ TEST(RunBatch, EachFileHandsItsOutcomeToTheViewOnce) {
         EXPECT_FALSE(view.outcomes[i].refusal);
     }
     // The window's boxes are as before, each just ahead of its file's outcome.
-    const auto box = std::find(view.calls.begin(), view.calls.end(), "error ш.mp3 - ошибка переименования файла.");
+    const auto box = std::find(view.calls.begin(), view.calls.end(),
+                               "error ш.mp3 - ошибка переименования файла.");
     ASSERT_NE(box, view.calls.end());
     EXPECT_EQ(*(box + 1), "done ш.mp3");
     EXPECT_EQ(view.errors.size(), 2u);

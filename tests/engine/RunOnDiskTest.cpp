@@ -23,7 +23,8 @@ namespace {
 class CountingDisk : public DiskFolderAccess {
 public:
     std::map<std::string, int> visits;
-    platform::RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath) override {
+    platform::RenameResult RenameNoReplace(const std::string& oldPath,
+                                           const std::string& newPath) override {
         ++visits[oldPath.substr(oldPath.rfind('/') + 1)];
         return DiskFolderAccess::RenameNoReplace(oldPath, newPath);
     }
@@ -36,7 +37,9 @@ struct DiskRun {
     quillow::Id3v1Reader v1;
     quillow::Id3v2Reader v2;
     Engine engine{view, disk, v1, v2};
-    void Run(const std::string& ext = "mp3") { engine.RunBatch(dir.path(), ext, RunMode::Transliterate); }
+    void Run(const std::string& ext = "mp3") {
+        engine.RunBatch(dir.path(), ext, RunMode::Transliterate);
+    }
 };
 
 }  // namespace
@@ -51,8 +54,8 @@ TEST(RunOnDisk, TransliteratesAFolderAndLeavesOtherEntriesAlone) {
     ASSERT_EQ(::mkfifo((run.dir / "канал.mp3").c_str(), 0644), 0);
     run.Run();
 
-    const std::set<std::string> expected = {"veter.mp3",  "Song 01.MP3", "текст.txt",
-                                            ".скрытый.mp3", "папка.mp3",  "канал.mp3"};
+    const std::set<std::string> expected = {"veter.mp3",    "Song 01.MP3", "текст.txt",
+                                            ".скрытый.mp3", "папка.mp3",   "канал.mp3"};
     EXPECT_EQ(run.dir.Names(), expected);
     EXPECT_EQ(run.dir.Read("veter.mp3"), "wind");
     EXPECT_TRUE(run.view.errors.empty());
@@ -104,8 +107,9 @@ TEST(RunOnDisk, ReadOnlyFolderReportsEveryFileAndChangesNothing) {
     bool mounted = false;
     if (::geteuid() == 0) {
         // Permissions do not stop root: a read-only bind mount does.
-        const std::string cmd = "mount --bind '" + ro + "' '" + ro + "' 2>/dev/null && mount -o remount,ro,bind '" +
-                                ro + "' '" + ro + "' 2>/dev/null";
+        const std::string cmd = "mount --bind '" + ro + "' '" + ro +
+                                "' 2>/dev/null && mount -o remount,ro,bind '" + ro + "' '" + ro +
+                                "' 2>/dev/null";
         mounted = std::system(cmd.c_str()) == 0;
         if (!mounted) {
             std::system(("umount '" + ro + "' 2>/dev/null").c_str());

@@ -99,7 +99,8 @@ TEST(RunOnDiskWindows, DriveRootWithoutItsBackslash) {
     std::string folderText = std::string(1, static_cast<char>(letter)) + ":\\";
     EXPECT_TRUE(StripTrailingSeparator(folderText));
     run.Run(folderText);
-    ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(), target.c_str());
+    ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(),
+                       target.c_str());
 
     EXPECT_EQ(run.dir.Names(), Names{"yozh.mp3"});
     EXPECT_TRUE(run.view.errors.empty());

@@ -18,7 +18,8 @@ TEST(SimulatedFolder, RenamesNamesNeverFilesAndNeverReplaces) {
     // Entries that are not listed still stand in the way of a rename.
     SimulatedFolder folder({"notes.txt", "sub.mp3", ".hidden.mp3", "a.mp3", "b.mp3"});
     EXPECT_EQ(folder.CountFolderFiles(dir.path(), "mp3"), 2);
-    EXPECT_EQ(folder.ListFolderFiles(dir.path(), "*.mp3"), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(folder.ListFolderFiles(dir.path(), "*.mp3"),
+              (std::vector<std::string>{"a.mp3", "b.mp3"}));
 
     const struct {
         const char* from;
@@ -32,9 +33,9 @@ TEST(SimulatedFolder, RenamesNamesNeverFilesAndNeverReplaces) {
         {"a.mp3", ".hidden.mp3", false, EEXIST},
         {"a.mp3", "notes.txt", false, EEXIST},
         {"a.mp3", "c.mp3", true, 0},
-        {"a.mp3", "d.mp3", false, ENOENT},     // a.mp3 is gone now
-        {"b.mp3", "a.mp3", true, 0},           // its name was freed
-        {"c.mp3", "A.mp3", true, 0},           // byte for byte: another name
+        {"a.mp3", "d.mp3", false, ENOENT},  // a.mp3 is gone now
+        {"b.mp3", "a.mp3", true, 0},        // its name was freed
+        {"c.mp3", "A.mp3", true, 0},        // byte for byte: another name
         {"A.mp3", std::string(255, 'x'), true, 0},
         {"a.mp3", std::string(256, 'y'), false, ENAMETOOLONG},
         {"a.mp3", std::string("e\0f", 3), false, EINVAL},

@@ -23,19 +23,19 @@ TEST(Transliteration, NamesWithTheTablesTraps) {
         const char* out;
     } cases[] = {
         {"ветер.mp3", "veter.mp3"},
-        {"Щука.mp3", "Shuka.mp3"},    // щ is "sh", not "shch"
+        {"Щука.mp3", "Shuka.mp3"},  // щ is "sh", not "shch"
         {"Шуба.mp3", "Shuba.mp3"},
-        {"ШУМ.mp3", "ShUM.mp3"},      // one capital, one small letter even in capitals
+        {"ШУМ.mp3", "ShUM.mp3"},        // one capital, one small letter even in capitals
         {"Подъезд.mp3", "Podezd.mp3"},  // hard sign dropped
         {"Даль.mp3", "Dal'.mp3"},       // soft sign becomes an apostrophe
         {"Ёлка.mp3", "Yolka.mp3"},
-        {"ёж.mp3", "yoj.mp3"},          // ж is "j"
-        {"Мы.mp3", "Mi.mp3"},           // ы is "i"
+        {"ёж.mp3", "yoj.mp3"},  // ж is "j"
+        {"Мы.mp3", "Mi.mp3"},   // ы is "i"
         {"Эхо.mp3", "Ekho.mp3"},
-        {"Цирк.mp3", "Cirk.mp3"},       // ц is "c"
+        {"Цирк.mp3", "Cirk.mp3"},  // ц is "c"
         {"Юля.mp3", "Yulya.mp3"},
         {"ЖЦЫЪЬЭ", "JCI'E"},
-        {"Київ.mp3", "Kiїv.mp3"},       // Ukrainian letters stay
+        {"Київ.mp3", "Kiїv.mp3"},  // Ukrainian letters stay
         {"ґ є ў", "ґ є ў"},
         {"Song 01.mp3", "Song 01.mp3"},
         {"песня.мп3", "pesnya.mp3"},
@@ -48,7 +48,10 @@ TEST(Transliteration, BytesOutsideUtf8AreKeptAndTheRestIsStillReplaced) {
     // 0xE2 0xE5 is "ве" in windows-1251: not UTF-8, so it must survive as is.
     const std::string cp1251 = "\xE2\xE5\xF2\xE5\xF0.mp3";
     EXPECT_EQ(Transliterate(cp1251), cp1251);
-    EXPECT_EQ(Transliterate("\xFF" "да\xC0"), "\xFF" "da\xC0");
+    EXPECT_EQ(Transliterate("\xFF"
+                            "да\xC0"),
+              "\xFF"
+              "da\xC0");
     // An overlong encoding of "/" and a cut sequence are not characters.
     EXPECT_EQ(Transliterate("\xC0\xAF"), "\xC0\xAF");
     EXPECT_EQ(Transliterate("я\xD0"), "ya\xD0");
@@ -86,7 +89,8 @@ TEST(Transliteration, EveryRowGivesItsOwnText) {
     };
     for (int row = 0; row < kTransliterationRows; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(Transliterate("x" + utf8(CyrillicLower[row]) + "y"), "x" + std::string(LatinLower[row]) + "y");
+        EXPECT_EQ(Transliterate("x" + utf8(CyrillicLower[row]) + "y"),
+                  "x" + std::string(LatinLower[row]) + "y");
         EXPECT_EQ(Transliterate(utf8(CyrillicUpper[row])), std::string(LatinUpper[row]));
     }
 }

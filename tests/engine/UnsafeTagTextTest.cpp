@@ -21,10 +21,11 @@ using quillow::test::TempFolder;
 namespace {
 
 std::string V2Frames(const std::string& artist, const std::string& title) {
-    const std::string frames = tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist.size() + 1),
-                                                 std::string(1, '\0') + artist) +
-                               tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title.size() + 1),
-                                                 std::string(1, '\0') + title);
+    const std::string frames =
+        tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist.size() + 1),
+                          std::string(1, '\0') + artist) +
+        tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title.size() + 1),
+                          std::string(1, '\0') + title);
     return tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
 }
 
@@ -63,13 +64,17 @@ const Case kCases[] = {
     {"tab", true, "Ba\tnd", "Song", std::nullopt},
     {"escape sequence", false, "a\x1b[31mb", "Song", std::nullopt},
     {"delete", true, "Band", "So\x7fng", std::nullopt},
-    {"U+0001", false, "a\x01" "b", "Song", std::nullopt},
+    {"U+0001", false,
+     "a\x01"
+     "b",
+     "Song", std::nullopt},
     {"name over 255 bytes", false, std::string(10, 'a'), std::string(249, 'x'), std::nullopt},
     {"name of exactly 255 bytes", false, std::string(3, 'a'), std::string(245, 'x'),
      "aaa - " + std::string(245, 'x') + ".mp3"},
     {"zero byte in the title", true, "Band", std::string("Abc\0def", 7), "Band - Abc.mp3"},
     {"zero byte before a separator", true, std::string("Band\0/../x", 10), "T", "Band - T.mp3"},
-    {"zero byte before a control character", false, std::string("Band\0\n", 6), "T", "Band - T.mp3"},
+    {"zero byte before a control character", false, std::string("Band\0\n", 6), "T",
+     "Band - T.mp3"},
     {"zero byte first", true, "Band", std::string("\0/x", 3), "Band - .mp3"},
 };
 
@@ -77,8 +82,8 @@ TEST(UnsafeTagText, NameStaysInTheFolderOrTheFileKeepsItsNameWithTheBox) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         TempFolder dir;
-        const std::string content = c.inV1 ? "audio" + V1Record(c.artist, c.title)
-                                           : V2Frames(c.artist, c.title) + "audio";
+        const std::string content =
+            c.inV1 ? "audio" + V1Record(c.artist, c.title) : V2Frames(c.artist, c.title) + "audio";
         dir.Write("old.mp3", content);
         RecordingView view;
         DiskFolderAccess disk;

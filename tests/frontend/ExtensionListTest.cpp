@@ -7,8 +7,7 @@ namespace {
 
 using Items = std::vector<std::string>;
 
-TEST(ExtensionTextTest, ParsesEveryLineEndAndFormatsWithCrLf)
-{
+TEST(ExtensionTextTest, ParsesEveryLineEndAndFormatsWithCrLf) {
     struct Case {
         std::string text;
         Items items;
@@ -21,7 +20,7 @@ TEST(ExtensionTextTest, ParsesEveryLineEndAndFormatsWithCrLf)
         {"\n\n", {"", ""}},
         {"", {}},
         {std::string("mp3\r\nogg\0wma\r\n", 13), {"mp3", "ogg"}},  // ends at its zero byte
-        {"flac\r\nMP3\r\nmp3", {"flac", "MP3", "mp3"}},             // no item refused
+        {"flac\r\nMP3\r\nmp3", {"flac", "MP3", "mp3"}},            // no item refused
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseExtensionText(c.text), c.items) << testing::PrintToString(c.text);
@@ -31,8 +30,7 @@ TEST(ExtensionTextTest, ParsesEveryLineEndAndFormatsWithCrLf)
     EXPECT_EQ(FormatExtensionText({}), "");
 }
 
-TEST(ExtensionListTest, LoadReplacesTheLayoutItemsOnlyWithAStoredText)
-{
+TEST(ExtensionListTest, LoadReplacesTheLayoutItemsOnlyWithAStoredText) {
     struct Case {
         StoredValue stored;
         Items items;
@@ -55,8 +53,7 @@ TEST(ExtensionListTest, LoadReplacesTheLayoutItemsOnlyWithAStoredText)
     }
 }
 
-TEST(ExtensionListTest, StoreWritesEveryItemAndReportsAFailedWrite)
-{
+TEST(ExtensionListTest, StoreWritesEveryItemAndReportsAFailedWrite) {
     MemoryExtensionStore store;
     ExtensionList list;
     ASSERT_EQ(list.Load(store), std::nullopt);
@@ -69,8 +66,7 @@ TEST(ExtensionListTest, StoreWritesEveryItemAndReportsAFailedWrite)
     EXPECT_EQ(list.Store(store), "Failed to set data for 'Extensions'");
 }
 
-TEST(ExtensionListTest, AValueThatCouldNotBeReadIsNeverReplacedAtClose)
-{
+TEST(ExtensionListTest, AValueThatCouldNotBeReadIsNeverReplacedAtClose) {
     MemoryExtensionStore store;
     store.value = {StoredValue::Status::Unreadable, ""};
     ExtensionList list;
@@ -80,8 +76,7 @@ TEST(ExtensionListTest, AValueThatCouldNotBeReadIsNeverReplacedAtClose)
     EXPECT_TRUE(store.written.empty());
 }
 
-TEST(ExtensionListTest, LeavingTheBoxSelectsAnItemIgnoringCaseOrAppendsTheText)
-{
+TEST(ExtensionListTest, LeavingTheBoxSelectsAnItemIgnoringCaseOrAppendsTheText) {
     using A = ExtensionList::Leave::Action;
     ExtensionList list;
     EXPECT_EQ(list.LeaveBox("").action, A::Nothing);
@@ -94,11 +89,10 @@ TEST(ExtensionListTest, LeavingTheBoxSelectsAnItemIgnoringCaseOrAppendsTheText)
     EXPECT_EQ(list.Items(), (Items{"mp3", "wma", "wav", "Ogg "}));
     EXPECT_EQ(list.LeaveBox("OGG ").action, A::Select);  // never two that differ in case
     EXPECT_EQ(list.LeaveBox("ОГГ").action, A::Append);
-    EXPECT_EQ(list.LeaveBox("огг").action, A::Select);    // Cyrillic case too
+    EXPECT_EQ(list.LeaveBox("огг").action, A::Select);  // Cyrillic case too
 }
 
-TEST(ExtensionListTest, CompletionTakesTheFirstItemInListOrder)
-{
+TEST(ExtensionListTest, CompletionTakesTheFirstItemInListOrder) {
     MemoryExtensionStore store;
     store.value = {StoredValue::Status::Text, "mp3\r\nwma\r\nwav\r\nflac\r\n"};
     ExtensionList list;
@@ -110,8 +104,7 @@ TEST(ExtensionListTest, CompletionTakesTheFirstItemInListOrder)
     EXPECT_EQ(list.CompletionItem(""), std::nullopt);
 }
 
-TEST(ExtensionTypingTest, ThreeCharactersTypedOrPasted)
-{
+TEST(ExtensionTypingTest, ThreeCharactersTypedOrPasted) {
     EXPECT_TRUE(AcceptsTypedCharacter(2, 0));
     EXPECT_FALSE(AcceptsTypedCharacter(3, 0));
     EXPECT_TRUE(AcceptsTypedCharacter(3, 2));  // replaces the highlighted part
@@ -124,8 +117,10 @@ TEST(ExtensionTypingTest, ThreeCharactersTypedOrPasted)
     const Case cases[] = {
         {"ogg", "ogg", false},
         {"opus", "opu", true},
-        {"мп3х", "мп3", true},                   // characters, not bytes
-        {"a\xff\xfe" "b", "a\xff\xfe", true},  // a stray byte is one character
+        {"мп3х", "мп3", true},  // characters, not bytes
+        {"a\xff\xfe"
+         "b",
+         "a\xff\xfe", true},  // a stray byte is one character
         {"", "", false},
     };
     for (const Case& c : cases) {

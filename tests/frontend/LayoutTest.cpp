@@ -9,8 +9,7 @@ namespace quillow::frontend {
 namespace {
 
 // What every toolkit relies on when it builds a window from its table.
-void CheckWindow(const WindowLayout& layout)
-{
+void CheckWindow(const WindowLayout& layout) {
     std::set<std::string_view> names;
     int checked = 0;
     for (const Control& c : layout.controls) {
@@ -36,8 +35,7 @@ void CheckWindow(const WindowLayout& layout)
     EXPECT_EQ(checked, 1) << "one selected radio button per window";
 }
 
-TEST(LayoutTest, MainWindowTable)
-{
+TEST(LayoutTest, MainWindowTable) {
     const WindowLayout& main = MainWindowLayout();
     CheckWindow(main);
     EXPECT_EQ(main.caption, "Quillow 1.1");
@@ -50,8 +48,7 @@ TEST(LayoutTest, MainWindowTable)
     EXPECT_EQ(main.Find(Role::StartButton).text, "Запустить");
 }
 
-TEST(LayoutTest, QuestionTable)
-{
+TEST(LayoutTest, QuestionTable) {
     const WindowLayout& question = QuestionLayout();
     CheckWindow(question);
     EXPECT_EQ(question.caption, "Версия ID3-тэгов");

@@ -5,8 +5,7 @@
 namespace quillow::frontend {
 namespace {
 
-TEST(PicturesTest, BackgroundIsOpaqueMediumBlue)
-{
+TEST(PicturesTest, BackgroundIsOpaqueMediumBlue) {
     const RgbaImage background = BackgroundPicture();
     ASSERT_EQ(background.width, 750);
     ASSERT_EQ(background.height, 600);
@@ -29,8 +28,7 @@ TEST(PicturesTest, BackgroundIsOpaqueMediumBlue)
     EXPECT_NE(background.Pixel(120, 90)[1], background.Pixel(5, 300)[1]);
 }
 
-TEST(PicturesTest, IconAtEverySizeOfThePackageIsTheSameMotif)
-{
+TEST(PicturesTest, IconAtEverySizeOfThePackageIsTheSameMotif) {
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const RgbaImage icon = IconPicture(size);
         ASSERT_EQ(icon.width, size);
@@ -50,8 +48,7 @@ TEST(PicturesTest, IconAtEverySizeOfThePackageIsTheSameMotif)
     EXPECT_EQ(IconPicture().width, kIconSize);
 }
 
-TEST(PicturesTest, FolderGlyphIsAFolderOnTransparency)
-{
+TEST(PicturesTest, FolderGlyphIsAFolderOnTransparency) {
     const RgbaImage glyph = FolderGlyph();
     ASSERT_EQ(glyph.width, 16);
     ASSERT_EQ(glyph.height, 16);

@@ -7,8 +7,7 @@
 namespace quillow::frontend {
 namespace {
 
-TEST(StartButtonTest, EnabledExactlyForAnExistingDirectory)
-{
+TEST(StartButtonTest, EnabledExactlyForAnExistingDirectory) {
     test::TempFolder folder;
     folder.Write("song.mp3");
     std::filesystem::create_directory(test::FsPath(folder / "Музыка"));
@@ -26,8 +25,7 @@ TEST(StartButtonTest, EnabledExactlyForAnExistingDirectory)
 #endif
 }
 
-TEST(RunFolderTest, OneTrailingSeparatorGoesAndTheBoxFollowsExceptAtTheRoot)
-{
+TEST(RunFolderTest, OneTrailingSeparatorGoesAndTheBoxFollowsExceptAtTheRoot) {
 #ifdef _WIN32
     const RunFolder music = FolderForRun("C:\\Music\\");
     EXPECT_EQ(music.folder, "C:\\Music");
@@ -45,22 +43,21 @@ TEST(RunFolderTest, OneTrailingSeparatorGoesAndTheBoxFollowsExceptAtTheRoot)
 #endif
 }
 
-TEST(GaugeTest, ClampedValueTextAndBar)
-{
+TEST(GaugeTest, ClampedValueTextAndBar) {
     struct Case {
         int value;
         std::string text;
         int bar;  // of 99 pixels
     };
-    const Case cases[] = {{-5, "0 %", 0}, {0, "0 %", 0}, {40, "40 %", 39}, {100, "100 %", 99}, {150, "100 %", 99}};
+    const Case cases[] = {
+        {-5, "0 %", 0}, {0, "0 %", 0}, {40, "40 %", 39}, {100, "100 %", 99}, {150, "100 %", 99}};
     for (const Case& c : cases) {
         EXPECT_EQ(GaugeText(c.value), c.text) << c.value;
         EXPECT_EQ(GaugeBarWidth(99, c.value), c.bar) << c.value;
     }
 }
 
-TEST(QuestionTextsTest, PrefixesAndTagTextsUnchanged)
-{
+TEST(QuestionTextsTest, PrefixesAndTagTextsUnchanged) {
     const QuestionTexts texts = MakeQuestionTexts("a.mp3", "A1", "", "  A2 ", "T2");
     EXPECT_EQ(texts.fileName, "a.mp3");
     EXPECT_EQ(texts.artist1, "Исполнитель:     A1");
@@ -71,8 +68,7 @@ TEST(QuestionTextsTest, PrefixesAndTagTextsUnchanged)
     EXPECT_EQ(QuestionAnswer(false), 2);
 }
 
-TEST(ErrorBoxTextTest, FullStopOnlyAfterCharactersThatSortAfterIt)
-{
+TEST(ErrorBoxTextTest, FullStopOnlyAfterCharactersThatSortAfterIt) {
     const std::pair<std::string, std::string> cases[] = {
         {"Disk full", "Disk full."},
         {"Done.", "Done."},

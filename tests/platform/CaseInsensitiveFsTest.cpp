@@ -70,8 +70,8 @@ protected:
         return contents;
     }
 
-    static constexpr RenameMethod kMethods[] = {RenameMethod::NoReplaceCall, RenameMethod::LinkUnlink,
-                                                RenameMethod::Placeholder};
+    static constexpr RenameMethod kMethods[] = {
+        RenameMethod::NoReplaceCall, RenameMethod::LinkUnlink, RenameMethod::Placeholder};
 
     TempFolder folder_;
     std::string image_;
@@ -98,15 +98,18 @@ TYPED_TEST(CaseInsensitiveFs, CaseOnlyRenameShowsTheNewCase) {
         WriteFile(folder + "/a.mp3", "song a");
         WriteFile(folder + "/песня.мп3", "song p");
         EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/A.mp3", method).ok());
-        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/песня.мп3", folder + "/Песня.МП3", method).ok());
+        EXPECT_TRUE(
+            detail::RenameNoReplaceFrom(folder + "/песня.мп3", folder + "/Песня.МП3", method).ok());
     }
-    const std::string reason = TypeParam::ShowStoredCase(this->image_, this->mountPoint_, this->device_);
+    const std::string reason =
+        TypeParam::ShowStoredCase(this->image_, this->mountPoint_, this->device_);
     ASSERT_EQ(reason, "");
     for (const RenameMethod method : this->kMethods) {
         SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(method));
         const std::string folder = this->FolderPath(method);
         EXPECT_EQ(ListFolderFiles(folder, "*"), (Names{"A.mp3", "Песня.МП3"}));
-        const std::map<std::string, std::string> expected = {{"A.mp3", "song a"}, {"Песня.МП3", "song p"}};
+        const std::map<std::string, std::string> expected = {{"A.mp3", "song a"},
+                                                             {"Песня.МП3", "song p"}};
         EXPECT_EQ(this->Contents(folder), expected);  // no temporary or placeholder left
     }
 }
@@ -119,7 +122,9 @@ TYPED_TEST(CaseInsensitiveFs, DifferentFileIsNeverReplaced) {
         WriteFile(folder + "/b.mp3", "song b");
         const auto before = this->Contents(folder);
         for (const char* target : {"b.mp3", "B.MP3", "B.mp3"}) {
-            EXPECT_FALSE(detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/" + target, method).ok()) << target;
+            EXPECT_FALSE(
+                detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/" + target, method).ok())
+                << target;
             EXPECT_EQ(this->Contents(folder), before) << target;
         }
     }
@@ -130,9 +135,12 @@ TYPED_TEST(CaseInsensitiveFs, RenamesThroughTheFallbacks) {
         SCOPED_TRACE(::testing::Message() << "method " << static_cast<int>(method));
         const std::string folder = this->Folder(method);
         WriteFile(folder + "/ветер.mp3", "wind");
-        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/ветер.mp3", folder + "/ветер.mp3", method).ok());
-        EXPECT_TRUE(detail::RenameNoReplaceFrom(folder + "/ветер.mp3", folder + "/veter.mp3", method).ok());
-        EXPECT_FALSE(detail::RenameNoReplaceFrom(folder + "/gone.mp3", folder + "/x.mp3", method).ok());
+        EXPECT_TRUE(
+            detail::RenameNoReplaceFrom(folder + "/ветер.mp3", folder + "/ветер.mp3", method).ok());
+        EXPECT_TRUE(
+            detail::RenameNoReplaceFrom(folder + "/ветер.mp3", folder + "/veter.mp3", method).ok());
+        EXPECT_FALSE(
+            detail::RenameNoReplaceFrom(folder + "/gone.mp3", folder + "/x.mp3", method).ok());
         const std::map<std::string, std::string> expected = {{"veter.mp3", "wind"}};
         EXPECT_EQ(this->Contents(folder), expected);
         EXPECT_EQ(CountFolderFiles(folder, "MP3"), 1);
@@ -163,13 +171,16 @@ TYPED_TEST(CaseInsensitiveFs, FailuresTellTheirCause) {
             }
         }
         for (const Case& c : cases) {
-            const RenameResult result = detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/" + c.to, method);
+            const RenameResult result =
+                detail::RenameNoReplaceFrom(folder + "/a.mp3", folder + "/" + c.to, method);
             EXPECT_EQ(static_cast<int>(result.status), static_cast<int>(c.status))
                 << c.to.substr(0, 20) << " code " << result.systemCode;
         }
-        EXPECT_EQ(detail::RenameNoReplaceFrom(folder + "/gone.mp3", folder + "/x.mp3", method).status,
-                  RenameStatus::SourceGone);
-        const std::map<std::string, std::string> expected = {{"a.mp3", "song a"}, {"b.mp3", "song b"}};
+        EXPECT_EQ(
+            detail::RenameNoReplaceFrom(folder + "/gone.mp3", folder + "/x.mp3", method).status,
+            RenameStatus::SourceGone);
+        const std::map<std::string, std::string> expected = {{"a.mp3", "song a"},
+                                                             {"b.mp3", "song b"}};
         EXPECT_EQ(this->Contents(folder), expected);
     }
 }

@@ -25,7 +25,16 @@ using quillow::test::TempFolder;
 using quillow::test::WriteFile;
 using Names = std::vector<std::string>;
 
-enum class Kind { File, Directory, Fifo, Socket, Device, LinkToFile, LinkToDirectory, DanglingLink };
+enum class Kind {
+    File,
+    Directory,
+    Fifo,
+    Socket,
+    Device,
+    LinkToFile,
+    LinkToDirectory,
+    DanglingLink
+};
 
 struct Entry {
     const char* name;
@@ -136,8 +145,8 @@ TEST_F(FolderListing, UnknownEntryTypeIsResolvedWithFstatat) {
 TEST_F(FolderListing, FolderThatCannotBeReadGivesNothing) {
     const std::string cases[] = {
         folder_ / "missing",
-        folder_ / "a.mp3",      // a file, not a folder
-        folder_ / "x.mp3",      // a FIFO: must not be opened and waited on
+        folder_ / "a.mp3",  // a file, not a folder
+        folder_ / "x.mp3",  // a FIFO: must not be opened and waited on
         folder_.path() + std::string("\0/sub", 5),
     };
     for (const std::string& path : cases) {
@@ -158,12 +167,14 @@ TEST(FolderListingMask, ListingSelectsExactlyWhatTheMaskMatchSelects) {
     // match has them.
     TempFolder folder;
     const std::string names[] = {
-        "a.mp3", "b.MP3", "c.mP3", "d.mp3x", "e.mp", "mp3", "f.mp3.", "g.\xEF\xBD\x8Dp3",
-        "h.\xE2\x84\xAA", "i.K", "j.\xC5\xBF", "k.S", "l.\xFF", "m.", "n..mp3", "o.ßs",
+        "a.mp3",          "b.MP3", "c.mP3",      "d.mp3x",
+        "e.mp",           "mp3",   "f.mp3.",     "g.\xEF\xBD\x8Dp3",
+        "h.\xE2\x84\xAA", "i.K",   "j.\xC5\xBF", "k.S",
+        "l.\xFF",         "m.",    "n..mp3",     "o.ßs",
     };
     for (const std::string& name : names) WriteFile(folder / name, "x");
-    const std::string masks[] = {"*.mp3", "*.MP3", "*.k", "*.s", "*.", "*.mp?", "*.*3", "*.\xFF",
-                                 "*.ss", "*mp3", "?.mp3", "*.Mp3x"};
+    const std::string masks[] = {"*.mp3", "*.MP3",  "*.k",  "*.s",  "*.",    "*.mp?",
+                                 "*.*3",  "*.\xFF", "*.ss", "*mp3", "?.mp3", "*.Mp3x"};
     for (const std::string& mask : masks) {
         SCOPED_TRACE(mask);
         std::vector<std::string> listed;
@@ -184,7 +195,8 @@ TEST(FolderListingMask, ListingSelectsExactlyWhatTheMaskMatchSelects) {
 TEST(FolderListingRoot, EmptyFolderTextIsTheRoot) {
     EXPECT_EQ(ListFolderFiles("", "*"), ListFolderFiles("/", "*"));
     EXPECT_EQ(CountFolderFiles("", "*"), CountFolderFiles("/", "*"));
-    EXPECT_EQ(static_cast<std::size_t>(CountFolderFiles("", "*")), ListFolderFiles("", "*.*").size());
+    EXPECT_EQ(static_cast<std::size_t>(CountFolderFiles("", "*")),
+              ListFolderFiles("", "*.*").size());
 }
 
 TEST(IsDirectory, FollowsLinks) {

@@ -53,7 +53,8 @@ protected:
             WriteFile(folder_ / e.name, e.name);
             ASSERT_TRUE(::SetFileAttributesW(path.c_str(), e.attributes)) << e.name;
             // Wine keeps these attributes only where it can store them.
-            constexpr DWORD kShown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
+            constexpr DWORD kShown =
+                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
             ASSERT_EQ(::GetFileAttributesW(path.c_str()) & kShown, e.attributes & kShown)
                 << e.name << ": attributes not kept";
         }
@@ -89,7 +90,8 @@ TEST_F(FolderListingWindows, AttributeRuleAlone) {
         {FILE_ATTRIBUTE_DIRECTORY, false},
         {0x8, false},  // volume label
     };
-    for (const Case& c : cases) EXPECT_EQ(detail::IsListedAttributes(c.attributes), c.listed) << c.attributes;
+    for (const Case& c : cases)
+        EXPECT_EQ(detail::IsListedAttributes(c.attributes), c.listed) << c.attributes;
 }
 
 TEST_F(FolderListingWindows, MaskMatchesTheLongNameOnly) {

@@ -33,8 +33,10 @@ TEST(NamingRules, CheckNameByTheRules) {
         {std::string(255, 'x'), RenameStatus::Renamed, RenameStatus::Renamed},
         {std::string(256, 'x'), RenameStatus::NameTooLong, RenameStatus::NameTooLong},
         {cyrillicLong, RenameStatus::NameTooLong, RenameStatus::Renamed},
-        {"\xF0\x9F\x8E\xB5" + std::string(253, 'x'), RenameStatus::NameTooLong, RenameStatus::Renamed},
-        {"\xF0\x9F\x8E\xB5" + std::string(254, 'x'), RenameStatus::NameTooLong, RenameStatus::NameTooLong},  // a pair: two units
+        {"\xF0\x9F\x8E\xB5" + std::string(253, 'x'), RenameStatus::NameTooLong,
+         RenameStatus::Renamed},
+        {"\xF0\x9F\x8E\xB5" + std::string(254, 'x'), RenameStatus::NameTooLong,
+         RenameStatus::NameTooLong},  // a pair: two units
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 30));

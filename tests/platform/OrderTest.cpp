@@ -100,9 +100,8 @@ TEST(SortFolderNames, NamesThatAreNotUtf8HaveOneRepeatableOrder) {
     LocaleSetting setting("ru_RU.UTF-8");
     // Each ill-formed sequence collates as U+FFFD (after the letters), so
     // the last three names are equal to the collator and their bytes decide.
-    ExpectOrderFromEveryPermutation(
-        {"\xff.mp3", "a.mp3", "\xfe.mp3", "я.mp3", "\xef\xbf\xbd.mp3"},
-        {"я.mp3", "a.mp3", "\xef\xbf\xbd.mp3", "\xfe.mp3", "\xff.mp3"});
+    ExpectOrderFromEveryPermutation({"\xff.mp3", "a.mp3", "\xfe.mp3", "я.mp3", "\xef\xbf\xbd.mp3"},
+                                    {"я.mp3", "a.mp3", "\xef\xbf\xbd.mp3", "\xfe.mp3", "\xff.mp3"});
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ using quillow::platform::detail::ToWide;
 using Names = std::vector<std::string>;
 
 // Sorts every ordering of `names` under `locale` and expects `expected`.
-void ExpectOrderFromEveryPermutation(Names names, const Names& expected, const std::wstring& locale) {
+void ExpectOrderFromEveryPermutation(Names names, const Names& expected,
+                                     const std::wstring& locale) {
     std::sort(names.begin(), names.end());
     do {
         Names sorted = names;
@@ -44,9 +45,9 @@ TEST(SortFolderNamesWindows, LetterCaseIgnoredInEveryLocale) {
 TEST(SortFolderNamesWindows, AgreesWithCompareStringEx) {
     // The order comes from sort keys; CompareStringEx with the same flags
     // must never put a later name before an earlier one.
-    const Names names = {"b.mp3", "B.mp3", "a b.mp3", "a-b.mp3", "ab.mp3", "a_b.mp3", "10.mp3",
-                         "9.mp3", "é.mp3", "e.mp3", "f.mp3", "Жук.mp3", "жук.mp3", "zebra.mp3",
-                         "äpple.mp3", "co-op.mp3", "coop.mp3", "Ωmega.mp3"};
+    const Names names = {"b.mp3",   "B.mp3",     "a b.mp3",   "a-b.mp3",   "ab.mp3",   "a_b.mp3",
+                         "10.mp3",  "9.mp3",     "é.mp3",     "e.mp3",     "f.mp3",    "Жук.mp3",
+                         "жук.mp3", "zebra.mp3", "äpple.mp3", "co-op.mp3", "coop.mp3", "Ωmega.mp3"};
     for (const wchar_t* locale : {L"en-US", L"ru-RU", L"sv-SE"}) {
         SCOPED_TRACE(quillow::platform::detail::FromWide(locale));
         Names sorted = names;

@@ -60,8 +60,9 @@ TEST(ReadOnlyFileWindows, SharesTheFileWithWritersBothWays) {
     ::CloseHandle(writer);
 
     // While we read, another program can still open it for writing.
-    const HANDLE later = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE later =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(later, INVALID_HANDLE_VALUE);
     if (later != INVALID_HANDLE_VALUE) ::CloseHandle(later);
 }
@@ -71,9 +72,10 @@ TEST(ReadOnlyFileWindows, RefusesWhatIsNoDiskFileWithoutWaiting) {
     WriteFile(folder / "locked.mp3", "x");
     ASSERT_TRUE(::CreateDirectoryW(FsPath(folder / "dir.mp3").c_str(), nullptr));
     // A pipe waiting for a client: opening it must not block, and it is no file.
-    const std::wstring pipeName = L"\\\\.\\pipe\\quillow-test-" + std::to_wstring(::GetCurrentProcessId());
-    const HANDLE pipe = ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0,
-                                           0, 0, nullptr);
+    const std::wstring pipeName =
+        L"\\\\.\\pipe\\quillow-test-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE pipe = ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE,
+                                           1, 0, 0, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     // Another program holds this one without sharing.
     const HANDLE exclusive = ::CreateFileW(FsPath(folder / "locked.mp3").c_str(), GENERIC_READ, 0,
@@ -124,7 +126,8 @@ TEST(ReadOnlyFileWindows, SizesAndPositionsBeyondFourGigabytes) {
     EXPECT_EQ(size, kTail + 3);
     EXPECT_EQ(ReadString(file, kTail, 8), "TAG");
     EXPECT_EQ(ReadString(file, kTail - 2, 3), std::string("\0\0T", 3));
-    EXPECT_EQ(ReadString(file, kTail & 0xFFFFFFFFu, 3), std::string(3, '\0'));  // not the low 32 bits
+    EXPECT_EQ(ReadString(file, kTail & 0xFFFFFFFFu, 3),
+              std::string(3, '\0'));  // not the low 32 bits
 }
 
 }  // namespace

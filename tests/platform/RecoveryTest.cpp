@@ -36,7 +36,11 @@ TEST(Recovery, EachKindOfLeftover) {
     };
     const std::string song = "a song";
     const Case cases[] = {
-        {"target free", {{Recovery("x.mp3"), song}}, "x.mp3", RenameStatus::Renamed, {{"x.mp3", song}}},
+        {"target free",
+         {{Recovery("x.mp3"), song}},
+         "x.mp3",
+         RenameStatus::Renamed,
+         {{"x.mp3", song}}},
         {"target taken",
          {{Recovery("x.mp3"), song}, {"x.mp3", "another song"}},
          "x.mp3",
@@ -62,14 +66,26 @@ TEST(Recovery, EachKindOfLeftover) {
          "x.mp3",
          RenameStatus::Taken,
          {{Recovery("x.mp3"), song}, {"x.mp3", "q" + kMark.substr(1)}}},
-        {"marked placeholder under a recovery name", {{Recovery("x.mp3"), kMark}}, "", RenameStatus::Renamed, {}},
+        {"marked placeholder under a recovery name",
+         {{Recovery("x.mp3"), kMark}},
+         "",
+         RenameStatus::Renamed,
+         {}},
         {"a song that only looks like a placeholder",
          {{Recovery("x.mp3"), kMark.substr(0, kMark.size() - 1)}},
          "x.mp3",
          RenameStatus::Renamed,
          {{"x.mp3", kMark.substr(0, kMark.size() - 1)}}},
-        {"an empty file is a song there", {{Recovery("x.mp3"), ""}}, "x.mp3", RenameStatus::Renamed, {{"x.mp3", ""}}},
-        {"hidden target", {{Recovery(".x.mp3"), song}}, ".x.mp3", RenameStatus::Renamed, {{".x.mp3", song}}},
+        {"an empty file is a song there",
+         {{Recovery("x.mp3"), ""}},
+         "x.mp3",
+         RenameStatus::Renamed,
+         {{"x.mp3", ""}}},
+        {"hidden target",
+         {{Recovery(".x.mp3"), song}},
+         ".x.mp3",
+         RenameStatus::Renamed,
+         {{".x.mp3", song}}},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -83,7 +99,8 @@ TEST(Recovery, EachKindOfLeftover) {
         EXPECT_EQ(done.newName, c.newName) << c.what;
         EXPECT_EQ(done.result.status, c.status) << c.what;
         std::map<std::string, std::string> after;
-        for (const std::string& name : AllEntries(folder.path())) after[name] = ReadFile(folder / name).value_or("?");
+        for (const std::string& name : AllEntries(folder.path()))
+            after[name] = ReadFile(folder / name).value_or("?");
         EXPECT_EQ(after, c.after) << c.what;
     }
 }
@@ -100,8 +117,8 @@ TEST(Recovery, SecondLinkOfAMovedFileIsRemoved) {
 
 TEST(Recovery, ScanNotesLeftoversOnly) {
     TempFolder folder;
-    for (const char* name : {"a.mp3", "b.mp3.quillow-rename", ".c.mp3.quillow-rename", "d.quillow-rename.mp3",
-                             ".quillow-rename", "e.txt.quillow-rename"}) {
+    for (const char* name : {"a.mp3", "b.mp3.quillow-rename", ".c.mp3.quillow-rename",
+                             "d.quillow-rename.mp3", ".quillow-rename", "e.txt.quillow-rename"}) {
         WriteFile(folder / name, "x");
     }
     ASSERT_EQ(::mkdir((folder / "dir.quillow-rename").c_str(), 0755), 0);
@@ -111,7 +128,8 @@ TEST(Recovery, ScanNotesLeftoversOnly) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
               (std::set<std::string>{"a.mp3", "d.quillow-rename.mp3"}));
     EXPECT_EQ(std::set<std::string>(leftovers.begin(), leftovers.end()),
-              (std::set<std::string>{"b.mp3.quillow-rename", ".c.mp3.quillow-rename", "e.txt.quillow-rename"}));
+              (std::set<std::string>{"b.mp3.quillow-rename", ".c.mp3.quillow-rename",
+                                     "e.txt.quillow-rename"}));
 }
 
 TEST(Recovery, RecoveryNameKeepsWithin255Bytes) {
@@ -142,13 +160,15 @@ TEST(Recovery, EachStepsFailureLeavesTheFileUnderOneOfItsNames) {
             // The changes of an uninterrupted rename, then each of them failing.
             int total = 0;
             for (failAt = 0; failAt <= total + 1; ++failAt) {
-                const std::string trace = c.from + " method " + std::to_string(static_cast<int>(method)) +
+                const std::string trace = c.from + " method " +
+                                          std::to_string(static_cast<int>(method)) +
                                           " failing change " + std::to_string(failAt);
                 TempFolder folder;
                 WriteFile(folder / c.from, "the song");
                 changes = 0;
                 detail::folderChangeHook = FailOnce;
-                const RenameResult result = detail::RenameNoReplaceFrom(folder / c.from, folder / c.to, method);
+                const RenameResult result =
+                    detail::RenameNoReplaceFrom(folder / c.from, folder / c.to, method);
                 detail::folderChangeHook = nullptr;
                 if (failAt == 0) total = changes;
                 const std::set<std::string> entries = AllEntries(folder.path());

@@ -17,9 +17,9 @@
 
 namespace quillow::platform {
 void PrintTo(RenameStatus status, std::ostream* out) {
-    static const char* const names[] = {"Renamed",      "Taken",        "SourceGone",
-                                        "NameNotAllowed", "NameTooLong", "NoPermission",
-                                        "ReadOnlyFileSystem", "Other"};
+    static const char* const names[] = {
+        "Renamed",     "Taken",        "SourceGone",         "NameNotAllowed",
+        "NameTooLong", "NoPermission", "ReadOnlyFileSystem", "Other"};
     *out << names[static_cast<int>(status)];
 }
 }  // namespace quillow::platform
@@ -61,8 +61,11 @@ protected:
                 snapshot[name] = ReadFile(folder_ / name).value_or("?");
             } else if (S_ISLNK(st.st_mode)) {
                 char target[256] = {};
-                const ssize_t length = ::readlink((folder_ / name).c_str(), target, sizeof(target) - 1);
-                snapshot[name] = "link to " + std::string(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+                const ssize_t length =
+                    ::readlink((folder_ / name).c_str(), target, sizeof(target) - 1);
+                snapshot[name] =
+                    "link to " +
+                    std::string(target, length > 0 ? static_cast<std::size_t>(length) : 0);
             } else {
                 snapshot[name] = "(not a file)";
             }
@@ -113,7 +116,8 @@ TEST_P(RenameNoReplaceTest, NeverReplacesAnExistingEntry) {
     ASSERT_EQ(::symlink("missing", (folder_ / "dangling.mp3").c_str()), 0);
     ASSERT_EQ(::symlink("a.mp3", (folder_ / "link-to-old.mp3").c_str()), 0);
     const auto before = Snapshot();
-    for (const char* target : {"file.mp3", "A.mp3", "dir.mp3", "fifo.mp3", "dangling.mp3", "link-to-old.mp3"}) {
+    for (const char* target :
+         {"file.mp3", "A.mp3", "dir.mp3", "fifo.mp3", "dangling.mp3", "link-to-old.mp3"}) {
         EXPECT_FALSE(Rename(folder_ / "a.mp3", folder_ / target)) << target;
         EXPECT_EQ(Snapshot(), before) << target;
     }
@@ -135,9 +139,9 @@ TEST_P(RenameNoReplaceTest, RefusesWithoutChangingAnything) {
         std::string to;
     };
     const Case cases[] = {
-        {folder_ / "gone.mp3", folder_ / "b.mp3"},                      // old file missing
-        {folder_ / "a.mp3", folder_ / "no-such-folder/b.mp3"},          // new folder missing
-        {folder_ / "a.mp3", folder_ / std::string(300, 'n')},           // name too long
+        {folder_ / "gone.mp3", folder_ / "b.mp3"},              // old file missing
+        {folder_ / "a.mp3", folder_ / "no-such-folder/b.mp3"},  // new folder missing
+        {folder_ / "a.mp3", folder_ / std::string(300, 'n')},   // name too long
         {folder_ / "a.mp3", ""},
         {"", folder_ / "b.mp3"},
         // A zero byte ends neither path early: "a.mp3" must not move.
@@ -173,7 +177,8 @@ TEST_P(RenameNoReplaceTest, EachOutcomeTellsItsCause) {
         {"a.mp3", "b.mp3", RenameStatus::Renamed, 0},
     };
     for (const Case& c : cases) {
-        const RenameResult result = detail::RenameNoReplaceFrom(folder_ / c.from, folder_ / c.to, GetParam());
+        const RenameResult result =
+            detail::RenameNoReplaceFrom(folder_ / c.from, folder_ / c.to, GetParam());
         EXPECT_EQ(result.status, c.status) << c.from << " -> " << c.to.substr(0, 20);
         EXPECT_EQ(result.systemCode, c.systemCode) << c.from << " -> " << c.to.substr(0, 20);
         if (!result.ok() && c.systemCode != 0) {
@@ -197,7 +202,8 @@ public:
             return;
         }
         mounted_ = true;
-        if (::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        if (::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
             reason_ = "cannot make the bind mount read-only: " + std::string(std::strerror(errno));
             return;
         }
@@ -230,8 +236,12 @@ TEST_P(RenameNoReplaceTest, ReadOnlyFolderRefusesAndKeepsTheFile) {
         if (!readOnly.Ready()) GTEST_SKIP() << readOnly.Reason();
         const RenameStatus cause =
             ::geteuid() == 0 ? RenameStatus::ReadOnlyFileSystem : RenameStatus::NoPermission;
-        EXPECT_EQ(detail::RenameNoReplaceFrom(inner + "/a.mp3", inner + "/b.mp3", GetParam()).status, cause);
-        EXPECT_EQ(detail::RenameNoReplaceFrom(inner + "/a.mp3", inner + "/A.mp3", GetParam()).status, cause);
+        EXPECT_EQ(
+            detail::RenameNoReplaceFrom(inner + "/a.mp3", inner + "/b.mp3", GetParam()).status,
+            cause);
+        EXPECT_EQ(
+            detail::RenameNoReplaceFrom(inner + "/a.mp3", inner + "/A.mp3", GetParam()).status,
+            cause);
     }
     EXPECT_EQ(AllEntries(inner), (std::set<std::string>{"a.mp3", "A.mp3"}));
     EXPECT_EQ(ReadFile(inner + "/a.mp3"), "old");

@@ -26,7 +26,8 @@ public:
     }
     explicit LocaleSetting(const char* lcAll) : LocaleSetting(lcAll, nullptr, nullptr) {}
     ~LocaleSetting() {
-        for (const auto& [name, value] : saved_) Set(name.c_str(), value ? value->c_str() : nullptr);
+        for (const auto& [name, value] : saved_)
+            Set(name.c_str(), value ? value->c_str() : nullptr);
     }
     LocaleSetting(const LocaleSetting&) = delete;
     LocaleSetting& operator=(const LocaleSetting&) = delete;

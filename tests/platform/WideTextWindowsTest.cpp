@@ -22,11 +22,11 @@ TEST(WideTextWindows, RoundTripsEveryUtf16NameLoneSurrogatesIncluded) {
         {L"\x0432\x0435\x0442\x0435\x0440.mp3", "ветер.mp3"},
         {L"\x20AC", "€"},
         {L"\xFFFF", "\xef\xbf\xbf"},
-        {L"\xD83D\xDE00.mp3", "😀.mp3"},                       // a pair: one 4-byte code point
-        {L"a\xD800.mp3", "a\xed\xa0\x80.mp3"},                  // lone high surrogate (WTF-8)
-        {L"\xDC00", "\xed\xb0\x80"},                            // lone low surrogate
-        {L"\xDC00\xD800", "\xed\xb0\x80\xed\xa0\x80"},          // low then high: two lone ones
-        {L"\xD83D\xD83D\xDE00", "\xed\xa0\xbd\xf0\x9f\x98\x80"}, // lone high before a pair
+        {L"\xD83D\xDE00.mp3", "😀.mp3"},                           // a pair: one 4-byte code point
+        {L"a\xD800.mp3", "a\xed\xa0\x80.mp3"},                    // lone high surrogate (WTF-8)
+        {L"\xDC00", "\xed\xb0\x80"},                              // lone low surrogate
+        {L"\xDC00\xD800", "\xed\xb0\x80\xed\xa0\x80"},            // low then high: two lone ones
+        {L"\xD83D\xD83D\xDE00", "\xed\xa0\xbd\xf0\x9f\x98\x80"},  // lone high before a pair
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FromWide(c.wide), c.utf8) << c.utf8;

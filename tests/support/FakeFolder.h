@@ -13,7 +13,7 @@ namespace quillow::test {
 class FakeFolder : public FolderAccess {
 public:
     std::vector<std::string> names;  // listed in this order
-    int countOverride = -1;           // a count that disagrees with the list
+    int countOverride = -1;          // a count that disagrees with the list
     std::vector<std::string> renames;
     std::vector<std::string> refused;  // new names whose rename fails
 
@@ -24,7 +24,8 @@ public:
         lastMask = mask;
         return names;
     }
-    platform::RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath) override {
+    platform::RenameResult RenameNoReplace(const std::string& oldPath,
+                                           const std::string& newPath) override {
         using platform::RenameStatus;
         renames.push_back(NamePart(oldPath) + " -> " + NamePart(newPath));
         const auto old = std::find(names.begin(), names.end(), NamePart(oldPath));

@@ -51,21 +51,25 @@ inline bool MakeImage(const std::string& path) {
 struct Ntfs {
     static constexpr const char* kName = "NTFS (lowntfs-3g, ignore_case)";
     // Makes and mounts the file system; empty on success, else the reason.
-    static std::string Mount(const std::string& image, const std::string& mountPoint, std::string&) {
-        if (std::string missing = MissingForFuse({"mkntfs", "lowntfs-3g", "fusermount"}); !missing.empty()) {
+    static std::string Mount(const std::string& image, const std::string& mountPoint,
+                             std::string&) {
+        if (std::string missing = MissingForFuse({"mkntfs", "lowntfs-3g", "fusermount"});
+            !missing.empty()) {
             return missing;
         }
         std::string output;
         if (!MakeImage(image)) return "cannot create the image file";
         if (Run("mkntfs -F -Q -q " + Quoted(image), output) != 0) return "mkntfs failed: " + output;
-        if (Run("lowntfs-3g -o ignore_case " + Quoted(image) + " " + Quoted(mountPoint), output) != 0) {
+        if (Run("lowntfs-3g -o ignore_case " + Quoted(image) + " " + Quoted(mountPoint), output) !=
+            0) {
             return "lowntfs-3g could not mount: " + output;
         }
         return {};
     }
     static void Unmount(const std::string& mountPoint, const std::string&) {
         std::string output;
-        if (Run("fusermount -u " + Quoted(mountPoint), output) != 0) Run("umount -l " + Quoted(mountPoint), output);
+        if (Run("fusermount -u " + Quoted(mountPoint), output) != 0)
+            Run("umount -l " + Quoted(mountPoint), output);
     }
     // With ignore_case every name is displayed in lower case; mounted again
     // without it, the names show as they are stored.
@@ -82,8 +86,10 @@ struct Ntfs {
 
 struct Exfat {
     static constexpr const char* kName = "exFAT (exfat-fuse)";
-    static std::string Mount(const std::string& image, const std::string& mountPoint, std::string& device) {
-        if (std::string missing = MissingForFuse({"mkfs.exfat", "mount.exfat-fuse", "losetup", "fusermount"});
+    static std::string Mount(const std::string& image, const std::string& mountPoint,
+                             std::string& device) {
+        if (std::string missing =
+                MissingForFuse({"mkfs.exfat", "mount.exfat-fuse", "losetup", "fusermount"});
             !missing.empty()) {
             return missing;
         }
@@ -91,7 +97,8 @@ struct Exfat {
         if (!MakeImage(image)) return "cannot create the image file";
         if (Run("mkfs.exfat " + Quoted(image), output) != 0) return "mkfs.exfat failed: " + output;
         // exfat-fuse wants a block device.
-        if (Run("losetup -f --show " + Quoted(image), output) != 0) return "no loop device: " + output;
+        if (Run("losetup -f --show " + Quoted(image), output) != 0)
+            return "no loop device: " + output;
         device = output.substr(0, output.find('\n'));
         if (Run("mount.exfat-fuse " + Quoted(device) + " " + Quoted(mountPoint), output) != 0) {
             return "exfat-fuse could not mount: " + output;
@@ -100,11 +107,14 @@ struct Exfat {
     }
     static void Unmount(const std::string& mountPoint, const std::string& device) {
         std::string output;
-        if (Run("fusermount -u " + Quoted(mountPoint), output) != 0) Run("umount -l " + Quoted(mountPoint), output);
+        if (Run("fusermount -u " + Quoted(mountPoint), output) != 0)
+            Run("umount -l " + Quoted(mountPoint), output);
         if (!device.empty()) Run("losetup -d " + Quoted(device), output);
     }
     // exFAT keeps and displays the case of each name.
-    static std::string ShowStoredCase(const std::string&, const std::string&, const std::string&) { return {}; }
+    static std::string ShowStoredCase(const std::string&, const std::string&, const std::string&) {
+        return {};
+    }
 };
 
 }  // namespace quillow::test

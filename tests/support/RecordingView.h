@@ -17,7 +17,9 @@ public:
     std::deque<int> answers;
 
     void SetStatusText(const std::string& text) override { calls.push_back("text " + text); }
-    void SetProgress(int percent) override { calls.push_back("progress " + std::to_string(percent)); }
+    void SetProgress(int percent) override {
+        calls.push_back("progress " + std::to_string(percent));
+    }
     void SetStatusVisible(bool visible) override {
         calls.push_back(visible ? "visible" : "hidden");
     }

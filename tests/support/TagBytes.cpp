@@ -29,27 +29,31 @@ std::string V1Record::Bytes() const {
 }
 
 std::string Be32(std::uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 8), static_cast<char>(value)};
 }
 
 std::string Be24(std::uint32_t value) {
-    return {static_cast<char>(value >> 16), static_cast<char>(value >> 8), static_cast<char>(value)};
+    return {static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
 }
 
 std::string V2Header(unsigned char major, unsigned char flags, unsigned char s0, unsigned char s1,
                      unsigned char s2, unsigned char s3) {
     return std::string("ID3") + static_cast<char>(major) + '\0' + static_cast<char>(flags) +
-           static_cast<char>(s0) + static_cast<char>(s1) + static_cast<char>(s2) + static_cast<char>(s3);
+           static_cast<char>(s0) + static_cast<char>(s1) + static_cast<char>(s2) +
+           static_cast<char>(s3);
 }
 
 std::string V2HeaderFor(unsigned char major, unsigned char flags, std::uint32_t tagBytes) {
     return V2Header(major, flags, static_cast<unsigned char>((tagBytes >> 21) & 0x7F),
                     static_cast<unsigned char>((tagBytes >> 14) & 0x7F),
-                    static_cast<unsigned char>((tagBytes >> 7) & 0x7F), static_cast<unsigned char>(tagBytes & 0x7F));
+                    static_cast<unsigned char>((tagBytes >> 7) & 0x7F),
+                    static_cast<unsigned char>(tagBytes & 0x7F));
 }
 
-std::string FrameV3(std::string_view id, std::uint32_t size, std::string_view data, std::uint16_t flags) {
+std::string FrameV3(std::string_view id, std::uint32_t size, std::string_view data,
+                    std::uint16_t flags) {
     std::string out(id);
     out += Be32(size);
     out += static_cast<char>(flags >> 8);
@@ -70,7 +74,8 @@ std::string FrameV2(std::string_view id, std::uint32_t size, std::string_view da
     return out;
 }
 
-std::string FrameV4(std::string_view id, std::string_view sizeBytes, std::string_view data, std::uint16_t flags) {
+std::string FrameV4(std::string_view id, std::string_view sizeBytes, std::string_view data,
+                    std::uint16_t flags) {
     std::string out(id);
     out += sizeBytes;
     out += static_cast<char>(flags >> 8);
@@ -84,7 +89,8 @@ std::string Unsynchronise(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         out += bytes[i];
         if (static_cast<unsigned char>(bytes[i]) != 0xFF) continue;
-        if (i + 1 == bytes.size() || bytes[i + 1] == '\0' || static_cast<unsigned char>(bytes[i + 1]) >= 0xE0) {
+        if (i + 1 == bytes.size() || bytes[i + 1] == '\0' ||
+            static_cast<unsigned char>(bytes[i + 1]) >= 0xE0) {
             out += '\0';
         }
     }

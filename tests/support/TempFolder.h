@@ -79,7 +79,8 @@ public:
         }
         if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
 #else
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillow-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillow-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
 #endif

@@ -40,7 +40,8 @@ const Fixture kFixtures[] = {
     {"id3v2-v1-only.mp3", true, "Song", "Band", false, "", ""},
 };
 
-class TaggerFixtures : public tagbytes::TempDirTest, public ::testing::WithParamInterface<Fixture> {};
+class TaggerFixtures : public tagbytes::TempDirTest,
+                       public ::testing::WithParamInterface<Fixture> {};
 
 TEST_P(TaggerFixtures, ReadAsWritten) {
     const Fixture& f = GetParam();
@@ -62,7 +63,8 @@ TEST_P(TaggerFixtures, ReadAsWritten) {
 
 std::string FixtureName(const ::testing::TestParamInfo<Fixture>& info) {
     std::string name;
-    for (const char* c = info.param.file; *c && *c != '.'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    for (const char* c = info.param.file; *c && *c != '.'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 }
 

@@ -74,9 +74,10 @@ const V1Case kCases[] = {
     {"LeadingSpaceStays", Rec(" Abc", "  Band").Bytes(), true, true, " Abc", "  Band"},
     {"CutAtTheFirstZero", Rec("Ab\0cd"s, "Band").Bytes(), true, true, "Ab", "Band"},
     {"TrimmedAfterTheCut", Rec("Ab \0cd"s, "Band\t\0x"s).Bytes(), true, true, "Ab", "Band"},
-    {"FullField", Rec("abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%").Bytes(), true, true,
-     "abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%"},
-    {"Cyrillic1251", Rec("\xCF\xE5\xF1\xED\xFF", "\xC2\xE5\xF2\xE5\xF0").Bytes(), true, true, "Песня", "Ветер"},
+    {"FullField", Rec("abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%").Bytes(),
+     true, true, "abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%"},
+    {"Cyrillic1251", Rec("\xCF\xE5\xF1\xED\xFF", "\xC2\xE5\xF2\xE5\xF0").Bytes(), true, true,
+     "Песня", "Ветер"},
     {"NoBreakSpaceStays", Rec("A\xA0", "\xFF").Bytes(), true, true, "A\u00A0", "я"},
     {"Form11WithTrack", Track("Song", "Band", 7, "Comment").Bytes(), true, true, "Song", "Band"},
     {"Form11TrackZeroIs10", Track("Song", "Band", 0, "").Bytes(), true, true, "Song", "Band"},
@@ -94,8 +95,7 @@ TEST_P(V1Table, Reads) {
     EXPECT_EQ(tag.Artist(), c.artist);
 }
 
-INSTANTIATE_TEST_SUITE_P(ID3v1, V1Table, ::testing::ValuesIn(kCases),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(ID3v1, V1Table, ::testing::ValuesIn(kCases), CaseName);
 
 class V1File : public tagbytes::TempDirTest {};
 

@@ -92,63 +92,101 @@ const V2Case kCases[] = {
     // 0,0,2,0x81 is 395 bytes; with the high bit cleared it would be 267,
     // before the title at 300.
     {"SizeFromFullBytes",
-     V2Header(3, 0, 0, 0, 2, 0x81) + FrameV3("PRIV", 280, Letters(280)) + FrameV3("TIT2", 5, "\0Late"s) + Zeros(85),
+     V2Header(3, 0, 0, 0, 2, 0x81) + FrameV3("PRIV", 280, Letters(280)) +
+         FrameV3("TIT2", 5, "\0Late"s) + Zeros(85),
      true, true, "Late", ""},
     // 0x81 in the last byte is 129 + 10, more than the 25 bytes of the file.
     {"HighBitMakesTagLargerThanFile", V2Header(3, 0, 0, 0, 0, 0x81) + kTitle, true, true, "", ""},
     {"TagOneByteLargerThanFile", V2HeaderFor(3, 0, 31) + kTitle + kArtist, true, true, "", ""},
     {"TagEndsAtFileEnd", V2HeaderFor(3, 0, 30) + kTitle + kArtist, true, true, "Abc", "Band"},
-    {"FileCutInsideTag", V2HeaderFor(3, 0, 1000) + kTitle + kArtist + kAudio.substr(0, 100), true, true, "", ""},
+    {"FileCutInsideTag", V2HeaderFor(3, 0, 1000) + kTitle + kArtist + kAudio.substr(0, 100), true,
+     true, "", ""},
 
     // Texts: encoding byte, trimming, code page 1251, UTF-16.
     {"TrimBothEnds", Tag3(FrameV3("TIT2", 10, "\0 \t Abc \x01\0"s)), true, true, "Abc", ""},
     // Cut at the first zero character first, then trimmed.
     {"CutAtTheFirstZero", Tag3(FrameV3("TIT2", 7, "\0Ab\0cd\0"s)), true, true, "Ab", ""},
-    {"V23SeveralValuesTrimmedAfterTheCut", Tag3(FrameV3("TPE1", 12, "\0Band \0Other"s)), true, true, "", "Band"},
+    {"V23SeveralValuesTrimmedAfterTheCut", Tag3(FrameV3("TPE1", 12, "\0Band \0Other"s)), true, true,
+     "", "Band"},
     {"V23Utf16EmptyFirstValue",
-     Tag3(FrameV3("TPE1", 13, "\x01\xFF\xFE\0\0\xFF\xFE" "B\0a\0n\0"s) + FrameV3("TIT2", 7, "\x01\xFF\xFE\0\0\xFF\xFE"s)),
+     Tag3(FrameV3("TPE1", 13,
+                  "\x01\xFF\xFE\0\0\xFF\xFE"
+                  "B\0a\0n\0"s) +
+          FrameV3("TIT2", 7, "\x01\xFF\xFE\0\0\xFF\xFE"s)),
      true, true, "", ""},
     // A byte-order mark is never part of a text, whatever the encoding.
-    {"Utf8ByteOrderMarkDropped", Tag3(FrameV3("TPE1", 9, "\x03\xEF\xBB\xBF" "Band\0"s)), true, true, "", "Band"},
-    {"Utf16SecondByteOrderMarkDropped", Tag3(FrameV3("TPE1", 9, "\x01\xFF\xFE\xFF\xFE" "B\0a\0"s)), true, true, "",
-     "Ba"},
+    {"Utf8ByteOrderMarkDropped",
+     Tag3(FrameV3("TPE1", 9,
+                  "\x03\xEF\xBB\xBF"
+                  "Band\0"s)),
+     true, true, "", "Band"},
+    {"Utf16SecondByteOrderMarkDropped",
+     Tag3(FrameV3("TPE1", 9,
+                  "\x01\xFF\xFE\xFF\xFE"
+                  "B\0a\0"s)),
+     true, true, "", "Ba"},
     {"Cp1251", Tag3(FrameV3("TPE1", 6, "\0\xCF\xE5\xF1\xED\xFF"s)), true, true, "", "Песня"},
     {"LeadingControlTrimmed", Tag3(FrameV3("TPE1", 3, "\0\x01Z"s)), true, true, "", "Z"},
-    {"Utf16LittleEndian", Tag3(FrameV3("TPE1", 9, "\x01\xFF\xFE" "A\0B\0\0\0"s)), true, true, "", "AB"},
+    {"Utf16LittleEndian",
+     Tag3(FrameV3("TPE1", 9,
+                  "\x01\xFF\xFE"
+                  "A\0B\0\0\0"s)),
+     true, true, "", "AB"},
     {"Utf16BigEndian", Tag3(FrameV3("TPE1", 9, "\x01\xFE\xFF\0A\0B\0\0"s)), true, true, "", "AB"},
-    {"Utf16WithoutMark", Tag3(FrameV3("TPE1", 5, "\x01" "A\0B\0"s)), true, true, "", "AB"},
-    {"Utf16Cyrillic", Tag3(FrameV3("TIT2", 13, "\x01\xFF\xFE\x12\x04\x35\x04\x42\x04\x35\x04\x40\x04"s)), true,
-     true, "Ветер", ""},
-    {"Utf16Trimmed", Tag3(FrameV3("TIT2", 15, "\x01\xFF\xFE \0\t\0A\0 \0\0\0B\0"s)), true, true, "A", ""},
+    {"Utf16WithoutMark",
+     Tag3(FrameV3("TPE1", 5,
+                  "\x01"
+                  "A\0B\0"s)),
+     true, true, "", "AB"},
+    {"Utf16Cyrillic",
+     Tag3(FrameV3("TIT2", 13, "\x01\xFF\xFE\x12\x04\x35\x04\x42\x04\x35\x04\x40\x04"s)), true, true,
+     "Ветер", ""},
+    {"Utf16Trimmed", Tag3(FrameV3("TIT2", 15, "\x01\xFF\xFE \0\t\0A\0 \0\0\0B\0"s)), true, true,
+     "A", ""},
     {"OnlyEncodingByte", Tag3(FrameV3("TIT2", 1, "\x01"s)), true, true, "", ""},
-    {"UnknownEncodingGivesNoText", Tag3(FrameV3("TIT2", 4, "\x07" "Abc"s)), true, true, "", ""},
-    {"FrameIdsCompareExactly", Tag3(FrameV3("tit2", 5, "\0Abc\0"s) + FrameV3("TPE2", 5, "\0Abc\0"s)), true, true, "",
-     ""},
+    {"UnknownEncodingGivesNoText",
+     Tag3(FrameV3("TIT2", 4,
+                  "\x07"
+                  "Abc"s)),
+     true, true, "", ""},
+    {"FrameIdsCompareExactly",
+     Tag3(FrameV3("tit2", 5, "\0Abc\0"s) + FrameV3("TPE2", 5, "\0Abc\0"s)), true, true, "", ""},
 
     // Read length: the smaller of the frame size and 250.
     {"Frame249", Tag3(FrameV3("TIT2", 249, "\0"s + Letters(248))), true, true, Letters(248), ""},
     {"Frame250", Tag3(FrameV3("TIT2", 250, "\0"s + Letters(249))), true, true, Letters(249), ""},
     {"Frame251", Tag3(FrameV3("TIT2", 251, "\0"s + Letters(250))), true, true, Letters(249), ""},
     {"Frame260", Tag3(FrameV3("TIT2", 260, "\0"s + Letters(259))), true, true, Letters(249), ""},
-    {"Frame500", Tag3(FrameV3("TIT2", 500, "\0"s + Letters(499)) + kArtist), true, true, Letters(249), "Band"},
+    {"Frame500", Tag3(FrameV3("TIT2", 500, "\0"s + Letters(499)) + kArtist), true, true,
+     Letters(249), "Band"},
     // A text cut at the buffer loses a character cut short, not ending in U+FFFD.
-    {"Utf8CutInsideACharacter", Tag3(FrameV3("TIT2", 401, "\x03"s + Repeat("ж", 200))), true, true, Repeat("ж", 124), ""},
-    {"Utf8CutInsideAFourByteCharacter", Tag(4, FrameV4("TIT2", Ss32(401), "\x03"s + Repeat("😀", 100))), true, true,
-     Repeat("😀", 62), ""},
-    {"Utf16LeCutAfterAHighSurrogate", Tag3(FrameV3("TIT2", 403, "\x01\xFF\xFE"s + Repeat("\x3D\xD8\x00\xDE"s, 100))), true,
-     true, Repeat("😀", 61), ""},
-    {"Utf16BeCutAfterAHighSurrogate", Tag3(FrameV3("TIT2", 403, "\x01\xFE\xFF"s + Repeat("\xD8\x3D\xDE\x00"s, 100))), true,
-     true, Repeat("😀", 61), ""},
-    {"Utf16BeWithoutMarkCutAfterAHighSurrogate", Tag(4, FrameV4("TIT2", Ss32(403), "\x02\0A"s + Repeat("\xD8\x3D\xDE\x00"s, 100))),
-     true, true, "A" + Repeat("😀", 61), ""},
-    {"Utf16WholeTextEndingInALoneSurrogateKeepsItsMark", Tag3(FrameV3("TIT2", 7, "\x01\xFF\xFE" "A\0\x3D\xD8"s)), true,
-     true, "A\xEF\xBF\xBD", ""},
-    {"Utf16Frame500", Tag3(FrameV3("TIT2", 500, "\x01\xFF\xFE"s + Utf16A(497))), true, true, std::string(123, 'A'), ""},
+    {"Utf8CutInsideACharacter", Tag3(FrameV3("TIT2", 401, "\x03"s + Repeat("ж", 200))), true, true,
+     Repeat("ж", 124), ""},
+    {"Utf8CutInsideAFourByteCharacter",
+     Tag(4, FrameV4("TIT2", Ss32(401), "\x03"s + Repeat("😀", 100))), true, true, Repeat("😀", 62),
+     ""},
+    {"Utf16LeCutAfterAHighSurrogate",
+     Tag3(FrameV3("TIT2", 403, "\x01\xFF\xFE"s + Repeat("\x3D\xD8\x00\xDE"s, 100))), true, true,
+     Repeat("😀", 61), ""},
+    {"Utf16BeCutAfterAHighSurrogate",
+     Tag3(FrameV3("TIT2", 403, "\x01\xFE\xFF"s + Repeat("\xD8\x3D\xDE\x00"s, 100))), true, true,
+     Repeat("😀", 61), ""},
+    {"Utf16BeWithoutMarkCutAfterAHighSurrogate",
+     Tag(4, FrameV4("TIT2", Ss32(403), "\x02\0A"s + Repeat("\xD8\x3D\xDE\x00"s, 100))), true, true,
+     "A" + Repeat("😀", 61), ""},
+    {"Utf16WholeTextEndingInALoneSurrogateKeepsItsMark",
+     Tag3(FrameV3("TIT2", 7,
+                  "\x01\xFF\xFE"
+                  "A\0\x3D\xD8"s)),
+     true, true, "A\xEF\xBF\xBD", ""},
+    {"Utf16Frame500", Tag3(FrameV3("TIT2", 500, "\x01\xFF\xFE"s + Utf16A(497))), true, true,
+     std::string(123, 'A'), ""},
 
     // Order of frames.
     {"LaterTitleWins", Tag3(kTitle + FrameV3("TIT2", 6, "\0Later"s)), true, true, "Later", ""},
     {"LaterEmptyTitleWins", Tag3(kTitle + FrameV3("TIT2", 0, "")), true, true, "", ""},
-    {"PictureSkipped", Tag3(FrameV3("APIC", 100000, std::string(100000, '\xAB')) + kArtist), true, true, "", "Band"},
+    {"PictureSkipped", Tag3(FrameV3("APIC", 100000, std::string(100000, '\xAB')) + kArtist), true,
+     true, "", "Band"},
 
     // Padding: walked as empty frames, one frame header at a time.
     {"FrameAfterPaddingOfTwenty", Tag3(kTitle + Zeros(20) + kArtist), true, true, "Abc", "Band"},
@@ -156,101 +194,147 @@ const V2Case kCases[] = {
     {"FrameAfterPaddingOfFifteenMissed", Tag3(kTitle + Zeros(15) + kArtist), true, true, "Abc", ""},
     {"FrameAfterPaddingOf255Missed", Tag3(kTitle + Zeros(255) + kArtist), true, true, "Abc", ""},
     {"PaddingToFileEndNotWhole", Tag3(kTitle + Zeros(15)), true, true, "Abc", ""},
-    {"FrameBehindTagEndIgnored", Tag3(kTitle + Zeros(20)) + kArtist + kAudio, true, true, "Abc", ""},
-
-    // Frames that reach past the tag's end or the file's end.
-    {"FramePastFileEndDropped", V2HeaderFor(3, 0, 45) + kTitle + FrameV3("TPE1", 100, "\0Band"s + Zeros(15)), true,
-     true, "Abc", ""},
-    {"FramePastFileEndReadWhenDataFits",
-     V2HeaderFor(3, 0, 275) + kTitle + FrameV3("TPE1", 1000, "\0Band"s + Zeros(245)), true, true, "Abc", "Band"},
-    {"FramePastTagEndReadFromFile", V2HeaderFor(3, 0, 12) + FrameV3("TPE1", 5, "\0Band"s) + kAudio, true, true, "",
-     "Band"},
-    {"HugeFrameSize", Tag3(FrameV3("TIT2", 0xFFFFFFFFu, "\0Huge"s + Zeros(300))), true, true, "Huge", ""},
-    {"HugeSizeOfOtherFrame", Tag3(kTitle + FrameV3("PRIV", 0xFFFFFFFFu, Zeros(300)) + kArtist), true, true, "Abc",
+    {"FrameBehindTagEndIgnored", Tag3(kTitle + Zeros(20)) + kArtist + kAudio, true, true, "Abc",
      ""},
 
+    // Frames that reach past the tag's end or the file's end.
+    {"FramePastFileEndDropped",
+     V2HeaderFor(3, 0, 45) + kTitle + FrameV3("TPE1", 100, "\0Band"s + Zeros(15)), true, true,
+     "Abc", ""},
+    {"FramePastFileEndReadWhenDataFits",
+     V2HeaderFor(3, 0, 275) + kTitle + FrameV3("TPE1", 1000, "\0Band"s + Zeros(245)), true, true,
+     "Abc", "Band"},
+    {"FramePastTagEndReadFromFile", V2HeaderFor(3, 0, 12) + FrameV3("TPE1", 5, "\0Band"s) + kAudio,
+     true, true, "", "Band"},
+    {"HugeFrameSize", Tag3(FrameV3("TIT2", 0xFFFFFFFFu, "\0Huge"s + Zeros(300))), true, true,
+     "Huge", ""},
+    {"HugeSizeOfOtherFrame", Tag3(kTitle + FrameV3("PRIV", 0xFFFFFFFFu, Zeros(300)) + kArtist),
+     true, true, "Abc", ""},
+
     // Version 2.2: six-byte frame headers, three-character IDs.
-    {"V22TitleAndArtist", Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + FrameV2("TP1", 5, "\0Band"s)), true, true, "Abc",
-     "Band"},
-    {"V22Utf16", Tag(2, FrameV2("TP1", 7, "\x01\xFF\xFE" "A\0B\0"s)), true, true, "", "AB"},
-    {"V22PaddingWalkedSixAtATime", Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(12) + FrameV2("TP1", 5, "\0Band"s)),
+    {"V22TitleAndArtist", Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + FrameV2("TP1", 5, "\0Band"s)),
      true, true, "Abc", "Band"},
+    {"V22Utf16",
+     Tag(2, FrameV2("TP1", 7,
+                    "\x01\xFF\xFE"
+                    "A\0B\0"s)),
+     true, true, "", "AB"},
+    {"V22PaddingWalkedSixAtATime",
+     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(12) + FrameV2("TP1", 5, "\0Band"s)), true, true,
+     "Abc", "Band"},
     {"V22FrameAfterPaddingOfTenMissed",
-     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(10) + FrameV2("TP1", 5, "\0Band"s)), true, true, "Abc", ""},
+     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(10) + FrameV2("TP1", 5, "\0Band"s)), true, true,
+     "Abc", ""},
     {"V22CompressedTagNotWalked", TagF(2, 0x40, FrameV2("TT2", 5, "\0Abc\0"s)), true, true, "", ""},
     // The size 255 ends in 0xFF before the zero encoding byte: unsynchronised too.
     {"V22Unsynchronised",
-     TagF(2, 0x80, Unsynchronise(FrameV2("TT2", 255, "\0"s + Letters(254)) + FrameV2("TP1", 3, "\0\xFF\xE0"s))), true,
-     true, Letters(249), "яа"},
+     TagF(2, 0x80,
+          Unsynchronise(FrameV2("TT2", 255, "\0"s + Letters(254)) +
+                        FrameV2("TP1", 3, "\0\xFF\xE0"s))),
+     true, true, Letters(249), "яа"},
 
     // Version 2.3: extended header, unsynchronisation, frame flags.
-    {"V23ExtendedHeaderSkipped", TagF(3, 0x40, Be32(10) + "\x80\0"s + Be32(0) + "CRC!"s + kTitle), true, true, "Abc",
-     ""},
-    {"V23ExtendedHeaderPastTagEnd", TagF(3, 0x40, Be32(0xFFFFFFF0u) + "\0\0"s + Be32(0) + kTitle), true, true, "", ""},
-    {"V23UnsynchronisedBytes", TagF(3, 0x80, "TIT2\0\0\0\x07\0\0" "\x01\xFF\x00\xFE" "A\0B\0"s), true, true, "AB",
-     ""},
+    {"V23ExtendedHeaderSkipped", TagF(3, 0x40, Be32(10) + "\x80\0"s + Be32(0) + "CRC!"s + kTitle),
+     true, true, "Abc", ""},
+    {"V23ExtendedHeaderPastTagEnd", TagF(3, 0x40, Be32(0xFFFFFFF0u) + "\0\0"s + Be32(0) + kTitle),
+     true, true, "", ""},
+    {"V23UnsynchronisedBytes",
+     TagF(3, 0x80,
+          "TIT2\0\0\0\x07\0\0"
+          "\x01\xFF\x00\xFE"
+          "A\0B\0"s),
+     true, true, "AB", ""},
     {"V23UnsynchronisedFrameHeader",
-     TagF(3, 0x80, Unsynchronise(FrameV3("TIT2", 511, "\0"s + Letters(510)) + kArtist)), true, true, Letters(249),
-     "Band"},
+     TagF(3, 0x80, Unsynchronise(FrameV3("TIT2", 511, "\0"s + Letters(510)) + kArtist)), true, true,
+     Letters(249), "Band"},
     {"V23UnsynchronisedPictureSkipped",
-     TagF(3, 0x80, Unsynchronise(FrameV3("APIC", 3000, Repeat("\xFF\xE0\0\xFF\0\xFF"s, 500)) + kArtist)), true, true,
-     "", "Band"},
-    {"V23UnsynchronisedPadding", TagF(3, 0x80, Unsynchronise(kTitle + Zeros(500) + kArtist)), true, true, "Abc",
-     "Band"},
+     TagF(3, 0x80,
+          Unsynchronise(FrameV3("APIC", 3000, Repeat("\xFF\xE0\0\xFF\0\xFF"s, 500)) + kArtist)),
+     true, true, "", "Band"},
+    {"V23UnsynchronisedPadding", TagF(3, 0x80, Unsynchronise(kTitle + Zeros(500) + kArtist)), true,
+     true, "Abc", "Band"},
     // Decoding stops at the tag's end: the frame's 100 bytes are not there.
-    {"V23UnsynchronisedFramePastTagEnd", TagF(3, 0x80, kTitle + FrameV3("TPE1", 100, "\0Band"s)) + kAudio, true, true,
-     "Abc", ""},
+    {"V23UnsynchronisedFramePastTagEnd",
+     TagF(3, 0x80, kTitle + FrameV3("TPE1", 100, "\0Band"s)) + kAudio, true, true, "Abc", ""},
     {"V23ExtendedHeaderAndUnsynchronised",
-     TagF(3, 0xC0, Unsynchronise(Be32(6) + "\0\0"s + Be32(0xFF) + FrameV3("TIT2", 3, "\0\xFF\xFF"s))), true, true,
-     "яя", ""},
-    {"V23CompressedFrameSkipped", Tag3(kTitle + FrameV3("TIT2", 9, "\0\0\0\x05xxxxx"s, 0x0080)), true, true, "Abc", ""},
-    {"V23EncryptedFrameSkipped", Tag3(kArtist + FrameV3("TPE1", 6, "\x01\0Abcd"s, 0x0040)), true, true, "", "Band"},
+     TagF(3, 0xC0,
+          Unsynchronise(Be32(6) + "\0\0"s + Be32(0xFF) + FrameV3("TIT2", 3, "\0\xFF\xFF"s))),
+     true, true, "яя", ""},
+    {"V23CompressedFrameSkipped", Tag3(kTitle + FrameV3("TIT2", 9, "\0\0\0\x05xxxxx"s, 0x0080)),
+     true, true, "Abc", ""},
+    {"V23EncryptedFrameSkipped", Tag3(kArtist + FrameV3("TPE1", 6, "\x01\0Abcd"s, 0x0040)), true,
+     true, "", "Band"},
     {"V23GroupedFrame", Tag3(FrameV3("TIT2", 5, "\x07\0Abc"s, 0x0020)), true, true, "Abc", ""},
     {"V23Utf8Tolerated", Tag3(FrameV3("TIT2", 11, "\x03Песня"s)), true, true, "Песня", ""},
 
     // Version 2.4: synchsafe sizes (or plain ones), several values, flags.
     {"V24SynchsafeSizes",
-     Tag(4, FrameV4("TIT2", Ss32(300), "\0"s + Letters(299)) + FrameV4("TPE1", Ss32(5), "\0Band"s)) + kAudio, true,
-     true, Letters(249), "Band"},
+     Tag(4,
+         FrameV4("TIT2", Ss32(300), "\0"s + Letters(299)) + FrameV4("TPE1", Ss32(5), "\0Band"s)) +
+         kAudio,
+     true, true, Letters(249), "Band"},
     {"V24SynchsafePreferredWhenBothFit",
-     Tag(4, FrameV4("TIT2", Ss32(128), "\0"s + Letters(127)) + kArtistV4 + Zeros(200)), true, true, Letters(127),
+     Tag(4, FrameV4("TIT2", Ss32(128), "\0"s + Letters(127)) + kArtistV4 + Zeros(200)), true, true,
+     Letters(127), "Band"},
+    {"V24PlainSizeNotSynchsafe",
+     Tag(4, FrameV4("TIT2", Be32(200), "\0"s + Letters(199)) + kArtistV4), true, true, Letters(199),
      "Band"},
-    {"V24PlainSizeNotSynchsafe", Tag(4, FrameV4("TIT2", Be32(200), "\0"s + Letters(199)) + kArtistV4), true, true,
-     Letters(199), "Band"},
     // 00 00 01 2C read synchsafe is 172, inside the letters; plain 300 is
     // where the next frame starts.
     {"V24PlainSizeWhereSynchsafeLandsInData",
-     Tag(4, FrameV4("TIT2", Be32(300), "\0"s + Letters(299)) + FrameV4("TPE1", Be32(5), "\0Band"s)), true, true,
-     Letters(249), "Band"},
-    {"V24HugePlainSize", Tag(4, kTitleV4 + FrameV4("PRIV", Be32(0xFFFFFFFFu), Zeros(20)) + kArtistV4), true, true,
+     Tag(4, FrameV4("TIT2", Be32(300), "\0"s + Letters(299)) + FrameV4("TPE1", Be32(5), "\0Band"s)),
+     true, true, Letters(249), "Band"},
+    {"V24HugePlainSize",
+     Tag(4, kTitleV4 + FrameV4("PRIV", Be32(0xFFFFFFFFu), Zeros(20)) + kArtistV4), true, true,
      "Abc", ""},
     {"V24FirstValueOnly",
-     Tag(4, FrameV4("TIT2", Ss32(8), "\x03" "Abc\0Def"s) +
-                FrameV4("TPE1", Ss32(11), "\x01\xFF\xFE" "A\0\0\0\xFF\xFE" "B\0"s)),
+     Tag(4, FrameV4("TIT2", Ss32(8),
+                    "\x03"
+                    "Abc\0Def"s) +
+                FrameV4("TPE1", Ss32(11),
+                        "\x01\xFF\xFE"
+                        "A\0\0\0\xFF\xFE"
+                        "B\0"s)),
      true, true, "Abc", "A"},
     {"V24EmptyFirstValue", Tag(4, FrameV4("TIT2", Ss32(5), "\x03\0Def"s)), true, true, "", ""},
     {"V24Utf16BigEndian", Tag(4, FrameV4("TIT2", Ss32(5), "\x02\0A\0B"s)), true, true, "AB", ""},
     {"V24Utf8", Tag(4, FrameV4("TIT2", Ss32(12), "\x03 Ветер\0"s)), true, true, "Ветер", ""},
-    {"V24Utf8IllFormed", Tag(4, FrameV4("TIT2", Ss32(4), "\x03" "A\xFF" "B"s)), true, true, "A\uFFFDB", ""},
-    {"V24ExtendedHeaderSkipped", TagF(4, 0x40, Ss32(6) + "\x01\0"s + kTitleV4), true, true, "Abc", ""},
-    {"V24ExtendedHeaderWithCrc", TagF(4, 0x40, Ss32(12) + "\x01\x20\x05\x01\x02\x03\x04\x05"s + kTitleV4), true,
-     true, "Abc", ""},
-    {"V24ExtendedHeaderMalformed", TagF(4, 0x40, Ss32(3) + "\x01\0"s + kTitleV4), true, true, "", ""},
-    {"V24FrameUnsynchronised", Tag(4, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s, 0x0002)), true, true, "яZ", ""},
-    {"V24TagUnsynchronisedFlag", TagF(4, 0x80, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s)), true, true, "яZ", ""},
-    {"V24UnsynchronisedLongFrame",
-     Tag(4, FrameV4("TIT2", Ss32(451), "\0"s + Unsynchronise(Repeat("\xFF\xE0", 150)), 0x0002) + kArtistV4), true,
-     true, Repeat("яа", 124) + "я", "Band"},
-    {"V24DataLengthIndicator", Tag(4, FrameV4("TIT2", Ss32(8), Ss32(4) + "\0Abc"s, 0x0001)), true, true, "Abc", ""},
-    {"V24DataLengthAndUnsynchronised", Tag(4, FrameV4("TIT2", Ss32(8), Ss32(3) + "\0\xFF\x00Z"s, 0x0003)), true, true,
-     "яZ", ""},
-    {"V24GroupedFrame", Tag(4, FrameV4("TIT2", Ss32(5), "\x09\0Abc"s, 0x0040)), true, true, "Abc", ""},
-    {"V24CompressedFrameSkipped", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(9), Ss32(20) + "x\x9C\x03\0\0"s, 0x0009)),
-     true, true, "Abc", ""},
-    {"V24EncryptedFrameSkipped", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(5), "\x80\0Abc"s, 0x0004)), true, true, "Abc",
+    {"V24Utf8IllFormed",
+     Tag(4, FrameV4("TIT2", Ss32(4),
+                    "\x03"
+                    "A\xFF"
+                    "B"s)),
+     true, true, "A\uFFFDB", ""},
+    {"V24ExtendedHeaderSkipped", TagF(4, 0x40, Ss32(6) + "\x01\0"s + kTitleV4), true, true, "Abc",
      ""},
-    {"V24PrefixLargerThanFrame", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(2), "\0A"s, 0x0001)), true, true, "", ""},
-    {"V24Footer", TagF(4, 0x10, kTitleV4) + "3DI\x04\0\x10"s + Ss32(15) + kAudio, true, true, "Abc", ""},
+    {"V24ExtendedHeaderWithCrc",
+     TagF(4, 0x40, Ss32(12) + "\x01\x20\x05\x01\x02\x03\x04\x05"s + kTitleV4), true, true, "Abc",
+     ""},
+    {"V24ExtendedHeaderMalformed", TagF(4, 0x40, Ss32(3) + "\x01\0"s + kTitleV4), true, true, "",
+     ""},
+    {"V24FrameUnsynchronised", Tag(4, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s, 0x0002)), true, true,
+     "яZ", ""},
+    {"V24TagUnsynchronisedFlag", TagF(4, 0x80, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s)), true,
+     true, "яZ", ""},
+    {"V24UnsynchronisedLongFrame",
+     Tag(4, FrameV4("TIT2", Ss32(451), "\0"s + Unsynchronise(Repeat("\xFF\xE0", 150)), 0x0002) +
+                kArtistV4),
+     true, true, Repeat("яа", 124) + "я", "Band"},
+    {"V24DataLengthIndicator", Tag(4, FrameV4("TIT2", Ss32(8), Ss32(4) + "\0Abc"s, 0x0001)), true,
+     true, "Abc", ""},
+    {"V24DataLengthAndUnsynchronised",
+     Tag(4, FrameV4("TIT2", Ss32(8), Ss32(3) + "\0\xFF\x00Z"s, 0x0003)), true, true, "яZ", ""},
+    {"V24GroupedFrame", Tag(4, FrameV4("TIT2", Ss32(5), "\x09\0Abc"s, 0x0040)), true, true, "Abc",
+     ""},
+    {"V24CompressedFrameSkipped",
+     Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(9), Ss32(20) + "x\x9C\x03\0\0"s, 0x0009)), true, true,
+     "Abc", ""},
+    {"V24EncryptedFrameSkipped", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(5), "\x80\0Abc"s, 0x0004)),
+     true, true, "Abc", ""},
+    {"V24PrefixLargerThanFrame", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(2), "\0A"s, 0x0001)), true,
+     true, "", ""},
+    {"V24Footer", TagF(4, 0x10, kTitleV4) + "3DI\x04\0\x10"s + Ss32(15) + kAudio, true, true, "Abc",
+     ""},
 };
 
 class V2Table : public tagbytes::TempDirTest, public ::testing::WithParamInterface<V2Case> {};
@@ -265,8 +349,7 @@ TEST_P(V2Table, Reads) {
     EXPECT_EQ(tag.Artist(), c.artist);
 }
 
-INSTANTIATE_TEST_SUITE_P(ID3v2, V2Table, ::testing::ValuesIn(kCases),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(ID3v2, V2Table, ::testing::ValuesIn(kCases), CaseName);
 
 class V2File : public tagbytes::TempDirTest {};
 
@@ -316,7 +399,8 @@ void ReferenceWalk(const std::string& file, std::string& title, std::string& art
     while (pos < tagSize && pos < file.size()) {
         if (pos + 10 > file.size()) return;
         const std::string id = file.substr(pos, 4);
-        const std::uint32_t size = (std::uint32_t{byte(pos + 4)} << 24) | (std::uint32_t{byte(pos + 5)} << 16) |
+        const std::uint32_t size = (std::uint32_t{byte(pos + 4)} << 24) |
+                                   (std::uint32_t{byte(pos + 5)} << 16) |
                                    (std::uint32_t{byte(pos + 6)} << 8) | byte(pos + 7);
         const std::uint64_t start = pos + 10;
         const std::uint64_t length = std::min<std::uint64_t>(size, 250);
@@ -324,7 +408,8 @@ void ReferenceWalk(const std::string& file, std::string& title, std::string& art
         std::string text;
         if (length > 0 && file[start] == '\0') {
             text = quillow::tags::DecodeWindows1251(file.substr(start + 1, length - 1));
-            text = std::string(quillow::tags::TrimControlAndSpace(text.substr(0, text.find('\0')), true, true));
+            text = std::string(
+                quillow::tags::TrimControlAndSpace(text.substr(0, text.find('\0')), true, true));
         }
         if (id == "TIT2") title = text;
         if (id == "TPE1") artist = text;
@@ -345,14 +430,20 @@ std::string RandomBody(std::mt19937& rng) {
     const int parts = 1 + pick(6);
     for (int p = 0; p < parts; ++p) {
         switch (pick(4)) {
-            case 0: body += Zeros(static_cast<std::size_t>(pick(400))); break;
+            case 0:
+                body += Zeros(static_cast<std::size_t>(pick(400)));
+                break;
             case 1: {
                 const std::string t = text(static_cast<std::size_t>(pick(300)));
                 body += FrameV3(pick(2) ? "TIT2" : "TPE1", static_cast<std::uint32_t>(t.size()), t);
                 break;
             }
-            case 2: body += FrameV3("PRIV", static_cast<std::uint32_t>(pick(100)), text(50)); break;
-            default: body += std::string(static_cast<std::size_t>(pick(12)), '\x01'); break;
+            case 2:
+                body += FrameV3("PRIV", static_cast<std::uint32_t>(pick(100)), text(50));
+                break;
+            default:
+                body += std::string(static_cast<std::size_t>(pick(12)), '\x01');
+                break;
         }
     }
     return body;

@@ -71,7 +71,8 @@ TEST_F(ReadAheadTest, BytesReadAheadServeOnlyWhileTheFileIsUnchanged) {
         {"unchanged", [](const std::string&) {}, nullptr, true},
         {"grown", [](const std::string& p) { std::ofstream(p, std::ios::app) << "TAILX1"; },
          "0123456TAILX1", false},
-        {"rewritten", [](const std::string& p) { Overwrite(p, "ABCDEF"); }, "ABCDEF6789abcd", false},
+        {"rewritten", [](const std::string& p) { Overwrite(p, "ABCDEF"); }, "ABCDEF6789abcd",
+         false},
 #ifndef _WIN32
         {"rewritten, time put back", [](const std::string& p) { OverwriteKeepingTime(p); },
          "CHANGE789abcd", false},
@@ -126,11 +127,16 @@ TEST_F(ReadAheadTest, TagsReadThroughTheReadAheadMatchThoseReadDirectly) {
     for (std::size_t i = 0; i < kFiles; ++i) {
         const std::string artist = "Artist " + std::to_string(i);
         const std::string title = "Title " + std::to_string(i);
-        std::string frames = tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(1 + artist.size()), std::string(1, '\0') + artist);
-        if (i % 3 == 0) frames += tagbytes::FrameV3("APIC", static_cast<std::uint32_t>(9000 + i), std::string(9000 + i, 'p'));
-        frames += tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(1 + title.size()), std::string(1, '\0') + title);
+        std::string frames = tagbytes::FrameV3(
+            "TPE1", static_cast<std::uint32_t>(1 + artist.size()), std::string(1, '\0') + artist);
+        if (i % 3 == 0)
+            frames += tagbytes::FrameV3("APIC", static_cast<std::uint32_t>(9000 + i),
+                                        std::string(9000 + i, 'p'));
+        frames += tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(1 + title.size()),
+                                    std::string(1, '\0') + title);
         frames += std::string(64, '\0');  // padding
-        const std::string tag = tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
+        const std::string tag =
+            tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
         tagbytes::V1Record v1;
         v1.artist = "One " + std::to_string(i);
         v1.title = "Two";

@@ -53,10 +53,9 @@ TEST_F(ReadOnlyFileTest, ReadsThroughTheReadAheadBlockDeliverTheFileBytes) {
         std::size_t count;
     };
     const Read reads[] = {
-        {0, 10},           {10, 10},         {20, 250},        {kBlock - 6, 10},
-        {kBlock + 4, 10},  {2 * kBlock, 1},  {100, kBlock},    {size - 128, 128},
-        {size - 5, 10},    {size, 5},        {size + 100, 1},  {0, 3},
-        {kBlock - 1, 2},   {5, 0},
+        {0, 10},         {10, 10},      {20, 250},         {kBlock - 6, 10}, {kBlock + 4, 10},
+        {2 * kBlock, 1}, {100, kBlock}, {size - 128, 128}, {size - 5, 10},   {size, 5},
+        {size + 100, 1}, {0, 3},        {kBlock - 1, 2},   {5, 0},
     };
     ReadOnlyFile file;
     ASSERT_TRUE(file.Open(path));
@@ -69,8 +68,8 @@ TEST_F(ReadOnlyFileTest, ReadsThroughTheReadAheadBlockDeliverTheFileBytes) {
             read.count < available ? read.count : static_cast<std::size_t>(available);
         ASSERT_EQ(file.ReadAt(read.offset, buf.data(), read.count),
                   static_cast<std::int64_t>(expected));
-        EXPECT_EQ(buf.substr(0, expected), content.substr(read.offset < size ? read.offset : 0,
-                                                          expected));
+        EXPECT_EQ(buf.substr(0, expected),
+                  content.substr(read.offset < size ? read.offset : 0, expected));
         EXPECT_EQ(buf[expected], '\x55');  // nothing written past what was delivered
     }
 }

@@ -26,8 +26,8 @@ TEST(TextDecoding, Windows1251AgreesWithWindowsForEveryByte) {
         wchar_t units[4] = {};
         const int n = ::MultiByteToWideChar(1251, 0, &one, 1, units, 4);
         ASSERT_GT(n, 0) << b;
-        const std::string expected =
-            quillow::platform::detail::FromWide(std::wstring_view(units, static_cast<std::size_t>(n)));
+        const std::string expected = quillow::platform::detail::FromWide(
+            std::wstring_view(units, static_cast<std::size_t>(n)));
         EXPECT_EQ(quillow::tags::DecodeWindows1251(std::string(1, one)), expected) << "byte " << b;
     }
 }
@@ -51,7 +51,8 @@ TEST(TextDecoding, Windows1251AgreesWithIcuForEveryByte) {
 #endif
 
 TEST(TextDecoding, Windows1251Words) {
-    EXPECT_EQ(quillow::tags::DecodeWindows1251("\xC2\xE5\xF2\xE5\xF0 - \xA8\xEB\xEA\xE0"), "Ветер - Ёлка");
+    EXPECT_EQ(quillow::tags::DecodeWindows1251("\xC2\xE5\xF2\xE5\xF0 - \xA8\xEB\xEA\xE0"),
+              "Ветер - Ёлка");
     EXPECT_EQ(quillow::tags::DecodeWindows1251("a\0b"s), "a\0b"s);
 }
 
@@ -70,26 +71,38 @@ class Utf16 : public ::testing::TestWithParam<Utf16Case> {};
 
 TEST_P(Utf16, Decodes) {
     const Utf16Case& c = GetParam();
-    const std::string got = c.withBom ? quillow::tags::DecodeUtf16WithBom(c.bytes)
-                                      : quillow::tags::DecodeUtf16(c.bytes, ByteOrder::LittleEndian);
+    const std::string got = c.withBom
+                                ? quillow::tags::DecodeUtf16WithBom(c.bytes)
+                                : quillow::tags::DecodeUtf16(c.bytes, ByteOrder::LittleEndian);
     EXPECT_EQ(got, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TextDecoding, Utf16,
-    ::testing::Values(
-        Utf16Case{"LittleEndianMark", "\xFF\xFE" "A\0B\0"s, true, "AB"},
-        Utf16Case{"BigEndianMark", "\xFE\xFF\0A\0B"s, true, "AB"},
-        Utf16Case{"NoMarkIsLittleEndian", "A\0B\0"s, true, "AB"},
-        Utf16Case{"Cyrillic", "\xFF\xFE\x12\x04\x35\x04"s, true, "Ве"},
-        Utf16Case{"SurrogatePair", "\xFF\xFE\x3D\xD8\x00\xDE"s, true, "\xF0\x9F\x98\x80"},
-        Utf16Case{"UnpairedHigh", "\x3D\xD8" "A\0"s, false, "\xEF\xBF\xBD" "A"},
-        Utf16Case{"UnpairedLowAtEnd", "A\0\x00\xDE"s, false, "A\xEF\xBF\xBD"},
-        Utf16Case{"HighAtEnd", "A\0\x3D\xD8"s, false, "A\xEF\xBF\xBD"},
-        Utf16Case{"OddByteDropped", "A\0B"s, false, "A"},
-        Utf16Case{"InnerZeroKept", "A\0\0\0B\0"s, false, "A\0B"s},
-        Utf16Case{"OnlyMark", "\xFF\xFE"s, true, ""},
-        Utf16Case{"LaterMarkIsCharacter", "\xFF\xFE" "A\0\xFF\xFE"s, true, "A\xEF\xBB\xBF"}),
+    ::testing::Values(Utf16Case{"LittleEndianMark",
+                                "\xFF\xFE"
+                                "A\0B\0"s,
+                                true, "AB"},
+                      Utf16Case{"BigEndianMark", "\xFE\xFF\0A\0B"s, true, "AB"},
+                      Utf16Case{"NoMarkIsLittleEndian", "A\0B\0"s, true, "AB"},
+                      Utf16Case{"Cyrillic", "\xFF\xFE\x12\x04\x35\x04"s, true, "Ве"},
+                      Utf16Case{"SurrogatePair", "\xFF\xFE\x3D\xD8\x00\xDE"s, true,
+                                "\xF0\x9F\x98\x80"},
+                      Utf16Case{"UnpairedHigh",
+                                "\x3D\xD8"
+                                "A\0"s,
+                                false,
+                                "\xEF\xBF\xBD"
+                                "A"},
+                      Utf16Case{"UnpairedLowAtEnd", "A\0\x00\xDE"s, false, "A\xEF\xBF\xBD"},
+                      Utf16Case{"HighAtEnd", "A\0\x3D\xD8"s, false, "A\xEF\xBF\xBD"},
+                      Utf16Case{"OddByteDropped", "A\0B"s, false, "A"},
+                      Utf16Case{"InnerZeroKept", "A\0\0\0B\0"s, false, "A\0B"s},
+                      Utf16Case{"OnlyMark", "\xFF\xFE"s, true, ""},
+                      Utf16Case{"LaterMarkIsCharacter",
+                                "\xFF\xFE"
+                                "A\0\xFF\xFE"s,
+                                true, "A\xEF\xBB\xBF"}),
     CaseName);
 
 TEST(TextDecoding, BigEndianWithoutMark) {
@@ -98,9 +111,13 @@ TEST(TextDecoding, BigEndianWithoutMark) {
 
 TEST(TextDecoding, TrimRemovesOnlyU0000ToU0020) {
     using quillow::tags::TrimControlAndSpace;
-    const std::string text = "\0\t \x1F" "A\0 b\xC2\xA0\x7F \r\0"s;
+    const std::string text =
+        "\0\t \x1F"
+        "A\0 b\xC2\xA0\x7F \r\0"s;
     EXPECT_EQ(TrimControlAndSpace(text, true, true), "A\0 b\xC2\xA0\x7F"s);
-    EXPECT_EQ(TrimControlAndSpace(text, false, true), "\0\t \x1F" "A\0 b\xC2\xA0\x7F"s);
+    EXPECT_EQ(TrimControlAndSpace(text, false, true),
+              "\0\t \x1F"
+              "A\0 b\xC2\xA0\x7F"s);
     EXPECT_EQ(TrimControlAndSpace(text, true, false), "A\0 b\xC2\xA0\x7F \r\0"s);
     EXPECT_EQ(TrimControlAndSpace("  \0"s, true, true), "");
 }
@@ -121,12 +138,13 @@ TEST(TextDecoding, Utf8IllFormedAgreesWithIcu) {
     for (int round = 0; round < 5000; ++round) {
         std::string bytes;
         const std::size_t length = rng() % 8;
-        for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(pool[rng() % sizeof pool]);
+        for (std::size_t i = 0; i < length; ++i)
+            bytes += static_cast<char>(pool[rng() % sizeof pool]);
         UChar units[32];
         int32_t count = 0;
         UErrorCode status = U_ZERO_ERROR;
-        u_strFromUTF8WithSub(units, 32, &count, bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr,
-                             &status);
+        u_strFromUTF8WithSub(units, 32, &count, bytes.data(), static_cast<int32_t>(bytes.size()),
+                             0xFFFD, nullptr, &status);
         ASSERT_TRUE(U_SUCCESS(status));
         std::string expected;
         icu::UnicodeString(units, count).toUTF8String(expected);
@@ -141,28 +159,34 @@ TEST(TextDecoding, CutCharacterDroppedOnlyWhenCutShort) {
         std::string in, out;
     } utf8[] = {
         {"ab", "ab"},
-        {"a\xD0", "a"},                        // two-byte sequence, one byte left
-        {"a\xD0\xB6", "a\xD0\xB6"},            // ж complete
-        {"a\xE2\x82", "a"},                    // € cut after two of three bytes
-        {"a\xF0\x9F\x98", "a"},                // four-byte sequence cut after three
+        {"a\xD0", "a"},              // two-byte sequence, one byte left
+        {"a\xD0\xB6", "a\xD0\xB6"},  // ж complete
+        {"a\xE2\x82", "a"},          // € cut after two of three bytes
+        {"a\xF0\x9F\x98", "a"},      // four-byte sequence cut after three
         {"a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
         {"a\x80\x80\x80\x80", "a\x80\x80\x80\x80"},  // stray continuation bytes are no cut
         {"", ""},
     };
-    for (const auto& c : utf8) EXPECT_EQ(DropCutCharacterUtf8(c.in), c.out) << ::testing::PrintToString(c.in);
+    for (const auto& c : utf8)
+        EXPECT_EQ(DropCutCharacterUtf8(c.in), c.out) << ::testing::PrintToString(c.in);
 
     using quillow::tags::DropCutCharacterUtf16;
     EXPECT_EQ(DropCutCharacterUtf16("A\0\x3D\xD8"s, ByteOrder::LittleEndian), "A\0"s);
     EXPECT_EQ(DropCutCharacterUtf16("A\0\x3D\xD8\x00"s, ByteOrder::LittleEndian), "A\0"s);
     EXPECT_EQ(DropCutCharacterUtf16("\0A\xD8\x3D"s, ByteOrder::BigEndian), "\0A"s);
-    EXPECT_EQ(DropCutCharacterUtf16("\x3D\xD8\x00\xDE"s, ByteOrder::LittleEndian), "\x3D\xD8\x00\xDE"s);
-    EXPECT_EQ(DropCutCharacterUtf16("\x00\xDE"s, ByteOrder::LittleEndian), "\x00\xDE"s);  // a low half stays
+    EXPECT_EQ(DropCutCharacterUtf16("\x3D\xD8\x00\xDE"s, ByteOrder::LittleEndian),
+              "\x3D\xD8\x00\xDE"s);
+    EXPECT_EQ(DropCutCharacterUtf16("\x00\xDE"s, ByteOrder::LittleEndian),
+              "\x00\xDE"s);  // a low half stays
 }
 
 TEST(TextDecoding, FirstValueCutThenTrimmedWithoutByteOrderMarks) {
     using quillow::tags::FirstValueTrimmed;
     EXPECT_EQ(FirstValueTrimmed("Band \0Other"s, true), "Band");
     EXPECT_EQ(FirstValueTrimmed("\0Band"s, true), "");
-    EXPECT_EQ(FirstValueTrimmed(" \xEF\xBB\xBF\t\xEF\xBB\xBF" "A\xEF\xBB\xBF "s, true), "A\xEF\xBB\xBF");
+    EXPECT_EQ(FirstValueTrimmed(" \xEF\xBB\xBF\t\xEF\xBB\xBF"
+                                "A\xEF\xBB\xBF "s,
+                                true),
+              "A\xEF\xBB\xBF");
     EXPECT_EQ(FirstValueTrimmed("  A \t\0B"s, false), "  A");
 }

@@ -12,20 +12,18 @@
 #include "MainWindow.h"
 #include "TagVersionDialog.h"
 
-using quillow::test::Child;
 using quillow::test::BoxRecorder;
+using quillow::test::Child;
 using namespace quillow::ui;
 
 namespace {
 
-QSettings UserSettings()
-{
+QSettings UserSettings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brantmere"),
                      QStringLiteral("Quillow"));
 }
 
-QStringList Items(const QComboBox* box)
-{
+QStringList Items(const QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i) {
         items << box->itemText(i);
@@ -34,8 +32,7 @@ QStringList Items(const QComboBox* box)
 }
 
 struct Program {
-    Program()
-    {
+    Program() {
         questionDialog = new TagVersionDialog(&mainWindow);
         mainWindow.setQuestionDialog(questionDialog);
         mainWindow.show();
@@ -45,16 +42,16 @@ struct Program {
 };
 
 // Puts the focus into the extension box with its text highlighted, as Tab does.
-void EnterBox(MainWindow& w)
-{
+void EnterBox(MainWindow& w) {
     Child<FolderEdit>(w, "folderEdit")->setFocus();
     QTest::keyClick(Child<FolderEdit>(w, "folderEdit"), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<ExtensionBox>(w, "extensionBox")));
-    QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->lineEdit()->selectedText(), Child<ExtensionBox>(w, "extensionBox")->currentText());
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(Child<ExtensionBox>(w, "extensionBox")));
+    QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->lineEdit()->selectedText(),
+             Child<ExtensionBox>(w, "extensionBox")->currentText());
 }
 
-void Leave(MainWindow& w)
-{
+void Leave(MainWindow& w) {
     QTest::keyClick(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), Qt::Key_Tab);
     QVERIFY(!Child<ExtensionBox>(w, "extensionBox")->hasFocus());
 }
@@ -65,14 +62,13 @@ class ExtensionListTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        QFile::remove(UserSettings().fileName());
-    }
+    void init() { QFile::remove(UserSettings().fileName()); }
 
-    void storedListIsLoadedAtStart()
-    {
-        struct Case { QString stored; QStringList items; };
+    void storedListIsLoadedAtStart() {
+        struct Case {
+            QString stored;
+            QStringList items;
+        };
         const Case cases[] = {
             {"ogg\r\n", {"ogg"}},
             {"mp3\r\n\r\nwav", {"mp3", "", "wav"}},
@@ -88,13 +84,16 @@ private slots:
             }
             Program p;
             QCOMPARE(Items(Child<ExtensionBox>(p.mainWindow, "extensionBox")), c.items);
-            QCOMPARE(Child<ExtensionBox>(p.mainWindow, "extensionBox")->currentText(), QStringLiteral("mp3"));
+            QCOMPARE(Child<ExtensionBox>(p.mainWindow, "extensionBox")->currentText(),
+                     QStringLiteral("mp3"));
         }
     }
 
-    void valueOfAnotherTypeIsReportedAndTheLayoutStays()
-    {
-        struct Case { const char* name; QByteArray iniLine; };
+    void valueOfAnotherTypeIsReportedAndTheLayoutStays() {
+        struct Case {
+            const char* name;
+            QByteArray iniLine;
+        };
         const Case cases[] = {
             {"list", "Extensions=mp3, ogg\n"},
             {"number", "Extensions=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n"},
@@ -115,14 +114,15 @@ private slots:
             QCOMPARE(boxes.boxes[0].title, QStringLiteral("Quillow"));
             QCOMPARE(boxes.boxes[0].text, QStringLiteral("Invalid data type for 'Extensions'"));
             QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
-            QCOMPARE(Items(Child<ExtensionBox>(p.mainWindow, "extensionBox")), QStringList({"mp3", "wma", "wav"}));
-            QCOMPARE(Child<ExtensionBox>(p.mainWindow, "extensionBox")->currentText(), QStringLiteral("mp3"));
+            QCOMPARE(Items(Child<ExtensionBox>(p.mainWindow, "extensionBox")),
+                     QStringList({"mp3", "wma", "wav"}));
+            QCOMPARE(Child<ExtensionBox>(p.mainWindow, "extensionBox")->currentText(),
+                     QStringLiteral("mp3"));
             QVERIFY(p.mainWindow.isVisible());
         }
     }
 
-    void completionSelectsTheFirstMatchingItem()
-    {
+    void completionSelectsTheFirstMatchingItem() {
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -140,8 +140,7 @@ private slots:
         QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("wav"));
     }
 
-    void longerStoredItemsAreShownWhole()
-    {
+    void longerStoredItemsAreShownWhole() {
         {
             QSettings settings = UserSettings();
             settings.setValue(QStringLiteral("1.1/Extensions"), QStringLiteral("mp3\r\nflac\r\n"));
@@ -154,13 +153,13 @@ private slots:
         EnterBox(w);
         QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("f"));
         QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("flac"));
-        QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->lineEdit()->selectedText(), QStringLiteral("lac"));
+        QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->lineEdit()->selectedText(),
+                 QStringLiteral("lac"));
         Leave(w);
         QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "flac"}));
     }
 
-    void aFourthCharacterIsRefused()
-    {
+    void aFourthCharacterIsRefused() {
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -179,22 +178,25 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("opu"));
     }
 
-    void typedExtensionJoinsTheListOnLeavingAndIsStored()
-    {
+    void typedExtensionJoinsTheListOnLeavingAndIsStored() {
         {
             Program p;
             MainWindow& w = p.mainWindow;
             QVERIFY(QTest::qWaitForWindowActive(&w));
             EnterBox(w);
-            QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("ogg"));
+            QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(),
+                             QStringLiteral("ogg"));
             Leave(w);
-            QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "wma", "wav", "ogg"}));
+            QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")),
+                     QStringList({"mp3", "wma", "wav", "ogg"}));
             QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("ogg"));
             // Another case of the same text selects the item instead.
             EnterBox(w);
-            QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("OGG"));
+            QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(),
+                             QStringLiteral("OGG"));
             Leave(w);
-            QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "wma", "wav", "ogg"}));
+            QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")),
+                     QStringList({"mp3", "wma", "wav", "ogg"}));
             QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("ogg"));
             // An empty text adds nothing.
             EnterBox(w);
@@ -207,12 +209,13 @@ private slots:
         QCOMPARE(UserSettings().value(QStringLiteral("1.1/Extensions")).toString(),
                  QStringLiteral("mp3\r\nwma\r\nwav\r\nogg\r\n"));
         Program again;
-        QCOMPARE(Items(Child<ExtensionBox>(again.mainWindow, "extensionBox")), QStringList({"mp3", "wma", "wav", "ogg"}));
-        QCOMPARE(Child<ExtensionBox>(again.mainWindow, "extensionBox")->currentText(), QStringLiteral("mp3"));
+        QCOMPARE(Items(Child<ExtensionBox>(again.mainWindow, "extensionBox")),
+                 QStringList({"mp3", "wma", "wav", "ogg"}));
+        QCOMPARE(Child<ExtensionBox>(again.mainWindow, "extensionBox")->currentText(),
+                 QStringLiteral("mp3"));
     }
 
-    void startButtonTakingTheFocusAddsTheExtensionBeforeTheRun()
-    {
+    void startButtonTakingTheFocusAddsTheExtensionBeforeTheRun() {
         QTemporaryDir folder;
         QFile file(folder.filePath(QStringLiteral("звук.ogg")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -224,19 +227,20 @@ private slots:
         EnterBox(w);
         QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("ogg"));
         QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
-        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "wma", "wav", "ogg"}));
+        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")),
+                 QStringList({"mp3", "wma", "wav", "ogg"}));
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  1/1"));
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("zvuk.ogg"))));
     }
 
-    void extensionTypedJustBeforeClosingIsNotStored()
-    {
+    void extensionTypedJustBeforeClosingIsNotStored() {
         {
             Program p;
             MainWindow& w = p.mainWindow;
             QVERIFY(QTest::qWaitForWindowActive(&w));
             EnterBox(w);
-            QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("ogg"));
+            QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(),
+                             QStringLiteral("ogg"));
             QVERIFY(w.close());
             QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->count(), 3);
         }
@@ -244,8 +248,7 @@ private slots:
                  QStringLiteral("mp3\r\nwma\r\nwav\r\n"));
     }
 
-    void unwritableSettingsAtCloseStoreNothingQuietly()
-    {
+    void unwritableSettingsAtCloseStoreNothingQuietly() {
         // The settings folder is a file: the key cannot be created.
         const QString folder = QFileInfo(UserSettings().fileName()).absolutePath();
         QDir(folder).removeRecursively();

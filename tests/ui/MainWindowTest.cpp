@@ -30,8 +30,7 @@ using quillow::test::BoxRecorder;
 
 namespace {
 
-QByteArray Id3v1(const QByteArray& artist, const QByteArray& title)
-{
+QByteArray Id3v1(const QByteArray& artist, const QByteArray& title) {
     QByteArray tag(128, '\0');
     tag.replace(0, 3, "TAG");
     tag.replace(3, title.size(), title);
@@ -40,10 +39,10 @@ QByteArray Id3v1(const QByteArray& artist, const QByteArray& title)
     return tag;
 }
 
-QByteArray Id3v23(const QByteArray& artist, const QByteArray& title)
-{
+QByteArray Id3v23(const QByteArray& artist, const QByteArray& title) {
     QByteArray frames;
-    for (const auto& [id, text] : {std::pair{QByteArray("TPE1"), artist}, std::pair{QByteArray("TIT2"), title}}) {
+    for (const auto& [id, text] :
+         {std::pair{QByteArray("TPE1"), artist}, std::pair{QByteArray("TIT2"), title}}) {
         const qsizetype size = text.size() + 1;
         frames += id;
         frames += char((size >> 24) & 0xFF);
@@ -63,22 +62,19 @@ QByteArray Id3v23(const QByteArray& artist, const QByteArray& title)
     return header + frames;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes = QByteArray("audio"))
-{
+void WriteFile(const QString& path, const QByteArray& bytes = QByteArray("audio")) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     file.write(bytes);
 }
 
-QStringList Names(const QString& folder)
-{
+QStringList Names(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     names.sort();
     return names;
 }
 
-QString SettingsFile()
-{
+QString SettingsFile() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brantmere"),
                      QStringLiteral("Quillow"))
         .fileName();
@@ -86,8 +82,7 @@ QString SettingsFile()
 
 // The window as start-up makes it, shown, with its dialog.
 struct Program {
-    explicit Program(quillow::frontend::ExtensionStore* store = nullptr) : mainWindow(store)
-    {
+    explicit Program(quillow::frontend::ExtensionStore* store = nullptr) : mainWindow(store) {
         questionDialog = new TagVersionDialog(&mainWindow);
         mainWindow.setQuestionDialog(questionDialog);
         mainWindow.show();
@@ -100,8 +95,7 @@ struct Program {
 // use the close box, 2 = leave version 2 and press OK.
 class QuestionAnswerer {
 public:
-    explicit QuestionAnswerer(std::map<QString, int> answers) : answers_(std::move(answers))
-    {
+    explicit QuestionAnswerer(std::map<QString, int> answers) : answers_(std::move(answers)) {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<TagVersionDialog*>(QApplication::activeModalWidget());
@@ -111,8 +105,10 @@ public:
             const QString file = Child<QLabel>(*dialog, "fileNameLabel")->text();
             asked.append(file);
             startedWithTwo &= Child<CaptionRadio>(*dialog, "version2Choice")->isChecked();
-            lines.append({Child<QLabel>(*dialog, "artist1Label")->text(), Child<QLabel>(*dialog, "title1Label")->text(),
-                          Child<QLabel>(*dialog, "artist2Label")->text(), Child<QLabel>(*dialog, "title2Label")->text()});
+            lines.append({Child<QLabel>(*dialog, "artist1Label")->text(),
+                          Child<QLabel>(*dialog, "title1Label")->text(),
+                          Child<QLabel>(*dialog, "artist2Label")->text(),
+                          Child<QLabel>(*dialog, "title2Label")->text()});
             if (answers_[file] == 1) {
                 QTest::mouseClick(Child<CaptionRadio>(*dialog, "version1Choice"), Qt::LeftButton);
                 dialog->close();
@@ -135,8 +131,7 @@ private:
 class WatchingStore final : public quillow::frontend::ExtensionStore {
 public:
     quillow::frontend::StoredValue Read() override { return {}; }
-    quillow::frontend::StoreWrite Write(const std::string& text) override
-    {
+    quillow::frontend::StoreWrite Write(const std::string& text) override {
         stored = fromCore(text);
         readersAliveAtStore = window != nullptr && window->hasTagReaders();
         ++stores;
@@ -152,8 +147,7 @@ public:
 class FailingStore final : public quillow::frontend::ExtensionStore {
 public:
     quillow::frontend::StoredValue Read() override { return {}; }
-    quillow::frontend::StoreWrite Write(const std::string&) override
-    {
+    quillow::frontend::StoreWrite Write(const std::string&) override {
         return quillow::frontend::StoreWrite::Failed;
     }
 };
@@ -166,21 +160,18 @@ class MainWindowTest : public QObject {
     QTemporaryDir* folder_ = nullptr;
 
 private slots:
-    void init()
-    {
+    void init() {
         QFile::remove(SettingsFile());
         folder_ = new QTemporaryDir;
         QVERIFY(folder_->isValid());
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         delete folder_;
         folder_ = nullptr;
     }
 
-    void stateRightAfterStart()
-    {
+    void stateRightAfterStart() {
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -193,7 +184,8 @@ private slots:
         QVERIFY(!Child<FlatButton>(w, "startButton")->isEnabled());
         QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
         QVERIFY(!Child<CaptionlessRadio>(w, "tagsChoice")->isChecked());
-        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
+        QCOMPARE(w.focusWidget(),
+                 static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
         QVERIFY(Child<QLabel>(w, "statusLabel")->isHidden());
         QVERIFY(Child<FlatGauge>(w, "progressGauge")->isHidden());
         QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("mp3"));
@@ -205,15 +197,16 @@ private slots:
         QVERIFY(w.hasTagReaders());
         QVERIFY(!p.questionDialog->isVisible());
         QCOMPARE(Child<FlatButton>(w, "startButton")->text(), QStringLiteral("Запустить"));
-        QCOMPARE(Child<LinkLabel>(w, "contactLink")->link(), QStringLiteral("mailto:info@quillow.example"));
-        QCOMPARE(Child<LinkLabel>(w, "contactLink")->text(), QStringLiteral("info@quillow.example"));
+        QCOMPARE(Child<LinkLabel>(w, "contactLink")->link(),
+                 QStringLiteral("mailto:info@quillow.example"));
+        QCOMPARE(Child<LinkLabel>(w, "contactLink")->text(),
+                 QStringLiteral("info@quillow.example"));
         QCOMPARE(Child<QTimer>(w, "folderCheckTimer")->interval(), 200);
         QVERIFY(Child<QTimer>(w, "folderCheckTimer")->isActive());
     }
 
     // Each named control where the layout puts it.
-    void controlsSitInTheirPlaces_data()
-    {
+    void controlsSitInTheirPlaces_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("place");
         QTest::newRow("background") << "background" << QRect(114, 0, 306, 298);
@@ -226,8 +219,7 @@ private slots:
         QTest::newRow("extensionBox") << "extensionBox" << QRect(284, 58, 109, 21);
     }
 
-    void controlsSitInTheirPlaces()
-    {
+    void controlsSitInTheirPlaces() {
         QFETCH(QString, name);
         QFETCH(QRect, place);
         Program p;
@@ -238,8 +230,7 @@ private slots:
 
     // Labels start where the layout puts them and show their whole text:
     // inside the window, and the panel's texts inside the panel.
-    void labelsStartInPlaceAndTheirTextsFit_data()
-    {
+    void labelsStartInPlaceAndTheirTextsFit_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QPoint>("corner");
         QTest::newRow("transliterateLabel") << "transliterateLabel" << QPoint(168, 127);
@@ -253,8 +244,7 @@ private slots:
         QTest::newRow("statusLabel") << "statusLabel" << QPoint(6, 237);
     }
 
-    void labelsStartInPlaceAndTheirTextsFit()
-    {
+    void labelsStartInPlaceAndTheirTextsFit() {
         QFETCH(QString, name);
         QFETCH(QPoint, corner);
         Program p;
@@ -266,13 +256,13 @@ private slots:
         const int limit = corner.x() < 112 ? 112 : w.width();
         QVERIFY2(label->x() + label->sizeHint().width() <= limit, qPrintable(label->text()));
         if (name == QStringLiteral("extensionCaption")) {
-            QVERIFY(label->x() + label->sizeHint().width() < Child<ExtensionBox>(w, "extensionBox")->x());
+            QVERIFY(label->x() + label->sizeHint().width() <
+                    Child<ExtensionBox>(w, "extensionBox")->x());
         }
     }
 
     // The panel, its three rings and the etched lines, unnamed, in creation order.
-    void decorationsInCreationOrder()
-    {
+    void decorationsInCreationOrder() {
         Program p;
         QList<QRect> shapes;
         QList<QRect> lines;
@@ -284,59 +274,70 @@ private slots:
                 lines << line->geometry();
             }
         }
-        QCOMPARE(shapes, (QList<QRect>{{-8, -8, 121, 310}, {40, 227, 169, 129}, {20, 209, 193, 150},
+        QCOMPARE(shapes, (QList<QRect>{{-8, -8, 121, 310},
+                                       {40, 227, 169, 129},
+                                       {20, 209, 193, 150},
                                        {57, 240, 169, 129}}));
-        QCOMPARE(lines, (QList<QRect>{{112, -8, 50, 303}, {133, 83, 260, 10}, {133, 223, 260, 10}}));
+        QCOMPARE(lines,
+                 (QList<QRect>{{112, -8, 50, 303}, {133, 83, 260, 10}, {133, 223, 260, 10}}));
     }
 
-    void tabOrderAndFocusRules()
-    {
+    void tabOrderAndFocusRules() {
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
-        QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());  // focus does not select, and it was selected anyway
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
+        QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")
+                    ->isChecked());  // focus does not select, and it was selected anyway
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<FolderEdit>(w, "folderEdit")));
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(Child<FolderEdit>(w, "folderEdit")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<ExtensionBox>(w, "extensionBox")));
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(Child<ExtensionBox>(w, "extensionBox")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
         // With the tags action selected, Tab reaches it instead of the first one.
         Child<CaptionlessRadio>(w, "tagsChoice")->setChecked(true);
         Child<ExtensionBox>(w, "extensionBox")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "tagsChoice")));
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(Child<CaptionlessRadio>(w, "tagsChoice")));
         QCOMPARE(Child<FlatButton>(w, "startButton")->focusPolicy(), Qt::ClickFocus);
     }
 
-    void startButtonFollowsTheFolderText()
-    {
+    void startButtonFollowsTheFolderText() {
         Program p;
         MainWindow& w = p.mainWindow;
         const QString dir = folder_->filePath(QStringLiteral("music"));
         QVERIFY(QDir().mkpath(dir));
         WriteFile(folder_->filePath(QStringLiteral("song.mp3")));
         QDir::setCurrent(folder_->path());
-        struct Case { QString text; bool enabled; };
+        struct Case {
+            QString text;
+            bool enabled;
+        };
         const Case cases[] = {
             {dir, true},
             {folder_->filePath(QStringLiteral("song.mp3")), false},
             {folder_->filePath(QStringLiteral("missing")), false},
             {dir + QLatin1Char('/'), true},
             {QString(), false},
-            {QStringLiteral("music"), true},  // relative to the working folder
+            {QStringLiteral("music"), true},     // relative to the working folder
             {QStringLiteral(" ") + dir, false},  // nothing is trimmed
             {QStringLiteral("/"), true},
         };
         for (const Case& c : cases) {
-            Child<FolderEdit>(w, "folderEdit")->setText(c.text);  // followed at once, before any tick
-            QVERIFY2(Child<FlatButton>(w, "startButton")->isEnabled() == c.enabled, qPrintable(c.text));
+            Child<FolderEdit>(w, "folderEdit")
+                ->setText(c.text);  // followed at once, before any tick
+            QVERIFY2(Child<FlatButton>(w, "startButton")->isEnabled() == c.enabled,
+                     qPrintable(c.text));
         }
     }
 
-    void startButtonNoticesFileSystemChanges()
-    {
+    void startButtonNoticesFileSystemChanges() {
         Program p;
         MainWindow& w = p.mainWindow;
         // Without the slow safety timer: the watches along the path must report.
@@ -362,13 +363,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Child<FlatButton>(w, "startButton")->isEnabled(), 5000);
     }
 
-    void trailingSeparatorIsRemovedAndWrittenBack()
-    {
+    void trailingSeparatorIsRemovedAndWrittenBack() {
         Program p;
         MainWindow& w = p.mainWindow;
         const QString dir = folder_->path();
         WriteFile(dir + QStringLiteral("/ветер.mp3"));
-        struct Case { QString typed; QString after; };
+        struct Case {
+            QString typed;
+            QString after;
+        };
         const Case cases[] = {
             {dir + QStringLiteral("/"), dir},
             {dir + QStringLiteral("//"), dir + QStringLiteral("/")},
@@ -386,8 +389,7 @@ private slots:
     // disks hold it) is addressed by its exact bytes: the start button
     // follows it, a run renames inside it, and the box shows a replacement
     // sign for each byte it cannot read.
-    void folderNameThatIsNotUtf8Works()
-    {
+    void folderNameThatIsNotUtf8Works() {
         const std::string folder = toCore(folder_->path()) + "/\xcc\xf3\xe7\xfb\xea\xe0";
         // Qt's own file names cannot hold such a name: made by its bytes.
         QVERIFY(::mkdir(folder.c_str(), 0755) == 0);
@@ -414,8 +416,7 @@ private slots:
         box->setText(kept);
     }
 
-    void transliterationRunWithAnErrorBox()
-    {
+    void transliterationRunWithAnErrorBox() {
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -431,23 +432,25 @@ private slots:
         QCOMPARE(boxes.boxes.size(), size_t(1));
         const auto& box = boxes.boxes[0];
         QCOMPARE(box.title, QStringLiteral("а.mp3 - ошибка переименования файла."));
-        QCOMPARE(box.text, QStringLiteral("Файл а.mp3 невозможно переименовать. Возможно это вызвано "
-                                          "тем, что он открыт каким-либо приложением и(или) "
-                                          "недоступен для записи."));
+        QCOMPARE(box.text,
+                 QStringLiteral("Файл а.mp3 невозможно переименовать. Возможно это вызвано "
+                                "тем, что он открыт каким-либо приложением и(или) "
+                                "недоступен для записи."));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, 1);
         QVERIFY(box.modal);
 
-        QCOMPARE(Names(dir), QStringList({"Zima.MP3", "a.mp3", "veter.mp3", "а.mp3", "заметки.txt"}));
+        QCOMPARE(Names(dir),
+                 QStringList({"Zima.MP3", "a.mp3", "veter.mp3", "а.mp3", "заметки.txt"}));
         QVERIFY(Child<QLabel>(w, "statusLabel")->isVisible());
         QVERIFY(Child<FlatGauge>(w, "progressGauge")->isVisible());
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  4/4"));
-        QCOMPARE(Child<QLabel>(w, "statusLabel")->size(), Child<QLabel>(w, "statusLabel")->sizeHint());
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->size(),
+                 Child<QLabel>(w, "statusLabel")->sizeHint());
         QCOMPARE(Child<FlatGauge>(w, "progressGauge")->value(), 100);
     }
 
-    void runOverAFolderWithoutMatchesHidesTheStatus()
-    {
+    void runOverAFolderWithoutMatchesHidesTheStatus() {
         Program p;
         MainWindow& w = p.mainWindow;
         w.SetStatusVisible(true);
@@ -458,13 +461,13 @@ private slots:
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  0/0"));
     }
 
-    void tagRunAsksWhenTagsDisagree()
-    {
+    void tagRunAsksWhenTagsDisagree() {
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString dir = folder_->path();
-        WriteFile(dir + "/one.mp3", Id3v23("Artist2", "Title2") + "audio" + Id3v1("Artist1", "Title1"));
+        WriteFile(dir + "/one.mp3",
+                  Id3v23("Artist2", "Title2") + "audio" + Id3v1("Artist1", "Title1"));
         WriteFile(dir + "/two.mp3", Id3v23("Band2", "Song2") + "audio" + Id3v1("Band1", "Song1"));
         WriteFile(dir + "/three.mp3", QByteArray("audio") + Id3v1("Solo", "Tune"));
         WriteFile(dir + "/four.mp3", "no tags at all");
@@ -480,40 +483,43 @@ private slots:
 
         QCOMPARE(answerer.asked, QStringList({"one.mp3", "two.mp3"}));
         QVERIFY(answerer.startedWithTwo);
-        QCOMPARE(answerer.lines[0], QStringList({"Исполнитель:     Artist1", "Название:           Title1",
-                                                 "Исполнитель:     Artist2", "Название:           Title2"}));
+        QCOMPARE(answerer.lines[0],
+                 QStringList({"Исполнитель:     Artist1", "Название:           Title1",
+                              "Исполнитель:     Artist2", "Название:           Title2"}));
         // "five.mp3" comes before "three.mp3" and takes the name both tags give.
         QCOMPARE(boxes.boxes.size(), size_t(1));
         QCOMPARE(boxes.boxes[0].title, QStringLiteral("three.mp3 - ошибка переименования файла."));
-        QCOMPARE(Names(dir), QStringList({"Artist1 - Title1.mp3", "Band2 - Song2.mp3",
-                                          "Same - Name.mp3", "Solo - Tune.mp3", "four.mp3",
-                                          "three.mp3"}));
+        QCOMPARE(Names(dir),
+                 QStringList({"Artist1 - Title1.mp3", "Band2 - Song2.mp3", "Same - Name.mp3",
+                              "Solo - Tune.mp3", "four.mp3", "three.mp3"}));
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  6/6"));
     }
 
-    void labelsSelectTheirActions()
-    {
+    void labelsSelectTheirActions() {
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(Child<ClickLabel>(w, "tagsLabel"), Qt::LeftButton);
-        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked() && !Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
+        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked() &&
+                !Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
         QTest::mouseClick(Child<ClickLabel>(w, "tagsLabel"), Qt::LeftButton);
-        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked() && !Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
+        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked() &&
+                !Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
         QTest::mouseClick(Child<ClickLabel>(w, "transliterateLabel"), Qt::LeftButton);
-        QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked() && !Child<CaptionlessRadio>(w, "tagsChoice")->isChecked());
+        QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked() &&
+                !Child<CaptionlessRadio>(w, "tagsChoice")->isChecked());
         QTest::mouseClick(Child<CaptionlessRadio>(w, "tagsChoice"), Qt::LeftButton);
         QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked());
         QTest::mouseClick(Child<CaptionlessRadio>(w, "tagsChoice"), Qt::LeftButton);
-        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked() && !Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
+        QVERIFY(Child<CaptionlessRadio>(w, "tagsChoice")->isChecked() &&
+                !Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
         // The dialog's pair is a group of its own.
         QVERIFY(Child<CaptionRadio>(*p.questionDialog, "version2Choice")->isChecked());
         QTest::mouseClick(Child<CaptionlessRadio>(w, "transliterateChoice"), Qt::LeftButton);
         QVERIFY(Child<CaptionRadio>(*p.questionDialog, "version2Choice")->isChecked());
     }
 
-    void progressAndStatusThroughTheRunView()
-    {
+    void progressAndStatusThroughTheRunView() {
         Program p;
         MainWindow& w = p.mainWindow;
         w.SetProgress(150);
@@ -522,15 +528,17 @@ private slots:
         QCOMPARE(Child<FlatGauge>(w, "progressGauge")->text(), QStringLiteral("0 %"));
         w.SetStatusText("Файлов:  12/300");
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  12/300"));
-        QCOMPARE(Child<QLabel>(w, "statusLabel")->size(), Child<QLabel>(w, "statusLabel")->sizeHint());
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->size(),
+                 Child<QLabel>(w, "statusLabel")->sizeHint());
         w.SetStatusVisible(true);
-        QVERIFY(Child<QLabel>(w, "statusLabel")->isVisible() && Child<FlatGauge>(w, "progressGauge")->isVisible());
+        QVERIFY(Child<QLabel>(w, "statusLabel")->isVisible() &&
+                Child<FlatGauge>(w, "progressGauge")->isVisible());
         w.SetStatusVisible(false);
-        QVERIFY(Child<QLabel>(w, "statusLabel")->isHidden() && Child<FlatGauge>(w, "progressGauge")->isHidden());
+        QVERIFY(Child<QLabel>(w, "statusLabel")->isHidden() &&
+                Child<FlatGauge>(w, "progressGauge")->isHidden());
     }
 
-    void browsingSetsTheFolderAndRemembersTheHighlight()
-    {
+    void browsingSetsTheFolderAndRemembersTheHighlight() {
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -561,7 +569,8 @@ private slots:
         QCOMPARE(highlightedAtStart, QString());
         QVERIFY(!okAtStart);
         QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), QDir::toNativeSeparators(inner));
-        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
+        QCOMPARE(w.focusWidget(),
+                 static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
         QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
 
         // Cancel leaves the text; the next browse starts on the last highlight,
@@ -582,7 +591,8 @@ private slots:
         QVERIFY(*second);
         QCOMPARE(preselected, QDir::toNativeSeparators(inner));
         QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), dir);
-        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
+        QCOMPARE(w.focusWidget(),
+                 static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
         QCOMPARE(w.lastBrowsedFolder(), QStringLiteral("/"));
 
         // The root keeps its separator when chosen.
@@ -596,8 +606,7 @@ private slots:
         QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), QStringLiteral("/"));
     }
 
-    void closingFreesTheReadersBeforeStoringTheList()
-    {
+    void closingFreesTheReadersBeforeStoringTheList() {
         WatchingStore store;
         {
             Program p(&store);
@@ -612,8 +621,7 @@ private slots:
         QCOMPARE(store.stored, QStringLiteral("mp3\r\nwma\r\nwav\r\n"));
     }
 
-    void aFailureToStoreIsShownAndTheProgramStillEnds()
-    {
+    void aFailureToStoreIsShownAndTheProgramStillEnds() {
         FailingStore store;
         Program p(&store);
         QVERIFY(QTest::qWaitForWindowExposed(&p.mainWindow));
@@ -627,8 +635,7 @@ private slots:
         QVERIFY(!p.mainWindow.hasTagReaders());
     }
 
-    void firstCloseStoresTheLayoutList()
-    {
+    void firstCloseStoresTheLayoutList() {
         QVERIFY(!QFile::exists(SettingsFile()));
         {
             Program p;
@@ -637,8 +644,8 @@ private slots:
         }
         QVERIFY(QFile::exists(SettingsFile()));
         QVERIFY(SettingsFile().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brantmere"),
-                           QStringLiteral("Quillow"));
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("Brantmere"), QStringLiteral("Quillow"));
         const QVariant value = settings.value(QStringLiteral("1.1/Extensions"));
         QCOMPARE(value.typeId(), int(QMetaType::QString));
         QCOMPARE(value.toString().toUtf8(), QByteArray("mp3\r\nwma\r\nwav\r\n"));

@@ -17,8 +17,7 @@ class QuestionTest : public QObject {
 private:
     // Asks one question; `answer` runs while the dialog is open and closes it.
     int Ask(TagVersionDialog& dialog, std::function<void(TagVersionDialog&)> answer,
-            const QString& artist2 = QStringLiteral("Artist 2"))
-    {
+            const QString& artist2 = QStringLiteral("Artist 2")) {
         auto answered = AnswerNextModal([&](QWidget* modal) {
             QCOMPARE(modal, static_cast<QWidget*>(&dialog));
             answer(dialog);
@@ -29,28 +28,29 @@ private:
         return result;
     }
 
-    static void CloseBox(TagVersionDialog& dialog)
-    {
+    static void CloseBox(TagVersionDialog& dialog) {
         // The title bar's close box: a close request to the window.
         QCloseEvent close;
         QApplication::sendEvent(&dialog, &close);
     }
 
 private slots:
-    void layoutAndTexts()
-    {
+    void layoutAndTexts() {
         TagVersionDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Версия ID3-тэгов"));
         QCOMPARE(dialog.size(), QSize(330, 274));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-        QCOMPARE(Child<CaptionRadio>(dialog, "version1Choice")->text(), QStringLiteral("  ID3-тэги, версия 1.x: "));
-        QCOMPARE(Child<CaptionRadio>(dialog, "version2Choice")->text(), QStringLiteral("  ID3-тэги, версия 2.x: "));
+        QCOMPARE(Child<CaptionRadio>(dialog, "version1Choice")->text(),
+                 QStringLiteral("  ID3-тэги, версия 1.x: "));
+        QCOMPARE(Child<CaptionRadio>(dialog, "version2Choice")->text(),
+                 QStringLiteral("  ID3-тэги, версия 2.x: "));
         QCOMPARE(Child<FlatButton>(dialog, "okButton")->text(), QStringLiteral("OK"));
         QCOMPARE(Child<QLabel>(dialog, "fileNameLabel")->text(), QStringLiteral("Skazka.mp3"));
         QVERIFY(Child<CaptionRadio>(dialog, "version2Choice")->isChecked());
         QCOMPARE(Child<FlatButton>(dialog, "okButton")->geometry(), QRect(128, 235, 75, 26));
         QCOMPARE(Child<CaptionRadio>(dialog, "version1Choice")->geometry(), QRect(12, 82, 165, 25));
-        QCOMPARE(Child<CaptionRadio>(dialog, "version2Choice")->geometry(), QRect(12, 146, 171, 25));
+        QCOMPARE(Child<CaptionRadio>(dialog, "version2Choice")->geometry(),
+                 QRect(12, 146, 171, 25));
         QCOMPARE(Child<QLabel>(dialog, "artist1Label")->pos(), QPoint(35, 107));
         QCOMPARE(Child<QLabel>(dialog, "title2Label")->pos(), QPoint(35, 189));
         // Every fixed text fits inside the dialog.
@@ -61,17 +61,19 @@ private slots:
         }
     }
 
-    void fiveLabelsShowTheQuestionExactly()
-    {
+    void fiveLabelsShowTheQuestionExactly() {
         TagVersionDialog dialog;
         QStringList seen;
         auto answered = AnswerNextModal([&](QWidget*) {
-            seen = {Child<QLabel>(dialog, "fileNameLabel")->text(), Child<QLabel>(dialog, "artist1Label")->text(), Child<QLabel>(dialog, "title1Label")->text(),
-                    Child<QLabel>(dialog, "artist2Label")->text(), Child<QLabel>(dialog, "title2Label")->text()};
+            seen = {Child<QLabel>(dialog, "fileNameLabel")->text(),
+                    Child<QLabel>(dialog, "artist1Label")->text(),
+                    Child<QLabel>(dialog, "title1Label")->text(),
+                    Child<QLabel>(dialog, "artist2Label")->text(),
+                    Child<QLabel>(dialog, "title2Label")->text()};
             Child<FlatButton>(dialog, "okButton")->click();
         });
-        dialog.ask(quillow::frontend::MakeQuestionTexts("Ветер <b>&.mp3", "Кино", "Группа крови", "",
-                                                        "  x  "));
+        dialog.ask(quillow::frontend::MakeQuestionTexts("Ветер <b>&.mp3", "Кино", "Группа крови",
+                                                        "", "  x  "));
         QVERIFY(*answered);
         const QStringList expected = {
             QStringLiteral("Ветер <b>&.mp3"),
@@ -83,83 +85,92 @@ private slots:
         QCOMPARE(seen, expected);
         QCOMPARE(QStringLiteral("Исполнитель:     ").size(), 17);
         QCOMPARE(QStringLiteral("Название:           ").size(), 20);
-        for (QLabel* label : {Child<QLabel>(dialog, "fileNameLabel"), Child<QLabel>(dialog, "artist1Label"), Child<QLabel>(dialog, "title2Label")}) {
+        for (QLabel* label :
+             {Child<QLabel>(dialog, "fileNameLabel"), Child<QLabel>(dialog, "artist1Label"),
+              Child<QLabel>(dialog, "title2Label")}) {
             QCOMPARE(label->textFormat(), Qt::PlainText);
         }
     }
 
-    void answersFollowTheSelectionHoweverClosed()
-    {
+    void answersFollowTheSelectionHoweverClosed() {
         TagVersionDialog dialog;
         // OK with version 2 left selected.
-        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) { Child<FlatButton>(d, "okButton")->click(); }), 2);
+        QCOMPARE(
+            Ask(dialog, [](TagVersionDialog& d) { Child<FlatButton>(d, "okButton")->click(); }), 2);
         // Version 1 chosen, then the close box.
-        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) {
-                     QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"), Qt::LeftButton);
-                     QVERIFY(Child<CaptionRadio>(d, "version1Choice")->isChecked());
-                     CloseBox(d);
-                 }),
+        QCOMPARE(Ask(dialog,
+                     [](TagVersionDialog& d) {
+                         QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"),
+                                           Qt::LeftButton);
+                         QVERIFY(Child<CaptionRadio>(d, "version1Choice")->isChecked());
+                         CloseBox(d);
+                     }),
                  1);
         // Version 1 chosen, then OK.
-        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) {
-                     QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"), Qt::LeftButton);
-                     Child<FlatButton>(d, "okButton")->click();
-                 }),
+        QCOMPARE(Ask(dialog,
+                     [](TagVersionDialog& d) {
+                         QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"),
+                                           Qt::LeftButton);
+                         Child<FlatButton>(d, "okButton")->click();
+                     }),
                  1);
         // Nothing touched, close box.
         QCOMPARE(Ask(dialog, [](TagVersionDialog& d) { CloseBox(d); }), 2);
     }
 
-    void everyOpeningStartsWithVersionTwo()
-    {
+    void everyOpeningStartsWithVersionTwo() {
         TagVersionDialog dialog;
-        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) {
-                     Child<CaptionRadio>(d, "version1Choice")->setChecked(true);
-                     Child<FlatButton>(d, "okButton")->click();
-                 }),
+        QCOMPARE(Ask(dialog,
+                     [](TagVersionDialog& d) {
+                         Child<CaptionRadio>(d, "version1Choice")->setChecked(true);
+                         Child<FlatButton>(d, "okButton")->click();
+                     }),
                  1);
         QVERIFY(Child<CaptionRadio>(dialog, "version1Choice")->isChecked());  // kept while hidden
         bool startedWithTwo = false;
         Ask(dialog, [&](TagVersionDialog& d) {
-            startedWithTwo = Child<CaptionRadio>(d, "version2Choice")->isChecked() && !Child<CaptionRadio>(d, "version1Choice")->isChecked();
+            startedWithTwo = Child<CaptionRadio>(d, "version2Choice")->isChecked() &&
+                             !Child<CaptionRadio>(d, "version1Choice")->isChecked();
             Child<FlatButton>(d, "okButton")->click();
         });
         QVERIFY(startedWithTwo);
     }
 
-    void enterAndEscapeDoNothing()
-    {
+    void enterAndEscapeDoNothing() {
         TagVersionDialog dialog;
         bool stillOpen = false;
-        QCOMPARE(Ask(dialog, [&](TagVersionDialog& d) {
-                     QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"), Qt::LeftButton);
-                     for (QWidget* target : {static_cast<QWidget*>(&d), static_cast<QWidget*>(Child<FlatButton>(d, "okButton")),
-                                             static_cast<QWidget*>(Child<CaptionRadio>(d, "version1Choice"))}) {
-                         target->setFocus();
-                         QTest::keyClick(target, Qt::Key_Return);
-                         QTest::keyClick(target, Qt::Key_Enter);
-                         QTest::keyClick(target, Qt::Key_Escape);
-                     }
-                     stillOpen = d.isVisible();
-                     Child<FlatButton>(d, "okButton")->click();
-                 }),
+        QCOMPARE(Ask(dialog,
+                     [&](TagVersionDialog& d) {
+                         QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"),
+                                           Qt::LeftButton);
+                         for (QWidget* target :
+                              {static_cast<QWidget*>(&d),
+                               static_cast<QWidget*>(Child<FlatButton>(d, "okButton")),
+                               static_cast<QWidget*>(Child<CaptionRadio>(d, "version1Choice"))}) {
+                             target->setFocus();
+                             QTest::keyClick(target, Qt::Key_Return);
+                             QTest::keyClick(target, Qt::Key_Enter);
+                             QTest::keyClick(target, Qt::Key_Escape);
+                         }
+                         stillOpen = d.isVisible();
+                         Child<FlatButton>(d, "okButton")->click();
+                     }),
                  1);
         QVERIFY(stillOpen);
     }
 
-    void spaceSelectsTheFocusedVersion()
-    {
+    void spaceSelectsTheFocusedVersion() {
         TagVersionDialog dialog;
-        QCOMPARE(Ask(dialog, [](TagVersionDialog& d) {
-                     Child<CaptionRadio>(d, "version1Choice")->setFocus();
-                     QTest::keyClick(Child<CaptionRadio>(d, "version1Choice"), Qt::Key_Space);
-                     Child<FlatButton>(d, "okButton")->click();
-                 }),
+        QCOMPARE(Ask(dialog,
+                     [](TagVersionDialog& d) {
+                         Child<CaptionRadio>(d, "version1Choice")->setFocus();
+                         QTest::keyClick(Child<CaptionRadio>(d, "version1Choice"), Qt::Key_Space);
+                         Child<FlatButton>(d, "okButton")->click();
+                     }),
                  1);
     }
 
-    void firstOpeningFocusesOkAndLaterOnesKeepTheirPlace()
-    {
+    void firstOpeningFocusesOkAndLaterOnesKeepTheirPlace() {
         QWidget owner;
         owner.resize(400, 300);
         owner.move(100, 100);
@@ -179,7 +190,8 @@ private slots:
         QPoint secondCentre;
         Ask(dialog, [&](TagVersionDialog& d) {
             secondCentre = d.geometry().center();
-            QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"), Qt::LeftButton);  // the focus moves to version 1
+            QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"),
+                              Qt::LeftButton);  // the focus moves to version 1
             CloseBox(d);
         });
         QCOMPARE(secondCentre, firstCentre + QPoint(37, 21));
@@ -193,29 +205,31 @@ private slots:
 
     // A line wider than the dialog ends in an ellipsis at the dialog's edge
     // (no letter cut in half), is not wrapped, and the dialog keeps its size.
-    void longLinesEndInAnEllipsis_data()
-    {
+    void longLinesEndInAnEllipsis_data() {
         QTest::addColumn<QString>("artist");
         QTest::newRow("latin") << QString(200, QLatin1Char('W'));
-        QTest::newRow("cyrillic words") << QStringLiteral("Государственный академический симфонический оркестр России");
+        QTest::newRow("cyrillic words")
+            << QStringLiteral("Государственный академический симфонический оркестр России");
         QTest::newRow("one long word") << QString(80, QChar(0x0416));
     }
 
-    void longLinesEndInAnEllipsis()
-    {
+    void longLinesEndInAnEllipsis() {
         QFETCH(QString, artist);
         TagVersionDialog dialog;
         QString shown;
         QRect place;
         int titleHeight = 0;
-        Ask(dialog, [&](TagVersionDialog& d) {
-            auto* line = Child<QLabel>(d, "artist2Label");
-            shown = line->text();
-            place = line->geometry();
-            titleHeight = Child<QLabel>(d, "title2Label")->height();
-            QVERIFY(!line->wordWrap());
-            Child<FlatButton>(d, "okButton")->click();
-        }, artist);
+        Ask(
+            dialog,
+            [&](TagVersionDialog& d) {
+                auto* line = Child<QLabel>(d, "artist2Label");
+                shown = line->text();
+                place = line->geometry();
+                titleHeight = Child<QLabel>(d, "title2Label")->height();
+                QVERIFY(!line->wordWrap());
+                Child<FlatButton>(d, "okButton")->click();
+            },
+            artist);
         QCOMPARE(dialog.size(), QSize(330, 274));
         QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
         QVERIFY(shown.startsWith(QStringLiteral("Исполнитель:     ") + artist.left(3)));

@@ -20,8 +20,8 @@
 #include "MainWindow.h"
 #include "TagVersionDialog.h"
 
-using quillow::test::Child;
 using quillow::test::BoxRecorder;
+using quillow::test::Child;
 using namespace quillow::ui;
 
 namespace {
@@ -34,27 +34,23 @@ const QStringList kLayout = {QStringLiteral("mp3"), QStringLiteral("wma"), QStri
 // Asked once, before any file exists: every QSettings object reads the file
 // and Qt keeps what it read for the process, so asking again as root would
 // hand the unprivileged program a copy of a file it cannot read.
-QString SettingsPath()
-{
-    static const QString path =
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brantmere"),
-                  QStringLiteral("Quillow"))
-            .fileName();
+QString SettingsPath() {
+    static const QString path = QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                          QStringLiteral("Brantmere"), QStringLiteral("Quillow"))
+                                    .fileName();
     return path;
 }
 
 QString SettingsFolder() { return QFileInfo(SettingsPath()).absolutePath(); }
 
-void WriteSettingsFile(const QByteArray& bytes)
-{
+void WriteSettingsFile(const QByteArray& bytes) {
     QVERIFY(QDir().mkpath(SettingsFolder()));
     QFile file(SettingsPath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
 
-QStringList Parsed(const QString& text)
-{
+QStringList Parsed(const QString& text) {
     QStringList items;
     for (const std::string& item : quillow::frontend::ParseExtensionText(toCore(text))) {
         items << fromCore(item);
@@ -62,14 +58,12 @@ QStringList Parsed(const QString& text)
     return items;
 }
 
-QByteArray SettingsFileBytes()
-{
+QByteArray SettingsFileBytes() {
     QFile file(SettingsPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList Items(const QComboBox* box)
-{
+QStringList Items(const QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i) {
         items << box->itemText(i);
@@ -78,8 +72,7 @@ QStringList Items(const QComboBox* box)
 }
 
 struct Program {
-    Program()
-    {
+    Program() {
         questionDialog = new TagVersionDialog(&mainWindow);
         mainWindow.setQuestionDialog(questionDialog);
         mainWindow.show();
@@ -97,8 +90,7 @@ struct Outcome {
     QStringList items;
 };
 
-Outcome StartAndClose()
-{
+Outcome StartAndClose() {
     Outcome outcome;
     BoxRecorder boxes;
     {
@@ -111,7 +103,9 @@ Outcome StartAndClose()
             outcome.atStart << box.text;
         }
         outcome.items = Items(Child<ExtensionBox>(p.mainWindow, "extensionBox"));
-        if (!p.mainWindow.isVisible() || Child<ExtensionBox>(p.mainWindow, "extensionBox")->currentText() != QStringLiteral("mp3")) {
+        if (!p.mainWindow.isVisible() ||
+            Child<ExtensionBox>(p.mainWindow, "extensionBox")->currentText() !=
+                QStringLiteral("mp3")) {
             outcome.items << QStringLiteral("<window not shown with mp3>");
         }
         const auto before = boxes.boxes.size();
@@ -128,8 +122,7 @@ Outcome StartAndClose()
 // the program's whole life, with the sandbox made passable for it.
 class Unprivileged {
 public:
-    Unprivileged()
-    {
+    Unprivileged() {
         if (::geteuid() != 0) {
             return;
         }
@@ -141,8 +134,7 @@ public:
         }
         dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
     }
-    ~Unprivileged()
-    {
+    ~Unprivileged() {
         if (dropped_) {
             [[maybe_unused]] const int a = ::seteuid(0);
             [[maybe_unused]] const int b = ::setegid(0);
@@ -162,8 +154,7 @@ class SettingsRobustnessTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(!SettingsPath().isEmpty()); }
 
-    void init()
-    {
+    void init() {
         QDir(SettingsFolder()).removeRecursively();
         QFile::remove(SettingsFolder());
     }
@@ -173,8 +164,7 @@ private slots:
     // read. Closing stores the list in a sound file without a message, unless
     // the file holds a list that could not be read: then the file is left
     // exactly as it was.
-    void corruptSettingsFileOpensTheWindow()
-    {
+    void corruptSettingsFileOpensTheWindow() {
         QByteArray garbage;
         for (int i = 0; i < 4096; ++i) {
             garbage.append(static_cast<char>((i * 7919 + 13) & 0xFF));
@@ -226,8 +216,7 @@ private slots:
     // A syntax error elsewhere in the file hides neither the stored list
     // nor, at close, does it make the window write the layout's items over
     // it: the list read is the list kept.
-    void syntaxErrorElsewhereKeepsTheStoredList_data()
-    {
+    void syntaxErrorElsewhereKeepsTheStoredList_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("readable");  // whether Qt can read the value at all
         QTest::newRow("unclosed group before")
@@ -238,8 +227,7 @@ private slots:
             << QByteArray("[other]\nx=\"\\q\n[1.1]\nExtensions=ogg\\r\\nmp3\\r\\n\n") << false;
     }
 
-    void syntaxErrorElsewhereKeepsTheStoredList()
-    {
+    void syntaxErrorElsewhereKeepsTheStoredList() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, readable);
         WriteSettingsFile(bytes);
@@ -261,11 +249,10 @@ private slots:
 
     // Values of another type than a string: the type error once, the layout
     // items, and the window opens.
-    void valuesOfOtherTypesAreReported()
-    {
+    void valuesOfOtherTypesAreReported() {
         const QByteArray lines[] = {
             "Extensions=true",  // a plain string "true" to the reader: no error
-            "Extensions=@Variant(\\0\\0\\0\\x1\\x1)",                    // bool
+            "Extensions=@Variant(\\0\\0\\0\\x1\\x1)",                       // bool
             "Extensions=@Variant(\\0\\0\\0\\x6\\0\\0\\0\\x1\\0\\0\\0\\0)",  // double-ish bytes
             "Extensions=@Rect(1 2 3 4)",
             "Extensions=@Size(3 4)",
@@ -291,8 +278,7 @@ private slots:
     }
 
     // A settings file that cannot be read: no message, the layout items.
-    void unreadableSettingsFileGivesTheLayoutQuietly()
-    {
+    void unreadableSettingsFileGivesTheLayoutQuietly() {
         WriteSettingsFile("[1.1]\nExtensions=ogg\\r\\n\n");
         QVERIFY(::chmod(QFile::encodeName(SettingsPath()).constData(), 0) == 0);
         Outcome o;
@@ -310,8 +296,7 @@ private slots:
 
     // The settings file is a folder: nothing to read, nothing written, and
     // no message either way.
-    void settingsFileThatIsAFolder()
-    {
+    void settingsFileThatIsAFolder() {
         QVERIFY(QDir().mkpath(SettingsPath()));
         const Outcome o = StartAndClose();
         QCOMPARE(o.atStart, QStringList());
@@ -322,8 +307,7 @@ private slots:
 
     // A settings folder that cannot be written: the window opens and closes;
     // the stored list stays as it was.
-    void settingsFolderThatCannotBeWritten()
-    {
+    void settingsFolderThatCannotBeWritten() {
         const QByteArray stored = "[1.1]\nExtensions=ogg\\r\\nmp3\\r\\n\n";
         WriteSettingsFile(stored);
         const QByteArray folder = QFile::encodeName(SettingsFolder());

@@ -19,48 +19,50 @@ class StartUpTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void parses_data()
-    {
+    void parses_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("folder");
 
         const QStringList none;
         QTest::newRow("nothing") << none << Action::OpenWindow << "";
-        QTest::newRow("absolute") << QStringList{"/srv/Музыка"} << Action::OpenWindow << "/srv/Музыка";
+        QTest::newRow("absolute") << QStringList{"/srv/Музыка"} << Action::OpenWindow
+                                  << "/srv/Музыка";
         QTest::newRow("relative") << QStringList{"inbox/"} << Action::OpenWindow << "/home/u/inbox";
         QTest::newRow("dot") << QStringList{"."} << Action::OpenWindow << "/home/u";
-        QTest::newRow("dash after --") << QStringList{"--", "-new"} << Action::OpenWindow << "/home/u/-new";
+        QTest::newRow("dash after --")
+            << QStringList{"--", "-new"} << Action::OpenWindow << "/home/u/-new";
         QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << "";
         QTest::newRow("-h beside a folder") << QStringList{"music", "-h"} << Action::ShowHelp << "";
         QTest::newRow("help beside an unknown option")
             << QStringList{"-platform", "offscreen", "--help"} << Action::ShowHelp << "";
         QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << "";
-        QTest::newRow("--help after --") << QStringList{"--", "--help"} << Action::OpenWindow << "/home/u/--help";
-        QTest::newRow("unknown option") << QStringList{"--bogus", "music"} << Action::UsageError << "";
+        QTest::newRow("--help after --")
+            << QStringList{"--", "--help"} << Action::OpenWindow << "/home/u/--help";
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus", "music"} << Action::UsageError << "";
         QTest::newRow("two folders") << QStringList{"a", "b"} << Action::UsageError << "";
         QTest::newRow("empty folder") << QStringList{""} << Action::UsageError << "";
         // A name in another code page keeps its bytes (windows-1251 "ветер").
-        QTest::newRow("not UTF-8") << QStringList{quillow::ui::fromCore("\xE2\xE5\xF2\xE5\xF0")}
-                                   << Action::OpenWindow
-                                   << quillow::ui::fromCore("/home/u/\xE2\xE5\xF2\xE5\xF0");
+        QTest::newRow("not UTF-8")
+            << QStringList{quillow::ui::fromCore("\xE2\xE5\xF2\xE5\xF0")} << Action::OpenWindow
+            << quillow::ui::fromCore("/home/u/\xE2\xE5\xF2\xE5\xF0");
     }
 
-    void parses()
-    {
+    void parses() {
         QFETCH(QStringList, arguments);
         QFETCH(Action, action);
         QFETCH(QString, folder);
         arguments.prepend(QStringLiteral("quillow"));
-        const StartRequest request = quillow::ui::ParseCommandLine(arguments, QStringLiteral("/home/u"));
+        const StartRequest request =
+            quillow::ui::ParseCommandLine(arguments, QStringLiteral("/home/u"));
         QCOMPARE(request.action, action);
         QCOMPARE(quillow::ui::toCore(request.folder), quillow::ui::toCore(folder));
         QCOMPARE(request.error.isEmpty(), action != Action::UsageError);
     }
 
     // The folder given at start-up counts as typed: the start button follows it.
-    void windowOpensWithTheFolder()
-    {
+    void windowOpensWithTheFolder() {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         quillow::ui::MainWindow window;
@@ -81,16 +83,16 @@ private slots:
     }
 
     // Help and version need no display: the program must not even try one.
-    void helpAndVersionWithoutDisplay_data()
-    {
+    void helpAndVersionWithoutDisplay_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("firstLine");
-        QTest::newRow("help") << "--help" << "Использование: quillow [ПАПКА]";
-        QTest::newRow("version") << "--version" << "quillow " QUILLOW_VERSION;
+        QTest::newRow("help") << "--help"
+                              << "Использование: quillow [ПАПКА]";
+        QTest::newRow("version") << "--version"
+                                 << "quillow " QUILLOW_VERSION;
     }
 
-    void helpAndVersionWithoutDisplay()
-    {
+    void helpAndVersionWithoutDisplay() {
         QFETCH(QString, option);
         QFETCH(QString, firstLine);
         QProcess program;
@@ -103,17 +105,17 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0),
-                 firstLine);
+        QCOMPARE(
+            QString::fromUtf8(program.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0),
+            firstLine);
         QCOMPARE(program.readAllStandardError(), QByteArray());
     }
 
-    void usageErrorOnTheTerminal()
-    {
+    void usageErrorOnTheTerminal() {
         QProcess program;
         program.start(QStringLiteral(QUILLOW_PROGRAM),
-                      {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("a"),
-                       QStringLiteral("b")});
+                      {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                       QStringLiteral("a"), QStringLiteral("b")});
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 2);
         // The toolkit may warn first (no runtime folder); our lines come last.

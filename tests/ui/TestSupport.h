@@ -20,8 +20,7 @@ namespace quillow::test {
 // The control of a window by its object name; a missing one ends the test
 // program with the name, rather than a crash on a null pointer.
 template <typename T>
-T* Child(const QObject& window, const char* name)
-{
+T* Child(const QObject& window, const char* name) {
     T* child = window.findChild<T*>(QString::fromLatin1(name));
     if (child == nullptr) {
         qFatal("no control named %s of that type", name);
@@ -33,8 +32,7 @@ T* Child(const QObject& window, const char* name)
 // close it); a window open longer than `timeoutMs` without one is rejected so
 // a test never hangs. Returns a flag that tells whether `answer` ran.
 inline std::shared_ptr<bool> AnswerNextModal(std::function<void(QWidget*)> answer,
-                                             int timeoutMs = 5000)
-{
+                                             int timeoutMs = 5000) {
     auto answered = std::make_shared<bool>(false);
     auto* timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
@@ -69,8 +67,7 @@ struct SeenBox {
 // Records and dismisses message boxes one after another, as many as open.
 class BoxRecorder {
 public:
-    BoxRecorder()
-    {
+    BoxRecorder() {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -102,21 +99,20 @@ private:
 
 // Every test program: a temporary folder that holds the user's settings
 // (XDG_CONFIG_HOME, HOME) and serves as the working folder.
-#define QUILLOW_TEST_MAIN(TestClass)                                                   \
-    int main(int argc, char* argv[])                                                   \
-    {                                                                                  \
-        QTemporaryDir sandbox;                                                         \
-        if (!sandbox.isValid()) {                                                      \
-            return 1;                                                                  \
-        }                                                                              \
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.filePath("config")));     \
-        qputenv("HOME", QFile::encodeName(sandbox.path()));                            \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {                          \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                   \
-        }                                                                              \
-        QDir::setCurrent(sandbox.path());                                              \
-        QApplication application(argc, argv);                                          \
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));       \
-        TestClass test;                                                                \
-        return QTest::qExec(&test, argc, argv);                                        \
+#define QUILLOW_TEST_MAIN(TestClass)                                               \
+    int main(int argc, char* argv[]) {                                             \
+        QTemporaryDir sandbox;                                                     \
+        if (!sandbox.isValid()) {                                                  \
+            return 1;                                                              \
+        }                                                                          \
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.filePath("config"))); \
+        qputenv("HOME", QFile::encodeName(sandbox.path()));                        \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {                      \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                               \
+        }                                                                          \
+        QDir::setCurrent(sandbox.path());                                          \
+        QApplication application(argc, argv);                                      \
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));   \
+        TestClass test;                                                            \
+        return QTest::qExec(&test, argc, argv);                                    \
     }

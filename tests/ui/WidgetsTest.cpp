@@ -37,14 +37,20 @@ class WidgetsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void gaugeClampsAndShowsPercent()
-    {
+    void gaugeClampsAndShowsPercent() {
         QWidget window;
         FlatGauge gauge(&window);
         gauge.setGeometry(0, 0, 101, 24);
-        struct Case { int given; int shown; const char* text; };
-        const Case cases[] = {{40, 40, "40 %"}, {150, 100, "100 %"}, {-5, 0, "0 %"},
-                              {100, 100, "100 %"}, {0, 0, "0 %"}};
+        struct Case {
+            int given;
+            int shown;
+            const char* text;
+        };
+        const Case cases[] = {{40, 40, "40 %"},
+                              {150, 100, "100 %"},
+                              {-5, 0, "0 %"},
+                              {100, 100, "100 %"},
+                              {0, 0, "0 %"}};
         for (const Case& c : cases) {
             gauge.setValue(c.given);
             QCOMPARE(gauge.value(), c.shown);
@@ -52,8 +58,7 @@ private slots:
         }
     }
 
-    void gaugeDrawsBarAndTextInTwoColours()
-    {
+    void gaugeDrawsBarAndTextInTwoColours() {
         QWidget window;
         FlatGauge gauge(&window);
         gauge.setGeometry(0, 0, 101, 24);
@@ -80,8 +85,7 @@ private slots:
     }
 
     // Qt shows the front end's pixels unchanged, transparency included.
-    void picturesAreTheFrontEndsPixels()
-    {
+    void picturesAreTheFrontEndsPixels() {
         const quillow::frontend::RgbaImage icon = quillow::frontend::IconPicture(32);
         const QImage shown = iconPixmap().toImage().convertToFormat(QImage::Format_RGBA8888);
         QCOMPARE(shown.size(), QSize(32, 32));
@@ -100,8 +104,7 @@ private slots:
     }
 
     // The interface is Russian on every machine, translations or none.
-    void folderBrowserButtonsAreRussian()
-    {
+    void folderBrowserButtonsAreRussian() {
         FolderBrowser browser(QStringLiteral("Выберите папку с файлами"), nullptr);
         QStringList texts;
         for (QPushButton* button : browser.findChildren<QPushButton*>()) {
@@ -112,16 +115,14 @@ private slots:
         QCOMPARE(browser.okButton()->text(), QStringLiteral("\u041E\u041A"));  // Cyrillic О and К
     }
 
-    void errorBoxShowsTheMessageByTheFullStopRule()
-    {
+    void errorBoxShowsTheMessageByTheFullStopRule() {
         quillow::test::BoxRecorder recorder;
         runHandler(nullptr, [] { throw HandlerError("Disk full"); });
         QCOMPARE(recorder.boxes.size(), size_t(1));
         QCOMPARE(recorder.boxes[0].text, QStringLiteral("Disk full."));
     }
 
-    void applicationErrorBoxIsModalCriticalWithOneButton()
-    {
+    void applicationErrorBoxIsModalCriticalWithOneButton() {
         quillow::test::BoxRecorder recorder;
         runHandler(nullptr, [] { throw HandlerError("Failed to set data for 'Extensions'"); });
         QCOMPARE(recorder.boxes.size(), size_t(1));
@@ -133,8 +134,7 @@ private slots:
         QVERIFY(box.modal);
     }
 
-    void flatButtonTakesFocusByClickOnlyAndIgnoresKeys()
-    {
+    void flatButtonTakesFocusByClickOnlyAndIgnoresKeys() {
         QWidget window;
         QLineEdit before(&window);
         FlatButton button(QStringLiteral("Запустить"), kButtonFace, &window);
@@ -153,8 +153,7 @@ private slots:
         QVERIFY(button.hasFocus());
     }
 
-    void onlyTheSelectedRadioButtonIsATabStop()
-    {
+    void onlyTheSelectedRadioButtonIsATabStop() {
         QWidget window;
         CaptionlessRadio f1(&window);
         CaptionlessRadio f2(&window);
@@ -167,8 +166,7 @@ private slots:
         QCOMPARE(f2.focusPolicy(), Qt::StrongFocus);
     }
 
-    void linkLabelOpensMailLinkAndTurnsPurple()
-    {
+    void linkLabelOpensMailLinkAndTurnsPurple() {
         MailHandler handler;
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &handler, "open");
         QWidget window;
@@ -187,8 +185,7 @@ private slots:
         QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
     }
 
-    void folderBoxKeepsTextUnselectedOnTabAndSelectionOnLeaving()
-    {
+    void folderBoxKeepsTextUnselectedOnTabAndSelectionOnLeaving() {
         QWidget window;
         QLineEdit first(&window);
         FolderEdit folder(QStringLiteral("Обзор..."), &window);
@@ -207,8 +204,7 @@ private slots:
         QCOMPARE(folder.selectedText(), QStringLiteral("music"));
     }
 
-    void folderBoxButtonAndCtrlOAskForBrowsing()
-    {
+    void folderBoxButtonAndCtrlOAskForBrowsing() {
         QWidget window;
         FolderEdit folder(QStringLiteral("Обзор..."), &window);
         window.show();

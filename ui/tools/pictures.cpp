@@ -9,8 +9,7 @@
 
 #include "Pictures.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: quillow-pictures icon FILE [SIZE] | background FILE\n");
         return 2;
@@ -22,7 +21,8 @@ int main(int argc, char* argv[])
             char* end = nullptr;
             const long wanted = std::strtol(argv[3], &end, 10);
             if (*end != '\0' || wanted < 16 || wanted > 256) {
-                std::fprintf(stderr, "quillow-pictures: the icon size is 16 to 256, not '%s'\n", argv[3]);
+                std::fprintf(stderr, "quillow-pictures: the icon size is 16 to 256, not '%s'\n",
+                             argv[3]);
                 return 2;
             }
             size = static_cast<int>(wanted);

@@ -16,8 +16,7 @@
 
 namespace {
 
-bool Save(QWidget* widget, const QString& path)
-{
+bool Save(QWidget* widget, const QString& path) {
     if (!widget->grab().save(path, "PNG")) {
         std::fprintf(stderr, "quillow-screenshots: cannot write %s\n", qPrintable(path));
         return false;
@@ -28,8 +27,7 @@ bool Save(QWidget* widget, const QString& path)
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

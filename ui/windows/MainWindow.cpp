@@ -33,41 +33,42 @@ constexpr UINT_PTR kFolderTimer = 1;
 constexpr UINT kFolderTimerInterval = 200;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
-const frontend::WindowLayout& Layout()
-{
-    return frontend::MainWindowLayout();
-}
+const frontend::WindowLayout& Layout() { return frontend::MainWindowLayout(); }
 
-ControlId IdOf(Role role)
-{
+ControlId IdOf(Role role) {
     switch (role) {
-    case Role::TransliterateChoice: return kTransliterateChoice;
-    case Role::TagsChoice: return kTagsChoice;
-    case Role::FolderEdit: return kFolderEdit;
-    case Role::ExtensionBox: return kExtensionBox;
-    case Role::StartButton: return kStartButton;
-    case Role::ProgressGauge: return kProgressGauge;
-    default: return ControlId{};
+        case Role::TransliterateChoice:
+            return kTransliterateChoice;
+        case Role::TagsChoice:
+            return kTagsChoice;
+        case Role::FolderEdit:
+            return kFolderEdit;
+        case Role::ExtensionBox:
+            return kExtensionBox;
+        case Role::StartButton:
+            return kStartButton;
+        case Role::ProgressGauge:
+            return kProgressGauge;
+        default:
+            return ControlId{};
     }
 }
 
-MainWindow* FromHandle(HWND hwnd)
-{
+MainWindow* FromHandle(HWND hwnd) {
     return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 // The gauge paints itself from its parent's state, so that a run can
 // repaint it alone and at once.
-LRESULT CALLBACK GaugeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK GaugeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
         RECT client;
         GetClientRect(hwnd, &client);
         const auto* font = reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        const int percent = frontend::ClampPercent(
-            static_cast<int>(SendMessageW(GetParent(hwnd), WM_APP, 0, 0)));
+        const int percent =
+            frontend::ClampPercent(static_cast<int>(SendMessageW(GetParent(hwnd), WM_APP, 0, 0)));
         const COLORREF background = Rgb(frontend::kGaugeBackground);
         const COLORREF bar = Rgb(frontend::kGaugeBar);
         FillSolid(dc, client, background);
@@ -97,13 +98,9 @@ LRESULT CALLBACK GaugeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-std::wstring LayoutText(Role role)
-{
-    return Wide(Layout().Find(role).text);
-}
+std::wstring LayoutText(Role role) { return Wide(Layout().Find(role).text); }
 
-bool Registered(HINSTANCE instance)
-{
+bool Registered(HINSTANCE instance) {
     static bool done = false;
     if (done) {
         return true;
@@ -113,7 +110,8 @@ bool Registered(HINSTANCE instance)
     window.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
         if (message == WM_NCCREATE) {
             const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
     };
@@ -132,8 +130,7 @@ bool Registered(HINSTANCE instance)
 
 }  // namespace
 
-MainWindow::MainWindow(frontend::ExtensionStore& store) : store_(store)
-{
+MainWindow::MainWindow(frontend::ExtensionStore& store) : store_(store) {
     openLink_ = [](const std::wstring& link) {
         SHELLEXECUTEINFOW info{};
         info.cbSize = sizeof(info);
@@ -145,8 +142,7 @@ MainWindow::MainWindow(frontend::ExtensionStore& store) : store_(store)
     };
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     question_.reset();
     if (hwnd_ != nullptr) {
         DestroyWindow(hwnd_);
@@ -165,8 +161,7 @@ MainWindow::~MainWindow()
     }
 }
 
-bool MainWindow::Create(HINSTANCE instance)
-{
+bool MainWindow::Create(HINSTANCE instance) {
     if (!Registered(instance)) {
         return false;
     }
@@ -198,64 +193,68 @@ bool MainWindow::Create(HINSTANCE instance)
     return question_->Create(instance);
 }
 
-void MainWindow::FormCreate()
-{
+void MainWindow::FormCreate() {
     id3v1_ = std::make_unique<quillow::Id3v1Reader>();
     id3v2_ = std::make_unique<quillow::Id3v2Reader>();
 }
 
-void MainWindow::CreateControls()
-{
+void MainWindow::CreateControls() {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
     for (const frontend::Control& control : Layout().controls) {
         const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(control.role)));
-        DWORD state = WS_CHILD | (control.hidden ? 0 : WS_VISIBLE) | (control.disabled ? WS_DISABLED : 0);
+        DWORD state =
+            WS_CHILD | (control.hidden ? 0 : WS_VISIBLE) | (control.disabled ? WS_DISABLED : 0);
         HWND child = nullptr;
         switch (control.kind) {
-        case ControlKind::Radio:
-            // Only the selected button of the pair is reached with Tab.
-            child = CreateWindowExW(0, WC_BUTTONW, L"",
-                                    state | BS_OWNERDRAW | (control.checked ? WS_TABSTOP : 0), 0, 0, 0,
-                                    0, hwnd_, id, instance, nullptr);
-            if (control.role == Role::TagsChoice && control.checked) {
-                tagsSelected_ = true;
+            case ControlKind::Radio:
+                // Only the selected button of the pair is reached with Tab.
+                child = CreateWindowExW(0, WC_BUTTONW, L"",
+                                        state | BS_OWNERDRAW | (control.checked ? WS_TABSTOP : 0),
+                                        0, 0, 0, 0, hwnd_, id, instance, nullptr);
+                if (control.role == Role::TagsChoice && control.checked) {
+                    tagsSelected_ = true;
+                }
+                break;
+            case ControlKind::Button:
+                child =
+                    CreateWindowExW(0, WC_BUTTONW, Wide(control.text).c_str(), state | BS_OWNERDRAW,
+                                    0, 0, 0, 0, hwnd_, id, instance, nullptr);
+                break;
+            case ControlKind::Gauge:
+                child = CreateWindowExW(0, kGaugeClass, L"", state, 0, 0, 0, 0, hwnd_, id, instance,
+                                        nullptr);
+                break;
+            case ControlKind::FolderEdit: {
+                child = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
+                                        state | WS_TABSTOP | ES_AUTOHSCROLL | ES_NOHIDESEL, 0, 0, 0,
+                                        0, hwnd_, id, instance, nullptr);
+                HWND browse = CreateWindowExW(
+                    0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 0, 0, child,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBrowseButton)), instance,
+                    nullptr);
+                SetWindowLongPtrW(browse, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                SetWindowSubclass(child, FolderEditProc, 0, reinterpret_cast<DWORD_PTR>(this));
+                break;
             }
-            break;
-        case ControlKind::Button:
-            child = CreateWindowExW(0, WC_BUTTONW, Wide(control.text).c_str(), state | BS_OWNERDRAW, 0,
-                                    0, 0, 0, hwnd_, id, instance, nullptr);
-            break;
-        case ControlKind::Gauge:
-            child = CreateWindowExW(0, kGaugeClass, L"", state, 0, 0, 0, 0, hwnd_, id, instance, nullptr);
-            break;
-        case ControlKind::FolderEdit: {
-            child = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
-                                    state | WS_TABSTOP | ES_AUTOHSCROLL | ES_NOHIDESEL, 0, 0, 0, 0,
-                                    hwnd_, id, instance, nullptr);
-            HWND browse = CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0,
-                                          0, 0, child,
-                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBrowseButton)),
-                                          instance, nullptr);
-            SetWindowLongPtrW(browse, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-            SetWindowSubclass(child, FolderEditProc, 0, reinterpret_cast<DWORD_PTR>(this));
-            break;
-        }
-        case ControlKind::ExtensionBox: {
-            child = CreateWindowExW(0, WC_COMBOBOXW, L"",
-                                    state | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
-                                    0, 0, 0, hwnd_, id, instance, nullptr);
-            for (const std::string& item : extensions_.Items()) {
-                SendMessageW(child, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+            case ControlKind::ExtensionBox: {
+                child = CreateWindowExW(
+                    0, WC_COMBOBOXW, L"",
+                    state | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 0, 0, 0,
+                    hwnd_, id, instance, nullptr);
+                for (const std::string& item : extensions_.Items()) {
+                    SendMessageW(child, CB_ADDSTRING, 0,
+                                 reinterpret_cast<LPARAM>(Wide(item).c_str()));
+                }
+                COMBOBOXINFO info{};
+                info.cbSize = sizeof(info);
+                if (GetComboBoxInfo(child, &info) && info.hwndItem != nullptr) {
+                    SetWindowSubclass(info.hwndItem, ExtensionEditProc, 0,
+                                      reinterpret_cast<DWORD_PTR>(this));
+                }
+                break;
             }
-            COMBOBOXINFO info{};
-            info.cbSize = sizeof(info);
-            if (GetComboBoxInfo(child, &info) && info.hwndItem != nullptr) {
-                SetWindowSubclass(info.hwndItem, ExtensionEditProc, 0, reinterpret_cast<DWORD_PTR>(this));
-            }
-            break;
-        }
-        default:
-            break;
+            default:
+                break;
         }
         if (control.kind == ControlKind::Label && control.role == Role::StatusLabel) {
             statusText_ = Wide(control.text);
@@ -275,8 +274,7 @@ void MainWindow::CreateControls()
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void MainWindow::ApplyDpi(UINT dpi)
-{
+void MainWindow::ApplyDpi(UINT dpi) {
     dpi_ = dpi == 0 ? 96 : dpi;
     for (auto& [role, font] : fonts_) {
         DeleteObject(font);
@@ -306,7 +304,8 @@ void MainWindow::ApplyDpi(UINT dpi)
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[control.role]), FALSE);
         }
         if (control.kind == ControlKind::Gauge) {
-            SetWindowLongPtrW(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fonts_[control.role]));
+            SetWindowLongPtrW(child, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(fonts_[control.role]));
         }
         int height = place.bottom - place.top;
         if (control.kind == ControlKind::ExtensionBox) {
@@ -321,8 +320,8 @@ void MainWindow::ApplyDpi(UINT dpi)
             RECT inside;
             GetClientRect(child, &inside);
             const int button = inside.bottom - inside.top;
-            SetWindowPos(GetDlgItem(child, kBrowseButton), nullptr, inside.right - button, 0, button,
-                         button, SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(GetDlgItem(child, kBrowseButton), nullptr, inside.right - button, 0,
+                         button, button, SWP_NOZORDER | SWP_NOACTIVATE);
             SendMessageW(child, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, button + 1));
         }
     }
@@ -330,36 +329,22 @@ void MainWindow::ApplyDpi(UINT dpi)
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-RECT MainWindow::PlaceOf(Role role) const
-{
-    return ScaleRect(Layout().Find(role).place, dpi_);
-}
+RECT MainWindow::PlaceOf(Role role) const { return ScaleRect(Layout().Find(role).place, dpi_); }
 
-RECT MainWindow::TransliterateLabelRect() const
-{
-    return PlaceOf(Role::TransliterateLabel);
-}
+RECT MainWindow::TransliterateLabelRect() const { return PlaceOf(Role::TransliterateLabel); }
 
-RECT MainWindow::TagsLabelRect() const
-{
-    return PlaceOf(Role::TagsLabel);
-}
+RECT MainWindow::TagsLabelRect() const { return PlaceOf(Role::TagsLabel); }
 
-RECT MainWindow::ContactLinkRect() const
-{
-    return PlaceOf(Role::ContactLink);
-}
+RECT MainWindow::ContactLinkRect() const { return PlaceOf(Role::ContactLink); }
 
-HFONT MainWindow::FontOf(Role role) const
-{
+HFONT MainWindow::FontOf(Role role) const {
     const auto found = fonts_.find(role);
     return found == fonts_.end() ? nullptr : found->second;
 }
 
 // Everything that does not change while the window lives, drawn once per
 // dots-per-inch into one bitmap: panel, rings, picture, lines, fixed labels.
-void MainWindow::PaintScene()
-{
+void MainWindow::PaintScene() {
     if (scene_ != nullptr) {
         DeleteObject(scene_);
     }
@@ -374,42 +359,42 @@ void MainWindow::PaintScene()
     for (const frontend::Control& control : Layout().controls) {
         const RECT place = ScaleRect(control.place, dpi_);
         switch (control.kind) {
-        case ControlKind::FilledRectangle:
-            FillSolid(dc, place, Rgb(control.fill));
-            break;
-        case ControlKind::EllipseOutline:
-            EllipseOutline(dc, place, Rgb(control.fill), Scale(control.penWidth, dpi_));
-            break;
-        case ControlKind::TiledBackground:
-            FillTiled(dc, place, tile_);
-            break;
-        case ControlKind::EtchedLineLeft:
-            VerticalEtch(dc, place.left, place.top, place.bottom);
-            break;
-        case ControlKind::EtchedLineBottom:
-            HorizontalEtch(dc, place.left, place.right, place.bottom - 2);
-            break;
-        case ControlKind::Label:
-        case ControlKind::ClickLabel:
-            if (control.role != Role::StatusLabel) {
-                // Never wrapped; a label may run on into the free space beside it.
-                DrawLabel(dc, Wide(control.text), place, FontOf(control.role), Rgb(control.textColor));
-            }
-            break;
-        case ControlKind::Picture:
-            DrawIconEx(dc, place.left, place.top, icon_, place.right - place.left,
-                       place.bottom - place.top, 0, nullptr, DI_NORMAL);
-            break;
-        default:
-            break;
+            case ControlKind::FilledRectangle:
+                FillSolid(dc, place, Rgb(control.fill));
+                break;
+            case ControlKind::EllipseOutline:
+                EllipseOutline(dc, place, Rgb(control.fill), Scale(control.penWidth, dpi_));
+                break;
+            case ControlKind::TiledBackground:
+                FillTiled(dc, place, tile_);
+                break;
+            case ControlKind::EtchedLineLeft:
+                VerticalEtch(dc, place.left, place.top, place.bottom);
+                break;
+            case ControlKind::EtchedLineBottom:
+                HorizontalEtch(dc, place.left, place.right, place.bottom - 2);
+                break;
+            case ControlKind::Label:
+            case ControlKind::ClickLabel:
+                if (control.role != Role::StatusLabel) {
+                    // Never wrapped; a label may run on into the free space beside it.
+                    DrawLabel(dc, Wide(control.text), place, FontOf(control.role),
+                              Rgb(control.textColor));
+                }
+                break;
+            case ControlKind::Picture:
+                DrawIconEx(dc, place.left, place.top, icon_, place.right - place.left,
+                           place.bottom - place.top, 0, nullptr, DI_NORMAL);
+                break;
+            default:
+                break;
         }
     }
     SelectObject(dc, old);
     DeleteDC(dc);
 }
 
-void MainWindow::Paint(HDC target)
-{
+void MainWindow::Paint(HDC target) {
     RECT client;
     GetClientRect(hwnd_, &client);
     // Drawn off screen first, so that nothing flickers.
@@ -430,7 +415,8 @@ void MainWindow::Paint(HDC target)
     const frontend::Control& link = Layout().Find(Role::ContactLink);
     const COLORREF linkColor =
         linkVisited_ ? Rgb(frontend::kVisitedLink) : GetSysColor(COLOR_HIGHLIGHT);
-    DrawLabel(dc, Wide(link.text), ScaleRect(link.place, dpi_), FontOf(Role::ContactLink), linkColor);
+    DrawLabel(dc, Wide(link.text), ScaleRect(link.place, dpi_), FontOf(Role::ContactLink),
+              linkColor);
 
     BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldBuffer);
@@ -438,43 +424,43 @@ void MainWindow::Paint(HDC target)
     DeleteDC(dc);
 }
 
-void MainWindow::DrawItem(const DRAWITEMSTRUCT& item)
-{
+void MainWindow::DrawItem(const DRAWITEMSTRUCT& item) {
     const bool focused = (item.itemState & ODS_FOCUS) != 0;
     switch (item.CtlID) {
-    case kTransliterateChoice:
-    case kTagsChoice:
-        CopyScene(item.hDC, scene_, item.hwndItem, item.rcItem);
-        DrawRadioMark(item.hDC, item.rcItem, (item.CtlID == kTagsChoice) == tagsSelected_, focused, dpi_);
-        break;
-    case kStartButton:
-        DrawFlatButton(item.hDC, item.rcItem, LayoutText(Role::StartButton), FontOf(Role::StartButton),
-                       (item.itemState & ODS_SELECTED) != 0, (item.itemState & ODS_DISABLED) == 0, dpi_);
-        break;
-    case kBrowseButton: {
-        const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-        DrawFrameControl(item.hDC, const_cast<RECT*>(&item.rcItem), DFC_BUTTON,
-                         DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
-        const int size = Scale(16, dpi_);
-        const int left = (item.rcItem.left + item.rcItem.right - size) / 2 + (pressed ? 1 : 0);
-        const int top = (item.rcItem.top + item.rcItem.bottom - size) / 2 + (pressed ? 1 : 0);
-        HDC glyph = CreateCompatibleDC(item.hDC);
-        HGDIOBJ old = SelectObject(glyph, folderGlyph_);
-        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        GdiAlphaBlend(item.hDC, left, top, size, size, glyph, 0, 0, 16, 16, blend);
-        SelectObject(glyph, old);
-        DeleteDC(glyph);
-        break;
-    }
-    default:
-        break;
+        case kTransliterateChoice:
+        case kTagsChoice:
+            CopyScene(item.hDC, scene_, item.hwndItem, item.rcItem);
+            DrawRadioMark(item.hDC, item.rcItem, (item.CtlID == kTagsChoice) == tagsSelected_,
+                          focused, dpi_);
+            break;
+        case kStartButton:
+            DrawFlatButton(item.hDC, item.rcItem, LayoutText(Role::StartButton),
+                           FontOf(Role::StartButton), (item.itemState & ODS_SELECTED) != 0,
+                           (item.itemState & ODS_DISABLED) == 0, dpi_);
+            break;
+        case kBrowseButton: {
+            const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+            DrawFrameControl(item.hDC, const_cast<RECT*>(&item.rcItem), DFC_BUTTON,
+                             DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+            const int size = Scale(16, dpi_);
+            const int left = (item.rcItem.left + item.rcItem.right - size) / 2 + (pressed ? 1 : 0);
+            const int top = (item.rcItem.top + item.rcItem.bottom - size) / 2 + (pressed ? 1 : 0);
+            HDC glyph = CreateCompatibleDC(item.hDC);
+            HGDIOBJ old = SelectObject(glyph, folderGlyph_);
+            const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            GdiAlphaBlend(item.hDC, left, top, size, size, glyph, 0, 0, 16, 16, blend);
+            SelectObject(glyph, old);
+            DeleteDC(glyph);
+            break;
+        }
+        default:
+            break;
     }
 }
 
 // ---------------------------------------------------------------- life
 
-void MainWindow::Show(int showCommand)
-{
+void MainWindow::Show(int showCommand) {
     FormShow();
     // Centred on the screen's work area.
     RECT frame;
@@ -493,8 +479,7 @@ void MainWindow::Show(int showCommand)
     SetFocus(Control(tagsSelected_ ? kTagsChoice : kTransliterateChoice));
 }
 
-void MainWindow::FormShow()
-{
+void MainWindow::FormShow() {
     HWND box = Control(kExtensionBox);
     SendMessageW(box, CB_SETCURSEL, 0, 0);
     const std::wstring shown = ControlText(kExtensionBox);
@@ -502,7 +487,8 @@ void MainWindow::FormShow()
     // The stored list replaces the items; the box keeps showing its text.
     SendMessageW(box, CB_RESETCONTENT, 0, 0);
     for (const std::string& item : extensions_.Items()) {
-        const LRESULT added = SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+        const LRESULT added =
+            SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
         if (added == CB_ERR || added == CB_ERRSPACE) {
             ShowHandlerError("Unable to insert a line");
             break;
@@ -514,8 +500,7 @@ void MainWindow::FormShow()
     }
 }
 
-void MainWindow::FormClose()
-{
+void MainWindow::FormClose() {
     id3v1_.reset();
     id3v2_.reset();
     // The program ends even when the list could not be stored: the readers
@@ -525,24 +510,22 @@ void MainWindow::FormClose()
     }
 }
 
-void MainWindow::ShowHandlerError(const std::string& message)
-{
+void MainWindow::ShowHandlerError(const std::string& message) {
     MessageBoxW(hwnd_, Wide(frontend::ErrorBoxText(message)).c_str(),
                 Wide(frontend::kApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 // ---------------------------------------------------------------- handlers
 
-std::wstring MainWindow::ControlText(ControlId id) const
-{
+std::wstring MainWindow::ControlText(ControlId id) const {
     HWND control = Control(id);
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
-void MainWindow::StartButtonRule()
-{
+void MainWindow::StartButtonRule() {
     const bool enable = frontend::StartButtonEnabled(Narrow(ControlText(kFolderEdit)));
     HWND button = Control(kStartButton);
     if ((IsWindowEnabled(button) != FALSE) != enable) {
@@ -550,8 +533,7 @@ void MainWindow::StartButtonRule()
     }
 }
 
-void MainWindow::SelectAction(bool tags)
-{
+void MainWindow::SelectAction(bool tags) {
     if (tagsSelected_ == tags) {
         return;
     }
@@ -574,8 +556,7 @@ struct BrowseState {
     std::wstring* lastHighlighted;
 };
 
-int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM data)
-{
+int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM data) {
     auto* state = reinterpret_cast<BrowseState*>(data);
     if (message == BFFM_INITIALIZED) {
         // Centred on the screen, the title in the status line at first.
@@ -589,14 +570,17 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM dat
                      work.left + (work.right - work.left - (frame.right - frame.left)) / 2,
                      work.top + (work.bottom - work.top - (frame.bottom - frame.top)) / 2, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(dialog, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(state->title.c_str()));
+        SendMessageW(dialog, BFFM_SETSTATUSTEXTW, 0,
+                     reinterpret_cast<LPARAM>(state->title.c_str()));
         if (!state->preselect.empty()) {
-            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(state->preselect.c_str()));
+            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE,
+                         reinterpret_cast<LPARAM>(state->preselect.c_str()));
         }
     } else if (message == BFFM_SELCHANGED) {
         wchar_t path[MAX_PATH * 4] = {};
-        const bool onDisk = SHGetPathFromIDListEx(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path,
-                                                  static_cast<DWORD>(std::size(path)), GPFIDL_DEFAULT) != FALSE;
+        const bool onDisk =
+            SHGetPathFromIDListEx(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path,
+                                  static_cast<DWORD>(std::size(path)), GPFIDL_DEFAULT) != FALSE;
         SendMessageW(dialog, BFFM_ENABLEOK, 0, onDisk ? TRUE : FALSE);
         if (onDisk) {
             *state->lastHighlighted = path;
@@ -613,8 +597,7 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM dat
 
 }  // namespace
 
-void MainWindow::BrowseForFolder()
-{
+void MainWindow::BrowseForFolder() {
     BrowseState state{Wide(frontend::kBrowseTitle), {}, &lastBrowsed_};
     if (!lastBrowsed_.empty() && platform::IsDirectory(Narrow(lastBrowsed_))) {
         state.preselect = lastBrowsed_;
@@ -630,7 +613,8 @@ void MainWindow::BrowseForFolder()
     info.lParam = reinterpret_cast<LPARAM>(&state);
     if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info)) {
         wchar_t path[MAX_PATH * 4] = {};
-        if (SHGetPathFromIDListEx(chosen, path, static_cast<DWORD>(std::size(path)), GPFIDL_DEFAULT)) {
+        if (SHGetPathFromIDListEx(chosen, path, static_cast<DWORD>(std::size(path)),
+                                  GPFIDL_DEFAULT)) {
             SetWindowTextW(Control(kFolderEdit), path);
         }
         CoTaskMemFree(chosen);
@@ -640,8 +624,7 @@ void MainWindow::BrowseForFolder()
     SetFocus(Control(kTransliterateChoice));
 }
 
-void MainWindow::StartRun()
-{
+void MainWindow::StartRun() {
     if (!HasTagReaders() || running_) {
         return;
     }
@@ -661,8 +644,7 @@ void MainWindow::StartRun()
     running_ = false;
 }
 
-void MainWindow::LeaveExtensionBox()
-{
+void MainWindow::LeaveExtensionBox() {
     HWND box = Control(kExtensionBox);
     // Only when the focus moves to another control of this window.
     HWND to = GetFocus();
@@ -674,22 +656,24 @@ void MainWindow::LeaveExtensionBox()
     if (leave.action == frontend::ExtensionList::Leave::Action::Select) {
         SendMessageW(box, CB_SETCURSEL, leave.index, 0);
     } else if (leave.action == frontend::ExtensionList::Leave::Action::Append) {
-        const LRESULT added = SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        const LRESULT added =
+            SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         if (added == CB_ERR || added == CB_ERRSPACE) {
             ShowHandlerError("Unable to insert a line");
         }
     }
 }
 
-bool MainWindow::TypeExtensionCharacter(HWND edit, wchar_t character)
-{
+bool MainWindow::TypeExtensionCharacter(HWND edit, wchar_t character) {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-    if (!frontend::AcceptsTypedCharacter(frontend::CharacterCount(Narrow(text)),
-                                         frontend::CharacterCount(Narrow(text.substr(start, end - start))))) {
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+    if (!frontend::AcceptsTypedCharacter(
+            frontend::CharacterCount(Narrow(text)),
+            frontend::CharacterCount(Narrow(text.substr(start, end - start))))) {
         MessageBeep(MB_OK);
         return true;
     }
@@ -708,8 +692,7 @@ bool MainWindow::TypeExtensionCharacter(HWND edit, wchar_t character)
     return false;
 }
 
-void MainWindow::OpenContactLink()
-{
+void MainWindow::OpenContactLink() {
     if (openLink_ && openLink_(Wide(frontend::kContactLink))) {
         linkVisited_ = true;
         RECT place = ContactLinkRect();
@@ -717,8 +700,7 @@ void MainWindow::OpenContactLink()
     }
 }
 
-void MainWindow::LeftClick(POINT at)
-{
+void MainWindow::LeftClick(POINT at) {
     const RECT transliterate = TransliterateLabelRect();
     const RECT tags = TagsLabelRect();
     const RECT link = ContactLinkRect();
@@ -731,45 +713,43 @@ void MainWindow::LeftClick(POINT at)
     }
 }
 
-void MainWindow::Command(int id, int code, HWND)
-{
+void MainWindow::Command(int id, int code, HWND) {
     switch (id) {
-    case kTransliterateChoice:
-    case kTagsChoice:
-        if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
-            SelectAction(id == kTagsChoice);
-        }
-        break;
-    case kStartButton:
-        if (code == BN_CLICKED) {
-            StartRun();
-        }
-        break;
-    case kBrowseButton:
-        if (code == BN_CLICKED) {
-            BrowseForFolder();
-        }
-        break;
-    case kFolderEdit:
-        if (code == EN_CHANGE) {
-            StartButtonRule();
-        }
-        break;
-    case kExtensionBox:
-        if (code == CBN_KILLFOCUS) {
-            LeaveExtensionBox();
-        }
-        break;
-    default:
-        // Enter and Escape (IDOK, IDCANCEL) do nothing in this window.
-        break;
+        case kTransliterateChoice:
+        case kTagsChoice:
+            if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
+                SelectAction(id == kTagsChoice);
+            }
+            break;
+        case kStartButton:
+            if (code == BN_CLICKED) {
+                StartRun();
+            }
+            break;
+        case kBrowseButton:
+            if (code == BN_CLICKED) {
+                BrowseForFolder();
+            }
+            break;
+        case kFolderEdit:
+            if (code == EN_CHANGE) {
+                StartButtonRule();
+            }
+            break;
+        case kExtensionBox:
+            if (code == CBN_KILLFOCUS) {
+                LeaveExtensionBox();
+            }
+            break;
+        default:
+            // Enter and Escape (IDOK, IDCANCEL) do nothing in this window.
+            break;
     }
 }
 
 // ---------------------------------------------------------------- RunView
 
-void MainWindow::SetStatusText(const std::string& text)
-{
+void MainWindow::SetStatusText(const std::string& text) {
     statusText_ = Wide(text);
     // Shown at the next repaint: the run lets no message through meanwhile.
     // The label sizes itself to its text, at most the panel's width.
@@ -779,8 +759,7 @@ void MainWindow::SetStatusText(const std::string& text)
     InvalidateRect(hwnd_, &place, FALSE);
 }
 
-void MainWindow::SetProgress(int percent)
-{
+void MainWindow::SetProgress(int percent) {
     const int clamped = frontend::ClampPercent(percent);
     if (clamped == progress_) {
         return;
@@ -791,31 +770,27 @@ void MainWindow::SetProgress(int percent)
     UpdateWindow(gauge);
 }
 
-void MainWindow::SetStatusVisible(bool visible)
-{
+void MainWindow::SetStatusVisible(bool visible) {
     statusVisible_ = visible;
     // SW_SHOWNA: shown, but not repainted until the window's next paint.
     ShowWindow(Control(kProgressGauge), visible ? SW_SHOWNA : SW_HIDE);
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void MainWindow::ShowError(const std::string& text, const std::string& caption)
-{
+void MainWindow::ShowError(const std::string& text, const std::string& caption) {
     // Owned by the window, which stays disabled while the box shows.
     MessageBoxW(hwnd_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
 int MainWindow::AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
-                              const std::string& title2)
-{
+                              const std::string& title2) {
     return question_->Ask(frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
 }
 
 // ---------------------------------------------------------------- messages
 
-LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MainWindow* self = FromHandle(hwnd);
     if (self == nullptr) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -823,135 +798,135 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     return self->Handle(message, wParam, lParam);
 }
 
-LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_APP:  // the gauge asks for its value
-        return progress_;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd_, &paint);
-        Paint(dc);
-        EndPaint(hwnd_, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_DRAWITEM:
-        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-    case WM_COMMAND:
-        Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-        return 0;
-    case WM_TIMER:
-        if (wParam == kFolderTimer) {
-            StartButtonRule();
+        case WM_APP:  // the gauge asks for its value
+            return progress_;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd_, &paint);
+            Paint(dc);
+            EndPaint(hwnd_, &paint);
+            return 0;
         }
-        return 0;
-    case WM_LBUTTONDOWN:
-        LeftClick({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        return 0;
-    case WM_SETCURSOR: {
-        POINT at;
-        GetCursorPos(&at);
-        ScreenToClient(hwnd_, &at);
-        const RECT link = ContactLinkRect();
-        if (reinterpret_cast<HWND>(wParam) == hwnd_ && PtInRect(&link, at)) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_DRAWITEM:
+            DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
+        case WM_COMMAND:
+            Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+            return 0;
+        case WM_TIMER:
+            if (wParam == kFolderTimer) {
+                StartButtonRule();
+            }
+            return 0;
+        case WM_LBUTTONDOWN:
+            LeftClick({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            return 0;
+        case WM_SETCURSOR: {
+            POINT at;
+            GetCursorPos(&at);
+            ScreenToClient(hwnd_, &at);
+            const RECT link = ContactLinkRect();
+            if (reinterpret_cast<HWND>(wParam) == hwnd_ && PtInRect(&link, at)) {
+                SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                return TRUE;
+            }
+            break;
         }
-        break;
-    }
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, Rgb(frontend::kWindowText));
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-    }
-    case WM_DPICHANGED: {
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        ApplyDpi(HIWORD(wParam));
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case WM_CLOSE:
-        FormClose();
-        DestroyWindow(hwnd_);
-        return 0;
-    case WM_DESTROY:
-        KillTimer(hwnd_, kFolderTimer);
-        hwnd_ = nullptr;
-        if (quitOnClose_) {
-            PostQuitMessage(0);
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, Rgb(frontend::kWindowText));
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
         }
-        return 0;
-    default:
-        break;
+        case WM_DPICHANGED: {
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            ApplyDpi(HIWORD(wParam));
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_CLOSE:
+            FormClose();
+            DestroyWindow(hwnd_);
+            return 0;
+        case WM_DESTROY:
+            KillTimer(hwnd_, kFolderTimer);
+            hwnd_ = nullptr;
+            if (quitOnClose_) {
+                PostQuitMessage(0);
+            }
+            return 0;
+        default:
+            break;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MainWindow::FolderEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR, DWORD_PTR data)
-{
+                                            UINT_PTR, DWORD_PTR data) {
     auto* self = reinterpret_cast<MainWindow*>(data);
     switch (message) {
-    case WM_COMMAND:
-    case WM_DRAWITEM:
-        // The browse button lives inside the box; its window is ours.
-        return SendMessageW(GetParent(edit), message, wParam, lParam);
-    case WM_KEYDOWN:
-        if (wParam == 'O' && GetKeyState(VK_CONTROL) < 0) {
-            self->BrowseForFolder();
-            return 0;
-        }
-        break;
-    case WM_CHAR:
-        if (wParam == 0x0F) {  // the character Ctrl+O would type
-            return 0;
-        }
-        break;
-    case WM_GETDLGCODE:
-        // Entering the box with Tab does not select its text.
-        return DefSubclassProc(edit, message, wParam, lParam) & ~static_cast<LRESULT>(DLGC_HASSETSEL);
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(edit, FolderEditProc, 0);
-        break;
-    default:
-        break;
+        case WM_COMMAND:
+        case WM_DRAWITEM:
+            // The browse button lives inside the box; its window is ours.
+            return SendMessageW(GetParent(edit), message, wParam, lParam);
+        case WM_KEYDOWN:
+            if (wParam == 'O' && GetKeyState(VK_CONTROL) < 0) {
+                self->BrowseForFolder();
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wParam == 0x0F) {  // the character Ctrl+O would type
+                return 0;
+            }
+            break;
+        case WM_GETDLGCODE:
+            // Entering the box with Tab does not select its text.
+            return DefSubclassProc(edit, message, wParam, lParam) &
+                   ~static_cast<LRESULT>(DLGC_HASSETSEL);
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(edit, FolderEditProc, 0);
+            break;
+        default:
+            break;
     }
     return DefSubclassProc(edit, message, wParam, lParam);
 }
 
-LRESULT CALLBACK MainWindow::ExtensionEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                               UINT_PTR, DWORD_PTR data)
-{
+LRESULT CALLBACK MainWindow::ExtensionEditProc(HWND edit, UINT message, WPARAM wParam,
+                                               LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* self = reinterpret_cast<MainWindow*>(data);
     switch (message) {
-    case WM_CHAR:
-        if (wParam >= 0x20 && self->TypeExtensionCharacter(edit, static_cast<wchar_t>(wParam))) {
-            return 0;
+        case WM_CHAR:
+            if (wParam >= 0x20 &&
+                self->TypeExtensionCharacter(edit, static_cast<wchar_t>(wParam))) {
+                return 0;
+            }
+            break;
+        case WM_PASTE: {
+            const LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
+            std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(
+                GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+            const frontend::LimitedText limited = frontend::LimitExtensionText(Narrow(text));
+            if (limited.cut) {
+                MessageBeep(MB_OK);
+                SetWindowTextW(edit, Wide(limited.text).c_str());
+                SendMessageW(edit, EM_SETSEL, 0xFFFF, 0xFFFF);
+            }
+            return result;
         }
-        break;
-    case WM_PASTE: {
-        const LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
-        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-        text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-        const frontend::LimitedText limited = frontend::LimitExtensionText(Narrow(text));
-        if (limited.cut) {
-            MessageBeep(MB_OK);
-            SetWindowTextW(edit, Wide(limited.text).c_str());
-            SendMessageW(edit, EM_SETSEL, 0xFFFF, 0xFFFF);
-        }
-        return result;
-    }
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(edit, ExtensionEditProc, 0);
-        break;
-    default:
-        break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(edit, ExtensionEditProc, 0);
+            break;
+        default:
+            break;
     }
     return DefSubclassProc(edit, message, wParam, lParam);
 }

@@ -4,15 +4,13 @@
 
 namespace quillow::win {
 
-RECT ScaleRect(const frontend::Rect& place, UINT dpi)
-{
+RECT ScaleRect(const frontend::Rect& place, UINT dpi) {
     const int left = Scale(place.x, dpi);
     const int top = Scale(place.y, dpi);
     return {left, top, left + Scale(place.width, dpi), top + Scale(place.height, dpi)};
 }
 
-void FitClientArea(HWND window, int width, int height)
-{
+void FitClientArea(HWND window, int width, int height) {
     RECT client;
     RECT frame;
     GetClientRect(window, &client);
@@ -20,13 +18,12 @@ void FitClientArea(HWND window, int width, int height)
     const int dx = width - client.right;
     const int dy = height - client.bottom;
     if (dx != 0 || dy != 0) {
-        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + dx, frame.bottom - frame.top + dy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + dx,
+                     frame.bottom - frame.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
-HFONT MakeFont(const frontend::Font& font, UINT dpi)
-{
+HFONT MakeFont(const frontend::Font& font, UINT dpi) {
     // A negative height asks for the character height, as the layout gives it.
     return CreateFontW(-Scale(font.pixelSize, dpi), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE,
                        font.underline ? TRUE : FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
@@ -35,8 +32,7 @@ HFONT MakeFont(const frontend::Font& font, UINT dpi)
 
 namespace {
 
-HBITMAP MakeDib(const frontend::RgbaImage& picture, bool premultiply)
-{
+HBITMAP MakeDib(const frontend::RgbaImage& picture, bool premultiply) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = picture.width;
@@ -67,13 +63,9 @@ HBITMAP MakeDib(const frontend::RgbaImage& picture, bool premultiply)
 
 }  // namespace
 
-HBITMAP MakeBitmap(const frontend::RgbaImage& picture)
-{
-    return MakeDib(picture, true);
-}
+HBITMAP MakeBitmap(const frontend::RgbaImage& picture) { return MakeDib(picture, true); }
 
-HICON MakeIcon(const frontend::RgbaImage& picture)
-{
+HICON MakeIcon(const frontend::RgbaImage& picture) {
     // A 32-bit colour bitmap carries its own alpha; the mask is unused but required.
     HBITMAP color = MakeDib(picture, false);
     HBITMAP mask = CreateBitmap(picture.width, picture.height, 1, 1, nullptr);
@@ -87,15 +79,13 @@ HICON MakeIcon(const frontend::RgbaImage& picture)
     return icon;
 }
 
-void FillSolid(HDC dc, const RECT& area, COLORREF color)
-{
+void FillSolid(HDC dc, const RECT& area, COLORREF color) {
     const COLORREF old = SetBkColor(dc, color);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
     SetBkColor(dc, old);
 }
 
-void FillTiled(HDC dc, const RECT& area, HBITMAP tile)
-{
+void FillTiled(HDC dc, const RECT& area, HBITMAP tile) {
     HBRUSH brush = CreatePatternBrush(tile);
     POINT oldOrigin;
     SetBrushOrgEx(dc, area.left, area.top, &oldOrigin);
@@ -104,20 +94,17 @@ void FillTiled(HDC dc, const RECT& area, HBITMAP tile)
     DeleteObject(brush);
 }
 
-void VerticalEtch(HDC dc, int x, int top, int bottom)
-{
+void VerticalEtch(HDC dc, int x, int top, int bottom) {
     FillSolid(dc, {x, top, x + 1, bottom}, Rgb(frontend::kEtchShadow));
     FillSolid(dc, {x + 1, top, x + 2, bottom}, Rgb(frontend::kEtchLight));
 }
 
-void HorizontalEtch(HDC dc, int left, int right, int y)
-{
+void HorizontalEtch(HDC dc, int left, int right, int y) {
     FillSolid(dc, {left, y, right, y + 1}, Rgb(frontend::kEtchShadow));
     FillSolid(dc, {left, y + 1, right, y + 2}, Rgb(frontend::kEtchLight));
 }
 
-void EllipseOutline(HDC dc, const RECT& bounds, COLORREF color, int penWidth)
-{
+void EllipseOutline(HDC dc, const RECT& bounds, COLORREF color, int penWidth) {
     HPEN pen = CreatePen(PS_INSIDEFRAME, penWidth, color);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -127,8 +114,8 @@ void EllipseOutline(HDC dc, const RECT& bounds, COLORREF color, int penWidth)
     DeleteObject(pen);
 }
 
-void DrawLabel(HDC dc, const std::wstring& text, RECT place, HFONT font, COLORREF color, UINT format)
-{
+void DrawLabel(HDC dc, const std::wstring& text, RECT place, HFONT font, COLORREF color,
+               UINT format) {
     HGDIOBJ oldFont = SelectObject(dc, font);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, color);
@@ -139,8 +126,7 @@ void DrawLabel(HDC dc, const std::wstring& text, RECT place, HFONT font, COLORRE
 }
 
 void DrawFlatButton(HDC dc, const RECT& place, const std::wstring& text, HFONT font, bool pressed,
-                    bool enabled, UINT dpi)
-{
+                    bool enabled, UINT dpi) {
     FillSolid(dc, place, Rgb(frontend::kButtonFace));
     HBRUSH border = CreateSolidBrush(Rgb(frontend::kButtonBorder));
     FrameRect(dc, &place, border);
@@ -154,8 +140,7 @@ void DrawFlatButton(HDC dc, const RECT& place, const std::wstring& text, HFONT f
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-void DrawRadioMark(HDC dc, const RECT& place, bool selected, bool focused, UINT dpi)
-{
+void DrawRadioMark(HDC dc, const RECT& place, bool selected, bool focused, UINT dpi) {
     const int size = Scale(frontend::kRadioMarkSize, dpi);
     const int left = place.left + Scale(2, dpi);
     const int top = place.top + (place.bottom - place.top - size) / 2;
@@ -184,8 +169,7 @@ void DrawRadioMark(HDC dc, const RECT& place, bool selected, bool focused, UINT 
     }
 }
 
-void CopyScene(HDC dc, HBITMAP scene, HWND control, const RECT& itemRect)
-{
+void CopyScene(HDC dc, HBITMAP scene, HWND control, const RECT& itemRect) {
     if (scene == nullptr) {
         return;
     }
@@ -195,8 +179,8 @@ void CopyScene(HDC dc, HBITMAP scene, HWND control, const RECT& itemRect)
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, scene);
     BitBlt(dc, itemRect.left, itemRect.top, itemRect.right - itemRect.left,
-           itemRect.bottom - itemRect.top, source, place.left + itemRect.left, place.top + itemRect.top,
-           SRCCOPY);
+           itemRect.bottom - itemRect.top, source, place.left + itemRect.left,
+           place.top + itemRect.top, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
 }

@@ -42,8 +42,8 @@ void EllipseOutline(HDC dc, const RECT& bounds, COLORREF color, int penWidth);
 void DrawLabel(HDC dc, const std::wstring& text, RECT place, HFONT font, COLORREF color,
                UINT format = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_NOCLIP);
 
-void DrawFlatButton(HDC dc, const RECT& place, const std::wstring& text, HFONT font,
-                    bool pressed, bool enabled, UINT dpi);
+void DrawFlatButton(HDC dc, const RECT& place, const std::wstring& text, HFONT font, bool pressed,
+                    bool enabled, UINT dpi);
 // The round mark of a radio button, vertically centred in `place` at its left.
 void DrawRadioMark(HDC dc, const RECT& place, bool selected, bool focused, UINT dpi);
 // The part of a window's scene bitmap under a child control.

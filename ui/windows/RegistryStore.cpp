@@ -13,18 +13,14 @@ using frontend::StoreWrite;
 
 RegistryExtensionStore::RegistryExtensionStore(std::wstring key) : key_(std::move(key)) {}
 
-std::wstring RegistryExtensionStore::DefaultKey()
-{
-    return Wide(frontend::kSettingsKey);
-}
+std::wstring RegistryExtensionStore::DefaultKey() { return Wide(frontend::kSettingsKey); }
 
 namespace {
 
 // The key is opened and closed within each use.
 class Key {
 public:
-    ~Key()
-    {
+    ~Key() {
         if (handle != nullptr) {
             RegCloseKey(handle);
         }
@@ -34,8 +30,7 @@ public:
 
 }  // namespace
 
-StoredValue RegistryExtensionStore::Read()
-{
+StoredValue RegistryExtensionStore::Read() {
     const std::wstring name = Wide(frontend::kExtensionsValueName);
     Key key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, &key.handle) != ERROR_SUCCESS) {
@@ -43,7 +38,8 @@ StoredValue RegistryExtensionStore::Read()
     }
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(key.handle, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(key.handle, name.c_str(), nullptr, &type, nullptr, &size) !=
+        ERROR_SUCCESS) {
         return {StoredValue::Status::Missing, {}};
     }
     if (size == 0) {
@@ -65,8 +61,7 @@ StoredValue RegistryExtensionStore::Read()
     return {StoredValue::Status::Text, Narrow(text)};
 }
 
-StoreWrite RegistryExtensionStore::Write(const std::string& text)
-{
+StoreWrite RegistryExtensionStore::Write(const std::string& text) {
     const std::wstring name = Wide(frontend::kExtensionsValueName);
     Key key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,

@@ -17,25 +17,24 @@ namespace {
 constexpr wchar_t kDialogClass[] = L"QuillowTagVersionDialog";
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
-const frontend::WindowLayout& Layout()
-{
-    return frontend::QuestionLayout();
-}
+const frontend::WindowLayout& Layout() { return frontend::QuestionLayout(); }
 
-QuestionControlId IdOf(Role role)
-{
+QuestionControlId IdOf(Role role) {
     switch (role) {
-    case Role::Version1Choice: return kVersion1Choice;
-    case Role::Version2Choice: return kVersion2Choice;
-    case Role::OkButton: return kOkButton;
-    default: return QuestionControlId{};
+        case Role::Version1Choice:
+            return kVersion1Choice;
+        case Role::Version2Choice:
+            return kVersion2Choice;
+        case Role::OkButton:
+            return kOkButton;
+        default:
+            return QuestionControlId{};
     }
 }
 
 }  // namespace
 
-TagVersionDialog::TagVersionDialog(HWND owner, HBITMAP tile) : owner_(owner), tile_(tile)
-{
+TagVersionDialog::TagVersionDialog(HWND owner, HBITMAP tile) : owner_(owner), tile_(tile) {
     for (const frontend::Control& control : Layout().controls) {
         if (control.kind == ControlKind::Label) {
             lines_[control.role] = Wide(control.text);
@@ -43,8 +42,7 @@ TagVersionDialog::TagVersionDialog(HWND owner, HBITMAP tile) : owner_(owner), ti
     }
 }
 
-TagVersionDialog::~TagVersionDialog()
-{
+TagVersionDialog::~TagVersionDialog() {
     if (hwnd_ != nullptr) {
         DestroyWindow(hwnd_);
     }
@@ -56,8 +54,7 @@ TagVersionDialog::~TagVersionDialog()
     }
 }
 
-bool TagVersionDialog::Create(HINSTANCE instance)
-{
+bool TagVersionDialog::Create(HINSTANCE instance) {
     static bool registered = false;
     if (!registered) {
         WNDCLASSEXW window{};
@@ -68,8 +65,9 @@ bool TagVersionDialog::Create(HINSTANCE instance)
         window.lpszClassName = kDialogClass;
         registered = RegisterClassExW(&window) != 0;
     }
-    hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kDialogClass, Wide(Layout().caption).c_str(), kStyle,
-                            CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner_, nullptr, instance, this);
+    hwnd_ =
+        CreateWindowExW(WS_EX_DLGMODALFRAME, kDialogClass, Wide(Layout().caption).c_str(), kStyle,
+                        CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner_, nullptr, instance, this);
     if (hwnd_ == nullptr) {
         return false;
     }
@@ -98,8 +96,7 @@ bool TagVersionDialog::Create(HINSTANCE instance)
     return true;
 }
 
-int TagVersionDialog::ClientWidth(UINT dpi)
-{
+int TagVersionDialog::ClientWidth(UINT dpi) {
     int width = Scale(Layout().clientWidth, dpi);
     HDC dc = CreateCompatibleDC(nullptr);
     for (const frontend::Control& control : Layout().controls) {
@@ -120,8 +117,7 @@ int TagVersionDialog::ClientWidth(UINT dpi)
     return width;
 }
 
-void TagVersionDialog::ApplyDpi(UINT dpi)
-{
+void TagVersionDialog::ApplyDpi(UINT dpi) {
     dpi_ = dpi == 0 ? 96 : dpi;
     for (auto& [role, font] : fonts_) {
         DeleteObject(font);
@@ -151,8 +147,7 @@ void TagVersionDialog::ApplyDpi(UINT dpi)
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void TagVersionDialog::PaintScene()
-{
+void TagVersionDialog::PaintScene() {
     if (scene_ != nullptr) {
         DeleteObject(scene_);
     }
@@ -167,44 +162,42 @@ void TagVersionDialog::PaintScene()
     for (const frontend::Control& control : Layout().controls) {
         RECT place = ScaleRect(control.place, dpi_);
         switch (control.kind) {
-        case ControlKind::TiledBackground:
-            place.right = width;
-            FillTiled(dc, place, tile_);
-            break;
-        case ControlKind::EtchedLineBottom:
-            HorizontalEtch(dc, place.left, place.right, place.bottom - 2);
-            break;
-        case ControlKind::Label: {
-            // One line each, never wrapped; what passes the dialog's right
-            // edge ends in an ellipsis.
-            place.right = width;
-            if (control.place.height == 0) {
-                place.bottom = height;
+            case ControlKind::TiledBackground:
+                place.right = width;
+                FillTiled(dc, place, tile_);
+                break;
+            case ControlKind::EtchedLineBottom:
+                HorizontalEtch(dc, place.left, place.right, place.bottom - 2);
+                break;
+            case ControlKind::Label: {
+                // One line each, never wrapped; what passes the dialog's right
+                // edge ends in an ellipsis.
+                place.right = width;
+                if (control.place.height == 0) {
+                    place.bottom = height;
+                }
+                UINT format = DT_LEFT | DT_TOP | DT_NOPREFIX;
+                const std::wstring& text = lines_[control.role];
+                if (text.find(L'\n') == std::wstring::npos) {
+                    format |= DT_SINGLELINE | DT_END_ELLIPSIS;
+                }
+                DrawLabel(dc, text, place, fonts_[control.role], Rgb(control.textColor), format);
+                break;
             }
-            UINT format = DT_LEFT | DT_TOP | DT_NOPREFIX;
-            const std::wstring& text = lines_[control.role];
-            if (text.find(L'\n') == std::wstring::npos) {
-                format |= DT_SINGLELINE | DT_END_ELLIPSIS;
-            }
-            DrawLabel(dc, text, place, fonts_[control.role], Rgb(control.textColor), format);
-            break;
-        }
-        default:
-            break;
+            default:
+                break;
         }
     }
     SelectObject(dc, old);
     DeleteDC(dc);
 }
 
-std::wstring TagVersionDialog::LineText(Role role) const
-{
+std::wstring TagVersionDialog::LineText(Role role) const {
     const auto found = lines_.find(role);
     return found == lines_.end() ? std::wstring() : found->second;
 }
 
-void TagVersionDialog::Select(bool version1)
-{
+void TagVersionDialog::Select(bool version1) {
     version1Selected_ = version1;
     for (QuestionControlId id : {kVersion1Choice, kVersion2Choice}) {
         HWND button = Control(id);
@@ -216,8 +209,7 @@ void TagVersionDialog::Select(bool version1)
     }
 }
 
-int TagVersionDialog::Ask(const frontend::QuestionTexts& texts)
-{
+int TagVersionDialog::Ask(const frontend::QuestionTexts& texts) {
     lines_[Role::FileNameLabel] = Wide(texts.fileName);
     lines_[Role::Artist1Label] = Wide(texts.artist1);
     lines_[Role::Title1Label] = Wide(texts.title1);
@@ -268,8 +260,8 @@ int TagVersionDialog::Ask(const frontend::QuestionTexts& texts)
     return frontend::QuestionAnswer(version1Selected_);
 }
 
-LRESULT CALLBACK TagVersionDialog::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK TagVersionDialog::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         auto* self = static_cast<TagVersionDialog*>(create->lpCreateParams);
@@ -283,81 +275,82 @@ LRESULT CALLBACK TagVersionDialog::WindowProc(HWND hwnd, UINT message, WPARAM wP
     return self->Handle(message, wParam, lParam);
 }
 
-LRESULT TagVersionDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT TagVersionDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd_, &paint);
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(source, scene_);
-        RECT client;
-        GetClientRect(hwnd_, &client);
-        BitBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
-        SelectObject(source, old);
-        DeleteDC(source);
-        EndPaint(hwnd_, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_DRAWITEM: {
-        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        const bool focused = (item.itemState & ODS_FOCUS) != 0;
-        if (item.CtlID == kOkButton) {
-            DrawFlatButton(item.hDC, item.rcItem, Wide(Layout().Find(Role::OkButton).text),
-                           fonts_[Role::OkButton], (item.itemState & ODS_SELECTED) != 0, true, dpi_);
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(hwnd_, &paint);
+            HDC source = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(source, scene_);
+            RECT client;
+            GetClientRect(hwnd_, &client);
+            BitBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
+            SelectObject(source, old);
+            DeleteDC(source);
+            EndPaint(hwnd_, &paint);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            const bool focused = (item.itemState & ODS_FOCUS) != 0;
+            if (item.CtlID == kOkButton) {
+                DrawFlatButton(item.hDC, item.rcItem, Wide(Layout().Find(Role::OkButton).text),
+                               fonts_[Role::OkButton], (item.itemState & ODS_SELECTED) != 0, true,
+                               dpi_);
+                return TRUE;
+            }
+            const Role role =
+                item.CtlID == kVersion1Choice ? Role::Version1Choice : Role::Version2Choice;
+            const frontend::Control& control = Layout().Find(role);
+            const bool selected = (item.CtlID == kVersion1Choice) == version1Selected_;
+            CopyScene(item.hDC, scene_, item.hwndItem, item.rcItem);
+            DrawRadioMark(item.hDC, item.rcItem, selected, false, dpi_);
+            RECT text = item.rcItem;
+            text.left += Scale(frontend::kRadioMarkSize + 4, dpi_);
+            const std::wstring caption = Wide(control.text);
+            DrawLabel(item.hDC, caption, text, fonts_[role], Rgb(control.textColor),
+                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            if (focused) {
+                RECT used = text;
+                HGDIOBJ old = SelectObject(item.hDC, fonts_[role]);
+                DrawTextW(item.hDC, caption.c_str(), -1, &used,
+                          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+                SelectObject(item.hDC, old);
+                const int shift = (text.bottom - text.top - (used.bottom - used.top)) / 2;
+                OffsetRect(&used, 0, shift);
+                InflateRect(&used, 1, 0);
+                DrawFocusRect(item.hDC, &used);
+            }
             return TRUE;
         }
-        const Role role = item.CtlID == kVersion1Choice ? Role::Version1Choice : Role::Version2Choice;
-        const frontend::Control& control = Layout().Find(role);
-        const bool selected = (item.CtlID == kVersion1Choice) == version1Selected_;
-        CopyScene(item.hDC, scene_, item.hwndItem, item.rcItem);
-        DrawRadioMark(item.hDC, item.rcItem, selected, false, dpi_);
-        RECT text = item.rcItem;
-        text.left += Scale(frontend::kRadioMarkSize + 4, dpi_);
-        const std::wstring caption = Wide(control.text);
-        DrawLabel(item.hDC, caption, text, fonts_[role], Rgb(control.textColor),
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        if (focused) {
-            RECT used = text;
-            HGDIOBJ old = SelectObject(item.hDC, fonts_[role]);
-            DrawTextW(item.hDC, caption.c_str(), -1, &used,
-                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-            SelectObject(item.hDC, old);
-            const int shift = (text.bottom - text.top - (used.bottom - used.top)) / 2;
-            OffsetRect(&used, 0, shift);
-            InflateRect(&used, 1, 0);
-            DrawFocusRect(item.hDC, &used);
-        }
-        return TRUE;
-    }
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        const int code = HIWORD(wParam);
-        if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
-            if (id == kVersion1Choice || id == kVersion2Choice) {
-                Select(id == kVersion1Choice);
-            } else if (id == kOkButton && code == BN_CLICKED) {
-                open_ = false;
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            const int code = HIWORD(wParam);
+            if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
+                if (id == kVersion1Choice || id == kVersion2Choice) {
+                    Select(id == kVersion1Choice);
+                } else if (id == kOkButton && code == BN_CLICKED) {
+                    open_ = false;
+                }
             }
+            // Enter and Escape (IDOK, IDCANCEL) do not close the dialog.
+            return 0;
         }
-        // Enter and Escape (IDOK, IDCANCEL) do not close the dialog.
-        return 0;
-    }
-    case WM_CLOSE:
-        // Close box, system menu, Alt+F4: the selection answers all the same.
-        open_ = false;
-        return 0;
-    case WM_DPICHANGED: {
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        ApplyDpi(HIWORD(wParam));
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    default:
-        break;
+        case WM_CLOSE:
+            // Close box, system menu, Alt+F4: the selection answers all the same.
+            open_ = false;
+            return 0;
+        case WM_DPICHANGED: {
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            ApplyDpi(HIWORD(wParam));
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        default:
+            break;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }

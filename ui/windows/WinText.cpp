@@ -6,24 +6,20 @@
 
 namespace quillow::win {
 
-std::wstring Wide(std::string_view text)
-{
+std::wstring Wide(std::string_view text) {
     std::wstring wide;
     if (platform::detail::ToWide(text, wide)) {
         return wide;
     }
     // Not a name the file system gave (or holding a zero): shown with
     // replacement signs, which is all a label can do with it.
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     wide.assign(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
 }
 
-std::string Narrow(std::wstring_view text)
-{
-    return platform::detail::FromWide(text);
-}
+std::string Narrow(std::wstring_view text) { return platform::detail::FromWide(text); }
 
 }  // namespace quillow::win

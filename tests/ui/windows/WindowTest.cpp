@@ -31,8 +31,7 @@ namespace win = quillow::win;
 
 // ---------------------------------------------------------------- helpers
 
-void Pump(DWORD milliseconds = 30)
-{
+void Pump(DWORD milliseconds = 30) {
     const DWORD end = GetTickCount() + milliseconds;
     do {
         MSG message;
@@ -44,23 +43,21 @@ void Pump(DWORD milliseconds = 30)
     } while (GetTickCount() < end);
 }
 
-std::wstring TextOf(HWND window)
-{
+std::wstring TextOf(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
-std::wstring ClassOf(HWND window)
-{
+std::wstring ClassOf(HWND window) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
     return name;
 }
 
 // The texts of a dialog's static controls, one after another.
-std::wstring StaticTexts(HWND dialog)
-{
+std::wstring StaticTexts(HWND dialog) {
     std::wstring all;
     EnumChildWindows(
         dialog,
@@ -75,8 +72,7 @@ std::wstring StaticTexts(HWND dialog)
 }
 
 // The visible system dialog (message box or folder browser) of this thread.
-HWND OpenSystemDialog()
-{
+HWND OpenSystemDialog() {
     HWND found = nullptr;
     EnumThreadWindows(
         GetCurrentThreadId(),
@@ -96,8 +92,7 @@ HWND OpenSystemDialog()
 // false is tried again at the next tick.
 std::deque<std::function<bool()>> steps;
 
-void CALLBACK RunSteps(HWND, UINT, UINT_PTR, DWORD)
-{
+void CALLBACK RunSteps(HWND, UINT, UINT_PTR, DWORD) {
     static bool busy = false;
     if (busy || steps.empty()) {
         return;
@@ -117,25 +112,25 @@ struct BoxSeen {
 };
 
 // Waits for a message box, notes it and presses OK.
-std::function<bool()> AnswerBox(std::vector<BoxSeen>& seen, HWND owner)
-{
+std::function<bool()> AnswerBox(std::vector<BoxSeen>& seen, HWND owner) {
     return [&seen, owner] {
         HWND box = OpenSystemDialog();
         if (box == nullptr) {
             return false;
         }
-        seen.push_back({TextOf(box), StaticTexts(box), owner != nullptr && !IsWindowEnabled(owner)});
+        seen.push_back(
+            {TextOf(box), StaticTexts(box), owner != nullptr && !IsWindowEnabled(owner)});
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         return true;
     };
 }
 
-std::string Id3File(const std::string& artist1, const std::string& title1, const std::string& artist2,
-                    const std::string& title2)
-{
+std::string Id3File(const std::string& artist1, const std::string& title1,
+                    const std::string& artist2, const std::string& title2) {
     auto text = [](const std::string& value) { return std::string(1, '\0') + value; };
-    const std::string frames = tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist2.size() + 1), text(artist2)) +
-                               tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title2.size() + 1), text(title2));
+    const std::string frames =
+        tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist2.size() + 1), text(artist2)) +
+        tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title2.size() + 1), text(title2));
     tagbytes::V1Record v1;
     v1.artist = artist1;
     v1.title = title1;
@@ -147,16 +142,14 @@ std::string Id3File(const std::string& artist1, const std::string& title1, const
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         key_ = L"Software\\Brantmere\\QuillowTest\\" + Wide(info->name());
         RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str());
         steps.clear();
         timer_ = SetTimer(nullptr, 0, 40, RunSteps);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         KillTimer(nullptr, timer_);
         window_.reset();
         store_.reset();
@@ -164,8 +157,7 @@ protected:
         Pump(10);
     }
 
-    MainWindow& Open()
-    {
+    MainWindow& Open() {
         window_.reset();
         store_ = std::make_unique<win::RegistryExtensionStore>(key_);
         window_ = std::make_unique<MainWindow>(*store_);
@@ -174,48 +166,45 @@ protected:
         Pump();
         return *window_;
     }
-    void Close()
-    {
+    void Close() {
         SendMessageW(window_->Handle(), WM_CLOSE, 0, 0);
         Pump();
     }
     HWND Control(win::ControlId id) const { return window_->Control(id); }
-    HWND ExtensionEdit() const
-    {
+    HWND ExtensionEdit() const {
         COMBOBOXINFO info{};
         info.cbSize = sizeof(info);
         GetComboBoxInfo(Control(win::kExtensionBox), &info);
         return info.hwndItem;
     }
-    void Type(HWND target, const std::wstring& text)
-    {
+    void Type(HWND target, const std::wstring& text) {
         for (wchar_t c : text) {
             SendMessageW(target, WM_CHAR, c, 1);
         }
         Pump(10);
     }
-    void ClickAt(const RECT& place)
-    {
-        const LPARAM at = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    void ClickAt(const RECT& place) {
+        const LPARAM at =
+            MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
         SendMessageW(window_->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         SendMessageW(window_->Handle(), WM_LBUTTONUP, 0, at);
         Pump(10);
     }
-    std::vector<std::wstring> Items() const
-    {
+    std::vector<std::wstring> Items() const {
         std::vector<std::wstring> items;
         HWND box = Control(win::kExtensionBox);
         const int count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
-            std::wstring item(static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
-            item.resize(static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+            std::wstring item(
+                static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+            item.resize(static_cast<std::size_t>(
+                SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
             items.push_back(item);
         }
         return items;
     }
     // The stored value's type and bytes.
-    std::pair<DWORD, std::wstring> Stored() const
-    {
+    std::pair<DWORD, std::wstring> Stored() const {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
             return {REG_NONE, {}};
@@ -227,10 +216,10 @@ protected:
         RegCloseKey(key);
         return {type, std::wstring(data, size / sizeof(wchar_t))};
     }
-    void StoreValue(DWORD type, const void* data, DWORD size) const
-    {
+    void StoreValue(DWORD type, const void* data, DWORD size) const {
         HKEY key = nullptr;
-        RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr);
         RegSetValueExW(key, L"Extensions", 0, type, static_cast<const BYTE*>(data), size);
         RegCloseKey(key);
     }
@@ -243,8 +232,7 @@ protected:
 
 // ---------------------------------------------------------------- main window
 
-TEST_F(WindowTest, StartsAsTheLayoutSays)
-{
+TEST_F(WindowTest, StartsAsTheLayoutSays) {
     MainWindow& window = Open();
     RECT client;
     GetClientRect(window.Handle(), &client);
@@ -279,8 +267,7 @@ TEST_F(WindowTest, StartsAsTheLayoutSays)
     EXPECT_STREQ(face, L"Tahoma") << "the system substitutes another font";
 }
 
-TEST_F(WindowTest, StartButtonFollowsTheFolderText)
-{
+TEST_F(WindowTest, StartButtonFollowsTheFolderText) {
     quillow::test::TempFolder folder;
     folder.Write("song.mp3");
     Open();
@@ -310,8 +297,7 @@ TEST_F(WindowTest, StartButtonFollowsTheFolderText)
     EXPECT_TRUE(IsWindowEnabled(Control(win::kStartButton)));
 }
 
-TEST_F(WindowTest, LabelsAndRadioButtonsChooseTheAction)
-{
+TEST_F(WindowTest, LabelsAndRadioButtonsChooseTheAction) {
     MainWindow& window = Open();
     HWND transliterate = Control(win::kTransliterateChoice);
     HWND tags = Control(win::kTagsChoice);
@@ -332,8 +318,7 @@ TEST_F(WindowTest, LabelsAndRadioButtonsChooseTheAction)
     EXPECT_FALSE(window.TagsSelected());
 }
 
-TEST_F(WindowTest, ContactLinkTurnsPurpleOnceOpened)
-{
+TEST_F(WindowTest, ContactLinkTurnsPurpleOnceOpened) {
     MainWindow& window = Open();
     std::vector<std::wstring> opened;
     bool shellTakes = false;
@@ -349,8 +334,7 @@ TEST_F(WindowTest, ContactLinkTurnsPurpleOnceOpened)
     EXPECT_EQ(opened, (std::vector<std::wstring>(2, L"mailto:info@quillow.example")));
 }
 
-TEST_F(WindowTest, GaugeClampsItsValue)
-{
+TEST_F(WindowTest, GaugeClampsItsValue) {
     MainWindow& window = Open();
     window.SetStatusVisible(true);
     window.SetProgress(150);
@@ -360,8 +344,7 @@ TEST_F(WindowTest, GaugeClampsItsValue)
     EXPECT_TRUE(IsWindowVisible(Control(win::kProgressGauge)));
 }
 
-TEST_F(WindowTest, BrowseWithCtrlOAndCancel)
-{
+TEST_F(WindowTest, BrowseWithCtrlOAndCancel) {
     MainWindow& window = Open();
     HWND edit = Control(win::kFolderEdit);
     SetWindowTextW(edit, L"C:\\nowhere");
@@ -388,14 +371,14 @@ TEST_F(WindowTest, BrowseWithCtrlOAndCancel)
     SetKeyboardState(keys);
     Pump();
     EXPECT_TRUE(steps.empty());
-    EXPECT_NE(shownTitle.find(L"Выберите папку с файлами"), std::wstring::npos) << Narrow(shownTitle);
+    EXPECT_NE(shownTitle.find(L"Выберите папку с файлами"), std::wstring::npos)
+        << Narrow(shownTitle);
     EXPECT_TRUE(ownerDisabled);
     EXPECT_EQ(TextOf(edit), L"C:\\nowhere");
     EXPECT_EQ(GetFocus(), Control(win::kTransliterateChoice));
 }
 
-TEST_F(WindowTest, BrowseChoosesAFolderAndPreselectsItNextTime)
-{
+TEST_F(WindowTest, BrowseChoosesAFolderAndPreselectsItNextTime) {
     quillow::test::TempFolder folder;
     MainWindow& window = Open();
     const std::wstring path = Wide(folder.path());
@@ -441,8 +424,7 @@ TEST_F(WindowTest, BrowseChoosesAFolderAndPreselectsItNextTime)
 
 // ---------------------------------------------------------------- extension list
 
-TEST_F(WindowTest, ExtensionBoxCompletesLimitsAndAdds)
-{
+TEST_F(WindowTest, ExtensionBoxCompletesLimitsAndAdds) {
     Open();
     HWND box = Control(win::kExtensionBox);
     HWND edit = ExtensionEdit();
@@ -464,11 +446,11 @@ TEST_F(WindowTest, ExtensionBoxCompletesLimitsAndAdds)
     EXPECT_EQ(Items(), (std::vector<std::wstring>{L"mp3", L"wma", L"wav", L"ogg"}));
 }
 
-TEST_F(WindowTest, ExtensionListRoundTripThroughTheRegistry)
-{
+TEST_F(WindowTest, ExtensionListRoundTripThroughTheRegistry) {
     Open();
     Close();
-    EXPECT_EQ(Stored(), (std::pair<DWORD, std::wstring>{REG_SZ, std::wstring(L"mp3\r\nwma\r\nwav\r\n") + L'\0'}));
+    EXPECT_EQ(Stored(), (std::pair<DWORD, std::wstring>{
+                            REG_SZ, std::wstring(L"mp3\r\nwma\r\nwav\r\n") + L'\0'}));
 
     Open();
     HWND edit = ExtensionEdit();
@@ -490,8 +472,7 @@ TEST_F(WindowTest, ExtensionListRoundTripThroughTheRegistry)
     EXPECT_EQ(Stored().second, std::wstring(L"mp3\r\nwma\r\nwav\r\nogg\r\n") + L'\0');
 }
 
-TEST_F(WindowTest, StoredListsAsTheyLoad)
-{
+TEST_F(WindowTest, StoredListsAsTheyLoad) {
     struct Case {
         std::wstring stored;
         std::vector<std::wstring> items;
@@ -503,7 +484,8 @@ TEST_F(WindowTest, StoredListsAsTheyLoad)
         {L"", {L"mp3", L"wma", L"wav"}},
     };
     for (const Case& c : cases) {
-        StoreValue(REG_SZ, c.stored.c_str(), static_cast<DWORD>((c.stored.size() + 1) * sizeof(wchar_t)));
+        StoreValue(REG_SZ, c.stored.c_str(),
+                   static_cast<DWORD>((c.stored.size() + 1) * sizeof(wchar_t)));
         Open();
         EXPECT_EQ(Items(), c.items) << Narrow(c.stored);
         EXPECT_EQ(TextOf(Control(win::kExtensionBox)), L"mp3");
@@ -511,8 +493,7 @@ TEST_F(WindowTest, StoredListsAsTheyLoad)
     }
 }
 
-TEST_F(WindowTest, NumberValueShowsTheErrorBoxAndKeepsTheLayoutItems)
-{
+TEST_F(WindowTest, NumberValueShowsTheErrorBoxAndKeepsTheLayoutItems) {
     const DWORD number = 5;
     StoreValue(REG_DWORD, &number, sizeof(number));
     std::vector<BoxSeen> seen;
@@ -527,8 +508,7 @@ TEST_F(WindowTest, NumberValueShowsTheErrorBoxAndKeepsTheLayoutItems)
 
 // ---------------------------------------------------------------- runs
 
-TEST_F(WindowTest, TransliterationRunWithACollision)
-{
+TEST_F(WindowTest, TransliterationRunWithACollision) {
     quillow::test::TempFolder folder;
     folder.Write("ветер.mp3");
     folder.Write("Шар.mp3");
@@ -543,7 +523,8 @@ TEST_F(WindowTest, TransliterationRunWithACollision)
     SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
     Pump();
 
-    EXPECT_EQ(folder.Names(), (std::set<std::string>{"Shar.mp3", "notes.txt", "veter.mp3", "Шар.mp3"}));
+    EXPECT_EQ(folder.Names(),
+              (std::set<std::string>{"Shar.mp3", "notes.txt", "veter.mp3", "Шар.mp3"}));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, Wide(quillow::RenameErrorCaption("Шар.mp3")));
     EXPECT_NE(seen[0].text.find(Wide(quillow::RenameErrorText("Шар.mp3"))), std::wstring::npos);
@@ -556,8 +537,7 @@ TEST_F(WindowTest, TransliterationRunWithACollision)
     EXPECT_EQ(window.Progress(), 100);
 }
 
-TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers)
-{
+TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers) {
     quillow::test::TempFolder folder;
     folder.Write("a.mp3", Id3File("Artist1", "Title1", "Artist2", "Title2"));
     folder.Write("b.mp3", Id3File("Old", "One", "New", "Two"));
@@ -605,20 +585,21 @@ TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers)
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(mainDisabled);
     EXPECT_TRUE(survivedKeys);
-    EXPECT_EQ(artistLines, (std::vector<std::wstring>{L"Исполнитель:     Artist1", L"Исполнитель:     New"}));
+    EXPECT_EQ(artistLines,
+              (std::vector<std::wstring>{L"Исполнитель:     Artist1", L"Исполнитель:     New"}));
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"Artist1 - Title1.mp3", "New - Two.mp3"}));
     EXPECT_EQ(window.StatusLabelText(), L"Файлов:  2/2");
 }
 
 // ---------------------------------------------------------------- dots per inch
 
-TEST_F(WindowTest, LayoutScalesWithTheDotsPerInch)
-{
+TEST_F(WindowTest, LayoutScalesWithTheDotsPerInch) {
     MainWindow& window = Open();
     for (UINT dpi : {120u, 144u, 192u, 96u}) {
         RECT frame;
         GetWindowRect(window.Handle(), &frame);
-        SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
+        SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&frame));
         Pump(10);
         RECT client;
         GetClientRect(window.Handle(), &client);
@@ -634,8 +615,7 @@ TEST_F(WindowTest, LayoutScalesWithTheDotsPerInch)
 
 // Every fixed text fits its place (or the free space right of it, up to the
 // next control or the window's edge) at each of the usual scalings.
-TEST(WindowTextTest, TextsFitAtEveryScaling)
-{
+TEST(WindowTextTest, TextsFitAtEveryScaling) {
     using quillow::frontend::ControlKind;
     HDC dc = CreateCompatibleDC(nullptr);
     for (const quillow::frontend::WindowLayout* layout :
@@ -687,8 +667,7 @@ TEST(WindowTextTest, TextsFitAtEveryScaling)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls{};

@@ -17,8 +17,7 @@ namespace {
 
 std::wstring outFolder;
 
-void Pump(DWORD milliseconds)
-{
+void Pump(DWORD milliseconds) {
     const DWORD end = GetTickCount() + milliseconds;
     do {
         MSG message;
@@ -32,8 +31,7 @@ void Pump(DWORD milliseconds)
 
 // The window with its frame, read back from the virtual display (the
 // screen as Wine shows it).
-bool Capture(HWND window, const wchar_t* name)
-{
+bool Capture(HWND window, const wchar_t* name) {
     RECT frame;
     GetWindowRect(window, &frame);
     const int width = frame.right - frame.left;
@@ -69,25 +67,24 @@ bool Capture(HWND window, const wchar_t* name)
     return static_cast<bool>(out);
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // An ID3v2.3 tag with artist and title, and an ID3v1 record that disagrees.
-std::string TaggedFile()
-{
+std::string TaggedFile() {
     auto frame = [](const char* id, const std::string& text) {
         const std::string data = std::string(1, '\0') + text;
         const auto size = static_cast<std::uint32_t>(data.size());
-        return std::string(id) + std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)} +
+        return std::string(id) +
+               std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)} +
                std::string(2, '\0') + data;
     };
     const std::string frames = frame("TPE1", "Kino") + frame("TIT2", "Gruppa krovi");
     const auto size = static_cast<std::uint32_t>(frames.size());
     std::string tag = std::string("ID3\3\0\0", 6) +
-                      std::string{char((size >> 21) & 0x7F), char((size >> 14) & 0x7F), char((size >> 7) & 0x7F),
-                                  char(size & 0x7F)} +
+                      std::string{char((size >> 21) & 0x7F), char((size >> 14) & 0x7F),
+                                  char((size >> 7) & 0x7F), char(size & 0x7F)} +
                       frames;
     std::string v1(128, '\0');
     v1.replace(0, 3, "TAG");
@@ -98,8 +95,7 @@ std::string TaggedFile()
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
         return 2;
     }

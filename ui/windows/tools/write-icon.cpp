@@ -9,21 +9,18 @@
 
 namespace {
 
-void Put16(std::vector<std::uint8_t>& out, unsigned value)
-{
+void Put16(std::vector<std::uint8_t>& out, unsigned value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
 }
 
 // A BITMAPINFOHEADER, the BGRA rows bottom up, then the (unused) AND mask.
-std::vector<std::uint8_t> Entry(const quillow::frontend::RgbaImage& image)
-{
+std::vector<std::uint8_t> Entry(const quillow::frontend::RgbaImage& image) {
     std::vector<std::uint8_t> out;
     const int size = image.width;
     Put32(out, 40);
@@ -47,8 +44,7 @@ std::vector<std::uint8_t> Entry(const quillow::frontend::RgbaImage& image)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: write-icon FILE.ico\n");
         return 2;
