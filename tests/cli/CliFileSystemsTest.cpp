@@ -222,7 +222,9 @@ TEST_P(CliFileSystems, DryRunAndRealRunAgree) {
     }
     // The folders did hold what the file system decides differently.
     EXPECT_GE(caseCollisions, 3);
-    if (std::string(GetParam().name) == "exFAT") EXPECT_EQ(refusedNames, 4);
+    if (std::string(GetParam().name) == "exFAT") {
+        EXPECT_EQ(refusedNames, 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuse, CliFileSystems, ::testing::ValuesIn(kImages),
