@@ -50,11 +50,19 @@ platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPa
     }
     // A run renames within its own folder only; anything else is not
     // simulated and is refused rather than guessed.
-    if (!listed_ || FolderPart(oldPath) != folderPart_ || FolderPart(newPath) != folderPart_) {
-        return fail(RenameStatus::Other, ENOENT);
+    if (!listed_ || FolderPart(oldPath) != folderPart_) return fail(RenameStatus::Other, ENOENT);
+    std::string newName = NamePart(newPath);
+    if (FolderPart(newPath) != folderPart_) {
+        // On Windows a ":" ends a folder part too; a name holding one without
+        // a separator still stays in this folder, and the rules judge it.
+        const bool inThisFolder =
+            newPath.size() > folderPart_.size() &&
+            newPath.compare(0, folderPart_.size(), folderPart_) == 0 &&
+            newPath.find_first_of("/\\", folderPart_.size()) == std::string::npos;
+        if (!inThisFolder) return fail(RenameStatus::Other, ENOENT);
+        newName = newPath.substr(folderPart_.size());
     }
     const std::string oldName = NamePart(oldPath);
-    const std::string newName = NamePart(newPath);
     const auto old = names_.find(oldName);
     if (old == names_.end()) return fail(RenameStatus::SourceGone, ENOENT);
     if (oldName == newName) return {RenameStatus::Renamed, 0};
