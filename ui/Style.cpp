@@ -19,7 +19,7 @@ QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QFont windowFont(const frontend::Font& spec) {
+QFont windowFont(const frontend::Font& style) {
     QFont font;
     if (QFontDatabase::hasFamily(toQString(frontend::kFontFamily))) {
         font.setFamilies({toQString(frontend::kFontFamily)});
@@ -27,9 +27,9 @@ QFont windowFont(const frontend::Font& spec) {
         font.setFamilies({toQString(frontend::kFallbackFontFamily), QStringLiteral("Sans Serif")});
         font.setStretch(frontend::kFallbackStretch);
     }
-    font.setPixelSize(spec.pixelSize);
-    font.setBold(spec.bold);
-    font.setUnderline(spec.underline);
+    font.setPixelSize(style.pixelSize);
+    font.setBold(style.bold);
+    font.setUnderline(style.underline);
     return font;
 }
 
