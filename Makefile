@@ -53,7 +53,7 @@ fuzz:
 # Only the program and what it links; the tests wait for `make test`.
 run: configure
 	@$(STEP) "Building the program in $(BUILD)/" $(BUILD)/build-program.log cmake --build $(BUILD) --target quillow
-	$(BUILD)/ui/quillow
+	$(BUILD)/ui/qt/quillow
 
 SCREENSHOTS ?= docs/screenshots
 
@@ -125,7 +125,7 @@ screenshots-windows: windows-prefix
 
 # The windows rendered offscreen to PNG files (the README shows main-idle.png).
 screenshots: build
-	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/quillow-screenshots $(SCREENSHOTS)
+	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/qt/quillow-screenshots $(SCREENSHOTS)
 
 # Times quillow-cli against the floor program; see bench/run-bench. Not run by CI.
 bench:
