@@ -1,5 +1,6 @@
 #include "frontend/Layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -43,7 +44,8 @@ constexpr std::array kMainControls{
                     "в английскую форму. \n"
                     "Например:  ветер.mp3 -> veter.mp3.",
             .font = kWindowFont,
-            .buddy = Role::TransliterateChoice},
+            .buddy = Role::TransliterateChoice,
+            .accelerator = "р"},
     Control{.role = Role::TagsLabel,
             .kind = ControlKind::ClickLabel,
             .name = "tagsLabel",
@@ -52,13 +54,16 @@ constexpr std::array kMainControls{
                     "с данными, содержащимися в ID3-тэгах.\n"
                     "Например:  Artist - Title.mp3.",
             .font = kWindowFont,
-            .buddy = Role::TagsChoice},
+            .buddy = Role::TagsChoice,
+            .accelerator = "е"},
     Control{.role = Role::FolderCaption,
             .kind = ControlKind::Label,
             .name = "folderCaption",
             .place = {133, 11, 101, 13},
             .text = "Папка с файлами:",
-            .font = kBold},
+            .font = kBold,
+            .buddy = Role::FolderEdit,
+            .accelerator = "П"},
     Control{.role = Role::ActionCaption,
             .kind = ControlKind::Label,
             .name = "actionCaption",
@@ -120,23 +125,28 @@ constexpr std::array kMainControls{
             .name = "extensionCaption",
             .place = {133, 63, 134, 13},
             .text = "Файлы с расширением: ",
-            .font = kBold},
+            .font = kBold,
+            .buddy = Role::ExtensionBox,
+            .accelerator = "Ф"},
     Control{.role = Role::TransliterateChoice,
             .kind = ControlKind::Radio,
             .name = "transliterateChoice",
             .place = {133, 121, 17, 25},
-            .checked = true},
+            .checked = true,
+            .tabOrder = 0},
     Control{.role = Role::TagsChoice,
             .kind = ControlKind::Radio,
             .name = "tagsChoice",
-            .place = {133, 172, 17, 25}},
+            .place = {133, 172, 17, 25},
+            .tabOrder = 0},
     Control{.role = Role::FolderEdit,
             .kind = ControlKind::FolderEdit,
             .name = "folderEdit",
             .place = {133, 29, 260, 21},
             .text = "Обзор...",
             .font = kWindowFont,
-            .textColor = kWindowText},
+            .textColor = kWindowText,
+            .tabOrder = 1},
     Control{.role = Role::StartButton,
             .kind = ControlKind::Button,
             .name = "startButton",
@@ -144,13 +154,16 @@ constexpr std::array kMainControls{
             .text = "Запустить",
             .font = kWindowFont,
             .fill = kButtonFace,
-            .disabled = true},
+            .disabled = true,
+            .accelerator = "З",
+            .tabOrder = 3},
     Control{.role = Role::ExtensionBox,
             .kind = ControlKind::ExtensionBox,
             .name = "extensionBox",
             .place = {284, 58, 109, 21},
             .font = kWindowFont,
-            .textColor = kWindowText},
+            .textColor = kWindowText,
+            .tabOrder = 2},
 };
 
 constexpr std::array kQuestionControls{
@@ -202,21 +215,36 @@ constexpr std::array kQuestionControls{
             .name = "version1Choice",
             .place = {12, 82, 165, 25},
             .text = "  ID3-тэги, версия 1.x: ",
-            .font = kBold},
+            .font = kBold,
+            .accelerator = "1",
+            .tabOrder = 0},
     Control{.role = Role::Version2Choice,
             .kind = ControlKind::Radio,
             .name = "version2Choice",
             .place = {12, 146, 171, 25},
             .text = "  ID3-тэги, версия 2.x: ",
             .font = kBold,
-            .checked = true},
+            .checked = true,
+            .accelerator = "2",
+            .tabOrder = 0},
+    // Between the second version's lines and the etched line; unchecked at
+    // every opening.
+    Control{.role = Role::ApplyToAllChoice,
+            .kind = ControlKind::CheckBox,
+            .name = "applyToAllChoice",
+            .place = {12, 202, 300, 15},
+            .text = "Применить ко всем файлам",
+            .font = kWindowFont,
+            .accelerator = "П",
+            .tabOrder = 1},
     Control{.role = Role::OkButton,
             .kind = ControlKind::Button,
             .name = "okButton",
             .place = {128, 235, 75, 26},
             .text = "OK",
             .font = kWindowFont,
-            .fill = kButtonFace},
+            .fill = kButtonFace,
+            .tabOrder = 2},
 };
 
 constexpr WindowLayout kMainLayout{kMainWindowCaption, 413,         292,          kWindowFont,
@@ -233,6 +261,46 @@ const Control& WindowLayout::Find(Role role) const {
         }
     }
     std::abort();
+}
+
+std::vector<const Control*> WindowLayout::TabOrder() const {
+    std::vector<const Control*> order;
+    for (const Control& control : controls) {
+        if (control.tabOrder >= 0) {
+            order.push_back(&control);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
+        return a->tabOrder < b->tabOrder;
+    });
+    return order;
+}
+
+std::vector<const Control*> WindowLayout::Accelerators() const {
+    std::vector<const Control*> marked;
+    for (const Control& control : controls) {
+        if (!control.accelerator.empty()) {
+            marked.push_back(&control);
+        }
+    }
+    return marked;
+}
+
+std::string MarkedText(const Control& control) {
+    const std::size_t at = control.accelerator.empty()
+                               ? std::string_view::npos
+                               : control.text.find(control.accelerator);
+    std::string marked;
+    for (std::size_t i = 0; i < control.text.size(); ++i) {
+        if (i == at) {
+            marked += '&';
+        }
+        if (control.text[i] == '&') {
+            marked += '&';
+        }
+        marked += control.text[i];
+    }
+    return marked;
 }
 
 const WindowLayout& MainWindowLayout() { return kMainLayout; }

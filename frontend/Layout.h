@@ -8,7 +8,9 @@
 // or height of 0 means the control takes the size of its text.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillow::frontend {
 
@@ -74,8 +76,10 @@ enum class ControlKind {
     Picture,           // the program icon
     Gauge,             // progress 0..100 with its "N %" text
     Radio,             // radio button; `text` right of its mark (none: mark only)
-    FolderEdit,        // edit box with a browse button (folder glyph), Ctrl+O browses
-    Button,            // flat push button: face `fill`, white border, mouse only
+    CheckBox,          // check box; `text` right of its square
+    FolderEdit,        // edit box with a browse button (folder glyph), Ctrl+O browses;
+                       // the button is the next tab stop after the box
+    Button,            // flat push button: face `fill`, white border; Space or Enter press it
     ExtensionBox,      // editable drop-down list of extensions
 };
 
@@ -110,6 +114,7 @@ enum class Role {
     Title2Label,
     Version1Choice,
     Version2Choice,
+    ApplyToAllChoice,
     OkButton,
 };
 
@@ -127,8 +132,20 @@ struct Control {
     bool hidden = false;            // hidden at start
     bool disabled = false;          // disabled at start
     bool checked = false;           // radio selected at start
-    Role buddy = Role::Decoration;  // the radio a ClickLabel selects
+    // A caption's control: the radio a ClickLabel selects, the box a
+    // caption's accelerator moves the focus to.
+    Role buddy = Role::Decoration;
+    // The letter of `text` drawn underlined (its first occurrence): Alt and
+    // that letter act on `buddy` when there is one, else on the control.
+    std::string_view accelerator{};
+    // Place in the Tab order, 0 first; -1 for none. The two radio buttons of
+    // a pair share their place: the pair is one tab stop (its selected button).
+    int tabOrder = -1;
 };
+
+// `text` as both toolkits draw a marked text: "&" before the accelerator's
+// letter, any "&" of the text doubled.
+std::string MarkedText(const Control& control);
 
 struct WindowLayout {
     std::string_view caption;
@@ -142,6 +159,10 @@ struct WindowLayout {
     // The control of that role; the layout holds every role it is asked for
     // (asking for a role it lacks is a programming error and aborts).
     const Control& Find(Role role) const;
+    // The controls reached with Tab, in order (both buttons of a radio pair).
+    std::vector<const Control*> TabOrder() const;
+    // The controls that carry an accelerator.
+    std::vector<const Control*> Accelerators() const;
 };
 
 const WindowLayout& MainWindowLayout();

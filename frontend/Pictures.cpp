@@ -255,23 +255,31 @@ RgbaImage IconPicture(int size) {
     return image;
 }
 
-RgbaImage FolderGlyph() {
-    RgbaImage image(16, 16);
-    const Box all{0, 0, 16, 16};
+RgbaImage FolderGlyph(int size) {
+    RgbaImage image(size, size);
+    const Box all{0, 0, static_cast<double>(size), static_cast<double>(size)};
+    // Drawn on a 16-unit grid scaled to the size, so that every size is sharp.
+    const double unit = size / 16.0;
     const Paint rim = Rgba(150, 120, 20);
     static constexpr Point back[] = {{1.5, 3.5},  {6.5, 3.5},   {8.0, 5.0},
                                      {14.5, 5.0}, {14.5, 13.5}, {1.5, 13.5}};
-    FillShape(
-        image, all, 8, [](double x, double y) { return InsidePolygon(back, x, y); },
-        Rgba(240, 200, 80));
-    FillShape(
-        image, all, 8, [](double x, double y) { return OnPolygonOutline(back, x, y, 0.5); }, rim);
     static constexpr Point front[] = {{1.5, 6.5}, {14.5, 6.5}, {14.5, 13.5}, {1.5, 13.5}};
     FillShape(
-        image, all, 8, [](double x, double y) { return InsidePolygon(front, x, y); },
+        image, all, 8,
+        [unit](double x, double y) { return InsidePolygon(back, x / unit, y / unit); },
+        Rgba(240, 200, 80));
+    FillShape(
+        image, all, 8,
+        [unit](double x, double y) { return OnPolygonOutline(back, x / unit, y / unit, 0.5); },
+        rim);
+    FillShape(
+        image, all, 8,
+        [unit](double x, double y) { return InsidePolygon(front, x / unit, y / unit); },
         Rgba(252, 225, 120));
     FillShape(
-        image, all, 8, [](double x, double y) { return OnPolygonOutline(front, x, y, 0.5); }, rim);
+        image, all, 8,
+        [unit](double x, double y) { return OnPolygonOutline(front, x / unit, y / unit, 0.5); },
+        rim);
     return image;
 }
 

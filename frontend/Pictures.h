@@ -37,7 +37,8 @@ inline constexpr int kBackgroundHeight = 600;
 RgbaImage IconPicture(int size = 32);
 inline constexpr int kIconSize = 32;
 
-// 16 x 16 folder for the folder box's browse button; transparent around it.
-RgbaImage FolderGlyph();
+// The folder of the folder box's browse button, `size` x `size` pixels (16
+// at 96 dpi); transparent around it.
+RgbaImage FolderGlyph(int size = 16);
 
 }  // namespace quillow::frontend

@@ -7,6 +7,29 @@ namespace quillow::frontend {
 
 bool StartButtonEnabled(const std::string& folderText) { return platform::IsDirectory(folderText); }
 
+std::optional<std::string> CleanedFolderText(const std::string& folderText) {
+    std::string cleaned = folderText;
+    if (cleaned.size() >= 2 && cleaned.front() == '"' && cleaned.back() == '"' &&
+        !platform::IsDirectory(folderText)) {
+        cleaned = cleaned.substr(1, cleaned.size() - 2);
+    }
+#ifdef _WIN32
+    // Only a last name that keeps a character of its own: "." and ".." stay.
+    const std::size_t nameStart = cleaned.find_last_of("\\/:") + 1;
+    std::size_t end = cleaned.size();
+    while (end > nameStart && (cleaned[end - 1] == ' ' || cleaned[end - 1] == '.')) {
+        --end;
+    }
+    if (end > nameStart) {
+        cleaned.resize(end);
+    }
+#endif
+    if (cleaned == folderText || !platform::IsDirectory(cleaned)) {
+        return std::nullopt;
+    }
+    return cleaned;
+}
+
 RunFolder FolderForRun(const std::string& folderText) {
     RunFolder run{folderText, std::nullopt};
     if (StripTrailingSeparator(run.folder) && !run.folder.empty()) {

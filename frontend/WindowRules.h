@@ -18,6 +18,14 @@ inline constexpr std::string_view kApplicationTitle = "Quillow";
 // reports an error: what cannot be examined is no directory.
 bool StartButtonEnabled(const std::string& folderText);
 
+// A folder text that does not name a folder as it stands but does once its
+// surrounding double quotes are dropped (a path copied from a file manager
+// carries them), or on Windows also its trailing spaces and dots (which the
+// system ignores when it looks the folder up, so the start button would be
+// enabled for a folder that the run cannot list): the cleaned text, for the
+// box. None when the text stays as it is.
+std::optional<std::string> CleanedFolderText(const std::string& folderText);
+
 // What a run is given for the folder text of the box.
 struct RunFolder {
     // The folder text handed to the run: one trailing separator removed

@@ -25,6 +25,34 @@ TEST(StartButtonTest, EnabledExactlyForAnExistingDirectory) {
 #endif
 }
 
+TEST(CleanedFolderTextTest, QuotesAndOnWindowsTrailingSpacesAndDotsGo) {
+    test::TempFolder folder;
+    std::filesystem::create_directory(test::FsPath(folder / "Музыка"));
+    const std::string music = folder / "Музыка";
+    struct Case {
+        std::string typed;
+        std::optional<std::string> cleaned;
+    };
+    const Case cases[] = {
+        {music, std::nullopt},
+        {"\"" + music + "\"", music},
+        {"\"" + (folder / "missing") + "\"", std::nullopt},
+        {"\"", std::nullopt},
+        {"", std::nullopt},
+#ifdef _WIN32
+        {music + " ", music},
+        {music + ". .", music},
+        {"\"" + music + " \"", music},
+        {folder.path() + "\\.", std::nullopt},
+#else
+        {music + " ", std::nullopt},  // a name may end in a space here
+#endif
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CleanedFolderText(c.typed), c.cleaned) << c.typed;
+    }
+}
+
 TEST(RunFolderTest, OneTrailingSeparatorGoesAndTheBoxFollowsExceptAtTheRoot) {
 #ifdef _WIN32
     const RunFolder music = FolderForRun("C:\\Music\\");

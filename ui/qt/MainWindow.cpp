@@ -2,6 +2,13 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -55,6 +62,7 @@ MainWindow::MainWindow(frontend::ExtensionStore* store, QWidget* parent)
     setPalette(pal);
 
     createControls();
+    setAcceptDrops(true);
     id3v1_ = std::make_unique<quillow::Id3v1Reader>();
     id3v2_ = std::make_unique<quillow::Id3v2Reader>();
 }
@@ -62,31 +70,25 @@ MainWindow::MainWindow(frontend::ExtensionStore* store, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::createControls() {
-    const frontend::WindowLayout& layout = frontend::MainWindowLayout();
-    for (const frontend::Control& control : layout.controls) {
-        buildControl(control, this);
-    }
-    auto find = [this, &layout]<typename T>(T*& member, Role role) {
-        member = findChild<T*>(toQString(layout.Find(role).name), Qt::FindDirectChildrenOnly);
-        Q_ASSERT(member != nullptr);
-    };
-    find(background, Role::Background);
-    find(transliterateLabel, Role::TransliterateLabel);
-    find(tagsLabel, Role::TagsLabel);
-    find(folderCaption, Role::FolderCaption);
-    find(actionCaption, Role::ActionCaption);
-    find(progressGauge, Role::ProgressGauge);
-    find(statusLabel, Role::StatusLabel);
-    find(descriptionLabel, Role::DescriptionLabel);
-    find(contactLink, Role::ContactLink);
-    find(programNameLabel, Role::ProgramNameLabel);
-    find(iconPicture, Role::IconPicture);
-    find(extensionCaption, Role::ExtensionCaption);
-    find(transliterateChoice, Role::TransliterateChoice);
-    find(tagsChoice, Role::TagsChoice);
-    find(folderEdit, Role::FolderEdit);
-    find(startButton, Role::StartButton);
-    find(extensionBox, Role::ExtensionBox);
+    // Places, texts, buddies, accelerators and the Tab order come from the table.
+    const Controls controls = buildWindow(frontend::MainWindowLayout(), this);
+    background = controls.get<TiledBackground>(Role::Background);
+    transliterateLabel = controls.get<ClickLabel>(Role::TransliterateLabel);
+    tagsLabel = controls.get<ClickLabel>(Role::TagsLabel);
+    folderCaption = controls.get<QLabel>(Role::FolderCaption);
+    actionCaption = controls.get<QLabel>(Role::ActionCaption);
+    progressGauge = controls.get<FlatGauge>(Role::ProgressGauge);
+    statusLabel = controls.get<QLabel>(Role::StatusLabel);
+    descriptionLabel = controls.get<QLabel>(Role::DescriptionLabel);
+    contactLink = controls.get<LinkLabel>(Role::ContactLink);
+    programNameLabel = controls.get<QLabel>(Role::ProgramNameLabel);
+    iconPicture = controls.get<QLabel>(Role::IconPicture);
+    extensionCaption = controls.get<QLabel>(Role::ExtensionCaption);
+    transliterateChoice = controls.get<CaptionlessRadio>(Role::TransliterateChoice);
+    tagsChoice = controls.get<CaptionlessRadio>(Role::TagsChoice);
+    folderEdit = controls.get<FolderEdit>(Role::FolderEdit);
+    startButton = controls.get<FlatButton>(Role::StartButton);
+    extensionBox = controls.get<ExtensionBox>(Role::ExtensionBox);
 
     // An explicit group: Qt's automatic one would also take in the radio
     // buttons of the tag version dialog, a child window of this one.
@@ -94,10 +96,6 @@ void MainWindow::createControls() {
     actions->addButton(transliterateChoice);
     actions->addButton(tagsChoice);
 
-    // Entering with the keyboard: the two actions, the folder box, the extension box.
-    setTabOrder(transliterateChoice, tagsChoice);
-    setTabOrder(tagsChoice, folderEdit);
-    setTabOrder(folderEdit, extensionBox);
     transliterateChoice->setFocus();
 
     folderCheckTimer = new QTimer(this);
@@ -107,6 +105,12 @@ void MainWindow::createControls() {
     connect(folderCheckTimer, &QTimer::timeout, this, &MainWindow::updateStartButton);
     folderWatch_ = new DirectoryWatch(this);
     connect(folderEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // A pasted path in quotes is written back without them.
+        if (const std::optional<std::string> cleaned =
+                frontend::CleanedFolderText(toCore(text))) {
+            folderEdit->setText(fromCore(*cleaned));
+            return;
+        }
         folderWatch_->setPath(text);
         updateStartButton();
     });
@@ -153,6 +157,14 @@ void MainWindow::loadExtensions() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        // Closing during a run stops it after the file in hand; the window
+        // closes once the run has returned.
+        stopRequested_ = true;
+        closeAfterRun_ = true;
+        event->ignore();
+        return;
+    }
     // The readers go first; the program ends even when the list could not be
     // stored, so no tag-based renaming can run without them.
     id3v1_.reset();
@@ -168,6 +180,38 @@ void MainWindow::storeExtensions() {
 }
 
 void MainWindow::setFolder(const QString& folder) { folderEdit->setText(folder); }
+
+namespace {
+
+// The folder a drop names: the first local path, or the folder of a file.
+QString DroppedFolder(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty() ||
+        !data->urls().first().isLocalFile()) {
+        return {};
+    }
+    const QFileInfo dropped(data->urls().first().toLocalFile());
+    if (dropped.isDir()) {
+        return QDir::toNativeSeparators(dropped.absoluteFilePath());
+    }
+    return dropped.exists() ? QDir::toNativeSeparators(dropped.absolutePath()) : QString();
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!running_ && !DroppedFolder(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString folder = DroppedFolder(event->mimeData());
+    if (running_ || folder.isEmpty()) {
+        return;
+    }
+    setFolder(folder);
+    event->acceptProposedAction();
+}
 
 // ---------------------------------------------------------------- handlers
 
@@ -199,7 +243,7 @@ void MainWindow::browseForFolder() {
 
 void MainWindow::startRun() {
     runHandler(this, [this] {
-        if (!hasTagReaders()) {
+        if (!hasTagReaders() || running_) {
             return;
         }
         const std::string extension = toCore(extensionBox->currentText());
@@ -209,9 +253,67 @@ void MainWindow::startRun() {
         }
         const RunMode mode =
             transliterateChoice->isChecked() ? RunMode::Transliterate : RunMode::FromTags;
+        // Between files the window paints and takes Esc and closing; all
+        // other input to it is dropped until the run ends (eventFilter).
+        running_ = true;
+        stopRequested_ = false;
+        answerForAll_.reset();
+        qApp->installEventFilter(this);
+        struct RunEnd {
+            MainWindow* window;
+            ~RunEnd() {
+                qApp->removeEventFilter(window);
+                window->running_ = false;
+            }
+        } end{this};
         Engine engine(*this, folderAccess_, *id3v1_, *id3v2_);
         engine.RunBatch(run.folder, extension, mode);
+        // A run that matched no file says so: the counter stays, reading 0/0.
+        SetStatusVisible(true);
     });
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        close();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!running_ || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                stopRequested_ = true;
+            }
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
+}
+
+bool MainWindow::StopRequested() const {
+    // After every file: the counter and the gauge are painted now, then the
+    // waiting events go through (input to this window filtered, see
+    // eventFilter), so the window never looks hung.
+    statusLabel->repaint();
+    progressGauge->repaint();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return stopRequested_;
 }
 
 // ---------------------------------------------------------------- RunView
@@ -241,8 +343,15 @@ int MainWindow::AskTagVersion(const std::string& fileName, const std::string& ar
     if (questionDialog_.isNull()) {
         questionDialog_ = new TagVersionDialog(this);
     }
-    return questionDialog_->ask(
+    if (answerForAll_) {
+        return *answerForAll_;
+    }
+    const int answer = questionDialog_->ask(
         frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
+    if (questionDialog_->appliesToAll()) {
+        answerForAll_ = answer;
+    }
+    return answer;
 }
 
 }  // namespace quillow::ui

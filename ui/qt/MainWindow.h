@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "engine/FolderAccess.h"
 #include "engine/RunView.h"
@@ -55,6 +56,10 @@ public:
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
                       const std::string& title2) override;
+    bool StopRequested() const override;
+
+    // True while a run is going on.
+    bool running() const { return running_; }
 
     // True from creation until the window closes.
     bool hasTagReaders() const { return id3v1_ != nullptr && id3v2_ != nullptr; }
@@ -64,6 +69,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A folder (or a file, for its folder) dropped on the window fills the box.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void updateStartButton();
@@ -104,6 +113,11 @@ private:
     DirectoryWatch* folderWatch_ = nullptr;
     QString lastBrowsed_;
     bool shownBefore_ = false;
+    bool running_ = false;
+    // The answer "apply to all files" holds for the rest of a run.
+    std::optional<int> answerForAll_;
+    bool stopRequested_ = false;
+    bool closeAfterRun_ = false;
 };
 
 }  // namespace quillow::ui

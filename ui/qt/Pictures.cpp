@@ -19,4 +19,11 @@ QPixmap iconPixmap() {
     return QPixmap::fromImage(image);
 }
 
+QPixmap folderGlyphPixmap(qreal ratio) {
+    const int size = qRound(16 * ratio);
+    QPixmap glyph = QPixmap::fromImage(toQImage(frontend::FolderGlyph(size)));
+    glyph.setDevicePixelRatio(static_cast<qreal>(size) / 16);
+    return glyph;
+}
+
 }  // namespace quillow::ui

@@ -14,5 +14,7 @@ QImage toQImage(const frontend::RgbaImage& image);
 // running application).
 QPixmap backgroundPixmap();
 QPixmap iconPixmap();
+// The browse button's folder drawn for a device pixel ratio (16 x 16 logical).
+QPixmap folderGlyphPixmap(qreal ratio);
 
 }  // namespace quillow::ui

@@ -63,10 +63,8 @@ Label* makeLabel(Label* label, const frontend::Control& c, QWidget* window) {
     return label;
 }
 
-}  // namespace
-
 QWidget* buildControl(const frontend::Control& c, QWidget* window) {
-    const QString text = toQString(c.text);
+    const QString text = toQString(frontend::MarkedText(c));
     QWidget* widget = nullptr;
     switch (c.kind) {
         case ControlKind::FilledRectangle:
@@ -115,6 +113,10 @@ QWidget* buildControl(const frontend::Control& c, QWidget* window) {
             }
             static_cast<QAbstractButton*>(widget)->setChecked(c.checked);
             break;
+        case ControlKind::CheckBox:
+            widget = new CaptionCheckBox(text, window);
+            widget->setFont(windowFont(c.font));
+            break;
         case ControlKind::FolderEdit:
             widget = new FolderEdit(text, window);
             widget->setFont(windowFont(c.font));
@@ -139,6 +141,43 @@ QWidget* buildControl(const frontend::Control& c, QWidget* window) {
         widget->hide();
     }
     return widget;
+}
+
+}  // namespace
+
+Controls buildWindow(const frontend::WindowLayout& layout, QWidget* window) {
+    Controls controls;
+    for (const frontend::Control& control : layout.controls) {
+        QWidget* widget = buildControl(control, window);
+        if (control.role != frontend::Role::Decoration) {
+            controls.add(control.role, widget);
+        }
+    }
+    for (const frontend::Control& control : layout.controls) {
+        if (control.buddy == frontend::Role::Decoration) {
+            continue;
+        }
+        // A caption's accelerator leads to its control (and selects a radio).
+        auto* label = controls.get<QLabel>(control.role);
+        const QSize before = label->size();
+        label->setBuddy(controls.get<QWidget>(control.buddy));
+        label->resize(before);
+    }
+    QWidget* previous = nullptr;
+    for (const frontend::Control* control : layout.TabOrder()) {
+        QWidget* widget = controls.get<QWidget>(control->role);
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, widget);
+        }
+        previous = widget;
+        if (control->kind == ControlKind::FolderEdit) {
+            // The browse button follows its box.
+            QWidget* browse = static_cast<FolderEdit*>(widget)->browseButton();
+            QWidget::setTabOrder(widget, browse);
+            previous = browse;
+        }
+    }
+    return controls;
 }
 
 }  // namespace quillow::ui

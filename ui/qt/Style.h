@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <map>
 #include <string_view>
 
 #include "frontend/Layout.h"
@@ -22,11 +23,30 @@ QString toQString(std::string_view utf8);
 // width Tahoma's would: the layout was measured with Tahoma.
 QFont windowFont(const frontend::Font& font);
 
-// Makes the control of one row of a layout table as a child of `window`,
-// with its object name, place, texts, colours and font, hidden or disabled
-// as the table says. Labels that the fallback font makes wider than their
-// place run on into the free space to their right instead of being cut.
-// Decorations are made too and stay unnamed.
-QWidget* buildControl(const frontend::Control& control, QWidget* window);
+// The controls of a window by their role, as buildWindow made them.
+class Controls {
+public:
+    void add(frontend::Role role, QWidget* widget) { byRole_[role] = widget; }
+    // The control of that role as its class; the table has every role a
+    // window asks for, so a miss is a programming error.
+    template <typename T>
+    T* get(frontend::Role role) const {
+        const auto found = byRole_.find(role);
+        T* widget = found == byRole_.end() ? nullptr : dynamic_cast<T*>(found->second);
+        Q_ASSERT(widget != nullptr);
+        return widget;
+    }
+
+private:
+    std::map<frontend::Role, QWidget*> byRole_;
+};
+
+// Makes every row of a layout table as a child of `window`, with its object
+// name, place, texts, colours and font, hidden or disabled as the table
+// says; then the captions' buddies, the accelerators (underlined letters)
+// and the Tab order the table gives. Labels that the fallback font makes
+// wider than their place run on into the free space to their right instead
+// of being cut. Decorations are made too and stay unnamed.
+Controls buildWindow(const frontend::WindowLayout& layout, QWidget* window);
 
 }  // namespace quillow::ui

@@ -25,31 +25,24 @@ TagVersionDialog::TagVersionDialog(QWidget* parent)
     pal.setColor(QPalette::WindowText, toQColor(layout.textColor));
     setPalette(pal);
 
-    for (const frontend::Control& control : layout.controls) {
-        buildControl(control, this);
-    }
-    auto find = [this, &layout]<typename T>(T*& member, Role role) {
-        member = findChild<T*>(toQString(layout.Find(role).name), Qt::FindDirectChildrenOnly);
-        Q_ASSERT(member != nullptr);
-    };
-    find(background, Role::Background);
-    find(introLabel, Role::IntroLabel);
-    find(fileNameLabel, Role::FileNameLabel);
-    find(artist1Label, Role::Artist1Label);
-    find(title1Label, Role::Title1Label);
-    find(artist2Label, Role::Artist2Label);
-    find(title2Label, Role::Title2Label);
-    find(version1Choice, Role::Version1Choice);
-    find(version2Choice, Role::Version2Choice);
-    find(okButton, Role::OkButton);
+    // Places, texts, accelerators and the Tab order come from the table.
+    const Controls controls = buildWindow(layout, this);
+    background = controls.get<TiledBackground>(Role::Background);
+    introLabel = controls.get<QLabel>(Role::IntroLabel);
+    fileNameLabel = controls.get<QLabel>(Role::FileNameLabel);
+    artist1Label = controls.get<QLabel>(Role::Artist1Label);
+    title1Label = controls.get<QLabel>(Role::Title1Label);
+    artist2Label = controls.get<QLabel>(Role::Artist2Label);
+    title2Label = controls.get<QLabel>(Role::Title2Label);
+    version1Choice = controls.get<CaptionRadio>(Role::Version1Choice);
+    version2Choice = controls.get<CaptionRadio>(Role::Version2Choice);
+    applyToAllChoice = controls.get<CaptionCheckBox>(Role::ApplyToAllChoice);
+    okButton = controls.get<FlatButton>(Role::OkButton);
 
     auto* versions = new QButtonGroup(this);
     versions->addButton(version1Choice);
     versions->addButton(version2Choice);
     connect(okButton, &QAbstractButton::clicked, this, [this] { done(QDialog::Accepted); });
-
-    setTabOrder(version1Choice, version2Choice);
-    setTabOrder(version2Choice, okButton);
 }
 
 void TagVersionDialog::setLine(QLabel* label, const std::string& text) {
@@ -59,6 +52,8 @@ void TagVersionDialog::setLine(QLabel* label, const std::string& text) {
                               ? full
                               : label->fontMetrics().elidedText(full, Qt::ElideRight, room);
     label->setText(shown);
+    // A cut line shows its whole text when the pointer rests on it.
+    label->setToolTip(shown == full ? QString() : full);
     label->adjustSize();
 }
 
@@ -75,14 +70,17 @@ int TagVersionDialog::ask(const frontend::QuestionTexts& texts) {
     return frontend::QuestionAnswer(version1Choice->isChecked());
 }
 
+bool TagVersionDialog::appliesToAll() const { return applyToAllChoice->isChecked(); }
+
 void TagVersionDialog::showEvent(QShowEvent* event) {
     if (!openedBefore_) {
         // First opening: centred over the main window (Qt does that for a
         // dialog with a parent), focus on OK.
         okButton->setFocus();
     }
-    // Every question starts with version 2 chosen.
+    // Every question starts with version 2 chosen, for this file alone.
     version2Choice->setChecked(true);
+    applyToAllChoice->setChecked(false);
     QDialog::showEvent(event);
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 
 namespace quillow::ui {
 
+class CaptionCheckBox;
 class CaptionRadio;
 class FlatButton;
 class TiledBackground;
@@ -24,6 +25,8 @@ public:
     // Fills the five lines, shows the dialog modally and returns 1 when
     // version 1 is selected as it closes, otherwise 2, however it was closed.
     int ask(const frontend::QuestionTexts& texts);
+    // Whether "apply to all files" was checked when the last question closed.
+    bool appliesToAll() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,8 +34,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // A line wider than the dialog ends in "…" at the dialog's edge; it is
-    // never wrapped and the dialog does not grow.
+    // A line wider than the dialog ends in "…" at the dialog's edge (its
+    // whole text in a tool tip); it is never wrapped and the dialog does not grow.
     void setLine(QLabel* label, const std::string& text);
 
     TiledBackground* background;
@@ -44,6 +47,7 @@ private:
     QLabel* title2Label;
     CaptionRadio* version1Choice;
     CaptionRadio* version2Choice;
+    CaptionCheckBox* applyToAllChoice;
     FlatButton* okButton;
 
     bool openedBefore_ = false;

@@ -7,9 +7,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QShortcut>
 #include <QStyleOptionButton>
-#include <QToolButton>
+#include <QButtonGroup>
 #include <QUrl>
 
 #include "CoreText.h"
@@ -73,10 +74,35 @@ void TiledBackground::paintEvent(QPaintEvent* event) {
 
 // ---------------------------------------------------------------- flat button
 
+namespace {
+
+// The dotted frame of the control that has the keyboard focus.
+void PaintFocus(QPainter& p, const QRect& r) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255), 1, Qt::DotLine));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+// Enter presses a focused button as Space does.
+bool PressOnEnter(QAbstractButton* button, QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            button->click();
+        }
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 FlatButton::FlatButton(const QString& text, const QColor& face, QWidget* parent)
     : QAbstractButton(parent), face_(face) {
     setText(text);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize FlatButton::sizeHint() const {
@@ -96,14 +122,17 @@ void FlatButton::paintEvent(QPaintEvent*) {
     p.setPen(textColor);
     p.setFont(font());
     const QRect textRect = isDown() ? rect().translated(1, 1) : rect();
-    p.drawText(textRect, Qt::AlignCenter, text());
+    p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    if (hasFocus()) {
+        PaintFocus(p, rect().adjusted(3, 3, -3, -3));
+    }
 }
 
 void FlatButton::keyPressEvent(QKeyEvent* event) {
-    QWidget::keyPressEvent(event);  // no Space, no Enter: mouse only
+    if (!PressOnEnter(this, event)) {
+        QAbstractButton::keyPressEvent(event);  // Space
+    }
 }
-
-void FlatButton::keyReleaseEvent(QKeyEvent* event) { QWidget::keyReleaseEvent(event); }
 
 // ---------------------------------------------------------------- gauge
 
@@ -171,11 +200,38 @@ void PaintMark(QPainter& p, const QRect& mark, bool checked, bool enabled) {
     }
 }
 
-void PaintFocus(QPainter& p, const QRect& r) {
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 255, 255), 1, Qt::DotLine));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+// The arrow keys select the next (Down, Right) or the previous (Up, Left)
+// button of the group, which takes the focus; true when the key was one.
+bool MoveInGroup(QAbstractButton* button, QKeyEvent* event) {
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            step = 1;
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            step = -1;
+            break;
+        default:
+            return false;
+    }
+    event->accept();
+    if (button->group() == nullptr) {
+        return true;
+    }
+    const QList<QAbstractButton*> buttons = button->group()->buttons();
+    const auto count = buttons.size();
+    const auto at = buttons.indexOf(button);
+    for (qsizetype i = 1; i < count; ++i) {
+        QAbstractButton* next = buttons.at(((at + step * i) % count + count) % count);
+        if (next->isEnabled() && next->isVisible()) {
+            next->setChecked(true);
+            next->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -193,6 +249,12 @@ void CaptionlessRadio::paintEvent(QPaintEvent*) {
     }
 }
 
+void CaptionlessRadio::keyPressEvent(QKeyEvent* event) {
+    if (!MoveInGroup(this, event)) {
+        QRadioButton::keyPressEvent(event);
+    }
+}
+
 bool CaptionlessRadio::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
 CaptionRadio::CaptionRadio(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
@@ -206,14 +268,52 @@ void CaptionRadio::paintEvent(QPaintEvent*) {
     const QRect textRect(mark.right() + 2, 0, width() - mark.right() - 2, height());
     p.setFont(font());
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
+    constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+    p.drawText(textRect, kFlags, text());
     if (hasFocus()) {
-        const QRect used = p.boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
+        const QRect used = p.boundingRect(textRect, kFlags, text());
         PaintFocus(p, used.adjusted(-1, 0, 1, 0));
     }
 }
 
+void CaptionRadio::keyPressEvent(QKeyEvent* event) {
+    if (!MoveInGroup(this, event)) {
+        QRadioButton::keyPressEvent(event);
+    }
+}
+
 bool CaptionRadio::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+CaptionCheckBox::CaptionCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CaptionCheckBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect mark(2, (height() - kMarkSize) / 2, kMarkSize, kMarkSize);
+    p.setPen(QPen(toQColor(frontend::kRadioRim), 1));
+    p.setBrush(toQColor(isEnabled() ? frontend::kRadioFace : frontend::kRadioDisabledFace));
+    p.drawRect(mark.adjusted(0, 0, -1, -1));
+    if (isChecked()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(toQColor(frontend::kRadioMark), 2));
+        const QPointF a(mark.left() + 3, mark.top() + 6.5);
+        const QPointF b(mark.left() + 5.5, mark.bottom() - 3);
+        const QPointF c(mark.right() - 2.5, mark.top() + 3);
+        p.drawPolyline(QPolygonF({a, b, c}));
+    }
+    const QRect textRect(mark.right() + 5, 0, width() - mark.right() - 5, height());
+    constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(textRect, kFlags, text());
+    if (hasFocus()) {
+        const QRect used = p.boundingRect(textRect, kFlags, text());
+        PaintFocus(p, used.adjusted(-1, 0, 1, 0));
+    }
+}
+
+bool CaptionCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
 // ---------------------------------------------------------------- labels
 
@@ -257,15 +357,37 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------- folder box
 
-FolderEdit::FolderEdit(const QString& browseText, QWidget* parent) : QLineEdit(parent) {
-    auto* browse = addAction(QIcon(QPixmap::fromImage(toQImage(frontend::FolderGlyph()))),
-                             QLineEdit::TrailingPosition);
-    browse->setText(browseText);
-    connect(browse, &QAction::triggered, this, &FolderEdit::buttonClicked);
-    // Hints are off in this window: the button's tool tip is never shown.
-    for (QToolButton* button : findChildren<QToolButton*>()) {
-        button->installEventFilter(this);
+BrowseButton::BrowseButton(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::ArrowCursor);
+}
+
+void BrowseButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QPixmap glyph = folderGlyphPixmap(devicePixelRatioF());
+    const QSizeF size = glyph.deviceIndependentSize();
+    const QPointF at((width() - size.width()) / 2 + (isDown() ? 1 : 0),
+                     (height() - size.height()) / 2 + (isDown() ? 1 : 0));
+    p.drawPixmap(at, glyph);
+    if (hasFocus()) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
     }
+}
+
+void BrowseButton::keyPressEvent(QKeyEvent* event) {
+    if (!PressOnEnter(this, event)) {
+        QAbstractButton::keyPressEvent(event);
+    }
+}
+
+FolderEdit::FolderEdit(const QString& browseText, QWidget* parent)
+    : QLineEdit(parent), browse_(new BrowseButton(this)) {
+    browse_->setObjectName(QStringLiteral("browseButton"));
+    browse_->setAccessibleName(browseText);
+    connect(browse_, &QAbstractButton::clicked, this, &FolderEdit::buttonClicked);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     shortcut->setContext(Qt::WidgetShortcut);
     connect(shortcut, &QShortcut::activated, this, &FolderEdit::buttonClicked);
@@ -292,11 +414,12 @@ void FolderEdit::focusOutEvent(QFocusEvent* event) {
     }
 }
 
-bool FolderEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        return true;
-    }
-    return QLineEdit::eventFilter(watched, event);
+void FolderEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    // A square button at the right end, inside the frame; the text stops short of it.
+    const int side = height() - 4;
+    browse_->setGeometry(width() - side - 2, 2, side, side);
+    setTextMargins(0, 0, side, 0);
 }
 
 // ---------------------------------------------------------------- extension box

@@ -3,6 +3,7 @@
 // caption-less radio button, clickable label, link label, folder box,
 // extension box, tiled background, shapes and etched lines.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,8 +55,8 @@ private:
     QPixmap picture_;
 };
 
-// Push button with a flat face and a white border. Takes the focus when
-// clicked but is no tab stop, and is pressed with the mouse only.
+// Push button with a flat face and a white border. A tab stop; Space or
+// Enter press it while it has the focus, which it shows with a dotted frame.
 class FlatButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -65,7 +66,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     QColor face_;
@@ -91,7 +91,7 @@ private:
 };
 
 // Radio button that draws only its round mark. Only the selected button of
-// a group is a tab stop.
+// a group is a tab stop; the arrow keys select the other one and move there.
 class CaptionlessRadio : public QRadioButton {
     Q_OBJECT
 public:
@@ -99,14 +99,27 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 };
 
-// Radio button with a bold caption that keeps the same tab-stop rule.
+// Radio button with a bold caption that keeps the same keyboard rules.
 class CaptionRadio : public QRadioButton {
     Q_OBJECT
 public:
     CaptionRadio(const QString& text, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+};
+
+// Check box drawn like the radio buttons: a square mark and a caption.
+class CaptionCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    CaptionCheckBox(const QString& text, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -147,13 +160,27 @@ private:
     bool visited_ = false;
 };
 
+// The folder box's browse button: the folder glyph, a tab stop of its own
+// (Space or Enter press it), a dotted frame while it has the focus.
+class BrowseButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit BrowseButton(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
 // Edit box with a browse button at its right end and Ctrl+O. Entering the
 // box does not select its text, and the selection stays when it loses the focus.
 class FolderEdit : public QLineEdit {
     Q_OBJECT
 public:
-    // `browseText` names the button (its tool tip, never shown).
+    // `browseText` names the button for assistive tools (no tool tip: hints
+    // are off in this window).
     FolderEdit(const QString& browseText, QWidget* parent);
+    BrowseButton* browseButton() const { return browse_; }
 
 signals:
     void buttonClicked();
@@ -161,7 +188,10 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    BrowseButton* browse_;
 };
 
 // Editable drop-down list: completion by the first item that begins with the

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "LayoutWindow.h"
 #include "Painting.h"
 #include "TagVersionDialog.h"
 #include "WinText.h"
@@ -54,21 +55,41 @@ ControlId IdOf(Role role) {
     }
 }
 
+int RoleId(Role role) { return IdOf(role); }
+
 MainWindow* FromHandle(HWND hwnd) {
     return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-// The gauge paints itself from its parent's state, so that a run can
-// repaint it alone and at once.
+// The gauge keeps its value and its font in its own window bytes, so that a
+// run can repaint it alone and at once.
+constexpr int kGaugeFontSlot = 0;
+constexpr int kGaugeValueSlot = sizeof(LONG_PTR);
+
 LRESULT CALLBACK GaugeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kGaugeSetValue) {
+        const int value = frontend::ClampPercent(static_cast<int>(wParam));
+        if (GetWindowLongPtrW(hwnd, kGaugeValueSlot) != value) {
+            SetWindowLongPtrW(hwnd, kGaugeValueSlot, value);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            UpdateWindow(hwnd);
+        }
+        return 0;
+    }
+    if (message == kGaugeGetValue) {
+        return GetWindowLongPtrW(hwnd, kGaugeValueSlot);
+    }
+    if (message == WM_SETFONT) {
+        SetWindowLongPtrW(hwnd, kGaugeFontSlot, static_cast<LONG_PTR>(wParam));
+        return 0;
+    }
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
         RECT client;
         GetClientRect(hwnd, &client);
-        const auto* font = reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        const int percent =
-            frontend::ClampPercent(static_cast<int>(SendMessageW(GetParent(hwnd), WM_APP, 0, 0)));
+        const auto* font = reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, kGaugeFontSlot));
+        const int percent = static_cast<int>(GetWindowLongPtrW(hwnd, kGaugeValueSlot));
         const COLORREF background = Rgb(frontend::kGaugeBackground);
         const COLORREF bar = Rgb(frontend::kGaugeBar);
         FillSolid(dc, client, background);
@@ -98,8 +119,6 @@ LRESULT CALLBACK GaugeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-std::wstring LayoutText(Role role) { return Wide(Layout().Find(role).text); }
-
 bool Registered(HINSTANCE instance) {
     static bool done = false;
     if (done) {
@@ -121,6 +140,7 @@ bool Registered(HINSTANCE instance) {
     WNDCLASSEXW gauge{};
     gauge.cbSize = sizeof(gauge);
     gauge.lpfnWndProc = GaugeProc;
+    gauge.cbWndExtra = 2 * sizeof(LONG_PTR);
     gauge.hInstance = instance;
     gauge.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     gauge.lpszClassName = kGaugeClass;
@@ -129,6 +149,17 @@ bool Registered(HINSTANCE instance) {
 }
 
 }  // namespace
+
+std::wstring FolderArgument(const wchar_t* commandLine) {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(commandLine, &count);
+    if (arguments == nullptr) {
+        return {};
+    }
+    std::wstring folder = count >= 2 ? arguments[1] : L"";
+    LocalFree(arguments);
+    return folder;
+}
 
 MainWindow::MainWindow(frontend::ExtensionStore& store) : store_(store) {
     openLink_ = [](const std::wstring& link) {
@@ -179,10 +210,8 @@ bool MainWindow::Create(HINSTANCE instance) {
     }
 
     tile_ = MakeBitmap(frontend::BackgroundPicture());
-    folderGlyph_ = MakeBitmap(frontend::FolderGlyph());
-    icon_ = MakeIcon(frontend::IconPicture(frontend::kIconSize));
-    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    // Folders (or files) dropped on the window fill the folder box.
+    DragAcceptFiles(hwnd_, TRUE);
 
     CreateControls();
     ApplyDpi(GetDpiForWindow(hwnd_));
@@ -208,17 +237,19 @@ void MainWindow::CreateControls() {
         switch (control.kind) {
             case ControlKind::Radio:
                 // Only the selected button of the pair is reached with Tab.
-                child = CreateWindowExW(0, WC_BUTTONW, L"",
-                                        state | BS_OWNERDRAW | (control.checked ? WS_TABSTOP : 0),
-                                        0, 0, 0, 0, hwnd_, id, instance, nullptr);
+                child = CreateWindowExW(0, WC_BUTTONW, L"", state | BS_OWNERDRAW, 0, 0, 0, 0,
+                                        hwnd_, id, instance, nullptr);
+                FollowRadioPairRule(child, control.role == Role::TagsChoice ? kTransliterateChoice
+                                                                            : kTagsChoice);
                 if (control.role == Role::TagsChoice && control.checked) {
                     tagsSelected_ = true;
                 }
                 break;
             case ControlKind::Button:
-                child =
-                    CreateWindowExW(0, WC_BUTTONW, Wide(control.text).c_str(), state | BS_OWNERDRAW,
-                                    0, 0, 0, 0, hwnd_, id, instance, nullptr);
+                child = CreateWindowExW(0, WC_BUTTONW, MarkedWide(control).c_str(),
+                                        state | BS_OWNERDRAW, 0, 0, 0, 0, hwnd_, id, instance,
+                                        nullptr);
+                FollowButtonKeys(child);
                 break;
             case ControlKind::Gauge:
                 child = CreateWindowExW(0, kGaugeClass, L"", state, 0, 0, 0, 0, hwnd_, id, instance,
@@ -233,6 +264,8 @@ void MainWindow::CreateControls() {
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBrowseButton)), instance,
                     nullptr);
                 SetWindowLongPtrW(browse, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                FollowButtonKeys(browse);
+                SetWindowSubclass(browse, BrowseButtonProc, 0, reinterpret_cast<DWORD_PTR>(this));
                 SetWindowSubclass(child, FolderEditProc, 0, reinterpret_cast<DWORD_PTR>(this));
                 break;
             }
@@ -265,13 +298,9 @@ void MainWindow::CreateControls() {
             statusVisible_ = !control.hidden;
         }
     }
-    // Entering with the keyboard: the two actions, the folder box, the extension box.
-    SetWindowPos(Control(kTagsChoice), Control(kTransliterateChoice), 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowPos(Control(kFolderEdit), Control(kTagsChoice), 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowPos(Control(kExtensionBox), Control(kFolderEdit), 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Entering with the keyboard: the action pair, the folder box and its
+    // browse button, the extension box, the start button.
+    ApplyTabOrder(hwnd_, Layout(), RoleId);
 }
 
 void MainWindow::ApplyDpi(UINT dpi) {
@@ -303,10 +332,6 @@ void MainWindow::ApplyDpi(UINT dpi) {
         if (fonts_.count(control.role) != 0) {
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[control.role]), FALSE);
         }
-        if (control.kind == ControlKind::Gauge) {
-            SetWindowLongPtrW(child, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(fonts_[control.role]));
-        }
         int height = place.bottom - place.top;
         if (control.kind == ControlKind::ExtensionBox) {
             // The edit field takes the layout's height; the list drops below it.
@@ -324,6 +349,18 @@ void MainWindow::ApplyDpi(UINT dpi) {
                          button, button, SWP_NOZORDER | SWP_NOACTIVATE);
             SendMessageW(child, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, button + 1));
         }
+    }
+    // The icon and the folder glyph drawn for this dpi, not scaled up.
+    if (folderGlyph_ != nullptr) {
+        DeleteObject(folderGlyph_);
+    }
+    folderGlyph_ = MakeBitmap(frontend::FolderGlyph(Scale(16, dpi_)));
+    HICON old = icon_;
+    icon_ = MakeIcon(frontend::IconPicture(Scale(Layout().Find(Role::IconPicture).place.width, dpi_)));
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    if (old != nullptr) {
+        DestroyIcon(old);
     }
     PaintScene();
     InvalidateRect(hwnd_, nullptr, TRUE);
@@ -378,8 +415,12 @@ void MainWindow::PaintScene() {
             case ControlKind::ClickLabel:
                 if (control.role != Role::StatusLabel) {
                     // Never wrapped; a label may run on into the free space beside it.
-                    DrawLabel(dc, Wide(control.text), place, FontOf(control.role),
-                              Rgb(control.textColor));
+                    // An accelerator's letter is underlined as the system shows them.
+                    const UINT format = control.accelerator.empty()
+                                            ? DT_LEFT | DT_TOP | DT_NOPREFIX | DT_NOCLIP
+                                            : DT_LEFT | DT_TOP | DT_NOCLIP | PrefixFormat(hwnd_);
+                    DrawLabel(dc, MarkedWide(control), place, FontOf(control.role),
+                              Rgb(control.textColor), format);
                 }
                 break;
             case ControlKind::Picture:
@@ -425,7 +466,9 @@ void MainWindow::Paint(HDC target) {
 }
 
 void MainWindow::DrawItem(const DRAWITEMSTRUCT& item) {
-    const bool focused = (item.itemState & ODS_FOCUS) != 0;
+    // The focus shows unless the system hides it until the keyboard is used.
+    const bool focused =
+        (item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0;
     switch (item.CtlID) {
         case kTransliterateChoice:
         case kTagsChoice:
@@ -434,9 +477,10 @@ void MainWindow::DrawItem(const DRAWITEMSTRUCT& item) {
                           focused, dpi_);
             break;
         case kStartButton:
-            DrawFlatButton(item.hDC, item.rcItem, LayoutText(Role::StartButton),
+            DrawFlatButton(item.hDC, item.rcItem, MarkedWide(Layout().Find(Role::StartButton)),
                            FontOf(Role::StartButton), (item.itemState & ODS_SELECTED) != 0,
-                           (item.itemState & ODS_DISABLED) == 0, dpi_);
+                           (item.itemState & ODS_DISABLED) == 0, dpi_, focused,
+                           PrefixFormat(hwnd_));
             break;
         case kBrowseButton: {
             const bool pressed = (item.itemState & ODS_SELECTED) != 0;
@@ -448,9 +492,14 @@ void MainWindow::DrawItem(const DRAWITEMSTRUCT& item) {
             HDC glyph = CreateCompatibleDC(item.hDC);
             HGDIOBJ old = SelectObject(glyph, folderGlyph_);
             const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            GdiAlphaBlend(item.hDC, left, top, size, size, glyph, 0, 0, 16, 16, blend);
+            GdiAlphaBlend(item.hDC, left, top, size, size, glyph, 0, 0, size, size, blend);
             SelectObject(glyph, old);
             DeleteDC(glyph);
+            if (focused) {
+                RECT focus = item.rcItem;
+                InflateRect(&focus, -Scale(3, dpi_), -Scale(3, dpi_));
+                DrawFocusRect(item.hDC, &focus);
+            }
             break;
         }
         default:
@@ -463,17 +512,7 @@ void MainWindow::DrawItem(const DRAWITEMSTRUCT& item) {
 void MainWindow::Show(int showCommand) {
     FormShow();
     // Centred on the screen's work area.
-    RECT frame;
-    GetWindowRect(hwnd_, &frame);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOn(hwnd_, WorkAreaOf(hwnd_));
     ShowWindow(hwnd_, showCommand);
     UpdateWindow(hwnd_);
     SetFocus(Control(tagsSelected_ ? kTagsChoice : kTransliterateChoice));
@@ -538,14 +577,9 @@ void MainWindow::SelectAction(bool tags) {
         return;
     }
     tagsSelected_ = tags;
-    for (ControlId id : {kTransliterateChoice, kTagsChoice}) {
-        HWND button = Control(id);
-        const bool selected = (id == kTagsChoice) == tags;
-        LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
-        style = selected ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
-        SetWindowLongPtrW(button, GWL_STYLE, style);
-        InvalidateRect(button, nullptr, FALSE);
-    }
+    // Only the selected button of the pair is reached with Tab.
+    SetPairTabStop(Control(tags ? kTagsChoice : kTransliterateChoice),
+                   Control(tags ? kTransliterateChoice : kTagsChoice));
 }
 
 namespace {
@@ -560,16 +594,7 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM dat
     auto* state = reinterpret_cast<BrowseState*>(data);
     if (message == BFFM_INITIALIZED) {
         // Centred on the screen, the title in the status line at first.
-        RECT frame;
-        GetWindowRect(dialog, &frame);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof(monitor);
-        GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
-        const RECT& work = monitor.rcWork;
-        SetWindowPos(dialog, nullptr,
-                     work.left + (work.right - work.left - (frame.right - frame.left)) / 2,
-                     work.top + (work.bottom - work.top - (frame.bottom - frame.top)) / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        CentreOn(dialog, WorkAreaOf(dialog));
         SendMessageW(dialog, BFFM_SETSTATUSTEXTW, 0,
                      reinterpret_cast<LPARAM>(state->title.c_str()));
         if (!state->preselect.empty()) {
@@ -634,14 +659,133 @@ void MainWindow::StartRun() {
         SetWindowTextW(Control(kFolderEdit), Wide(*folder.newBoxText).c_str());
     }
     const RunMode mode = tagsSelected_ ? RunMode::FromTags : RunMode::Transliterate;
+    // Between files the window paints and takes Esc and closing; all other
+    // input to it is dropped until the run ends (StopRequested).
     running_ = true;
+    stopRequested_ = false;
+    answerForAll_.reset();
     try {
         Engine engine(*this, folderAccess_, *id3v1_, *id3v2_);
         engine.RunBatch(folder.folder, extension, mode);
+        // A run that matched no file says so: the counter stays, reading 0/0.
+        SetStatusVisible(true);
     } catch (const std::exception& error) {
         ShowHandlerError(error.what());
     }
     running_ = false;
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    }
+}
+
+bool MainWindow::StopRequested() const {
+    // After every file the counter and the gauge are painted now; then the
+    // messages waiting go through, but of the input to this window only Esc
+    // and closing act. So the window never counts as hung.
+    if (hwnd_ == nullptr) {
+        return stopRequested_;
+    }
+    RECT status = StatusRect();
+    RedrawWindow(hwnd_, &status, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+    RedrawWindow(Control(kProgressGauge), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            stopRequested_ = true;
+            break;
+        }
+        const bool ours =
+            message.hwnd != nullptr && (message.hwnd == hwnd_ || IsChild(hwnd_, message.hwnd));
+        if (ours && message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
+            if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+                stopRequested_ = true;
+            } else if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4) {
+                DispatchMessageW(&message);  // Alt+F4 closes, which stops
+            }
+            continue;
+        }
+        if (ours && ((message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST) ||
+                     message.message == WM_DROPFILES)) {
+            if (message.message == WM_DROPFILES) {
+                DragFinish(reinterpret_cast<HDROP>(message.wParam));
+            }
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return stopRequested_;
+}
+
+bool MainWindow::PreTranslateMessage(MSG& message) {
+    if (hwnd_ == nullptr || (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd))) {
+        return false;
+    }
+    if (message.message == WM_SYSCHAR && Accelerate(static_cast<wchar_t>(message.wParam))) {
+        return true;
+    }
+    // Tab and the arrow keys move between the controls as in a dialog.
+    return IsDialogMessageW(hwnd_, &message) != FALSE;
+}
+
+bool MainWindow::Accelerate(wchar_t character) {
+    const frontend::Control* control = FindAccelerator(Layout(), character);
+    if (control == nullptr || !IsWindowEnabled(hwnd_)) {
+        return false;
+    }
+    const Role target = control->buddy != Role::Decoration ? control->buddy : control->role;
+    switch (target) {
+        case Role::TransliterateChoice:
+        case Role::TagsChoice:
+            SelectAction(target == Role::TagsChoice);
+            SetFocus(Control(IdOf(target)));
+            break;
+        case Role::StartButton:
+            if (IsWindowEnabled(Control(kStartButton))) {
+                SetFocus(Control(kStartButton));
+                StartRun();
+            }
+            break;
+        default:
+            SetFocus(Control(IdOf(target)));
+            break;
+    }
+    return true;
+}
+
+void MainWindow::SetFolder(const std::wstring& folder) {
+    SetWindowTextW(Control(kFolderEdit), folder.c_str());
+}
+
+void MainWindow::DropFiles(HDROP drop) {
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(DragQueryFileW(drop, 0, path.data(), length + 1));
+    DragFinish(drop);
+    if (path.empty()) {
+        return;
+    }
+    // A dropped file stands for its folder.
+    if (!platform::IsDirectory(Narrow(path))) {
+        const std::size_t cut = path.find_last_of(L"\\/");
+        if (cut == std::wstring::npos) {
+            return;
+        }
+        path.resize(cut == 2 && path[1] == L':' ? 3 : cut);
+    }
+    SetFolder(path);
+    SetForegroundWindow(hwnd_);
+}
+
+void MainWindow::CleanFolderText() {
+    if (const std::optional<std::string> cleaned =
+            frontend::CleanedFolderText(Narrow(ControlText(kFolderEdit)))) {
+        HWND edit = Control(kFolderEdit);
+        SetWindowTextW(edit, Wide(*cleaned).c_str());
+        SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    }
 }
 
 void MainWindow::LeaveExtensionBox() {
@@ -695,7 +839,9 @@ bool MainWindow::TypeExtensionCharacter(HWND edit, wchar_t character) {
 void MainWindow::OpenContactLink() {
     if (openLink_ && openLink_(Wide(frontend::kContactLink))) {
         linkVisited_ = true;
+        // The whole text, which runs on past the label's place.
         RECT place = ContactLinkRect();
+        place.right = PlaceOf(Role::Background).left;
         InvalidateRect(hwnd_, &place, FALSE);
     }
 }
@@ -722,7 +868,7 @@ void MainWindow::Command(int id, int code, HWND) {
             }
             break;
         case kStartButton:
-            if (code == BN_CLICKED) {
+            if (code == BN_CLICKED && IsWindowEnabled(Control(kStartButton))) {
                 StartRun();
             }
             break;
@@ -733,6 +879,7 @@ void MainWindow::Command(int id, int code, HWND) {
             break;
         case kFolderEdit:
             if (code == EN_CHANGE) {
+                CleanFolderText();
                 StartButtonRule();
             }
             break;
@@ -749,25 +896,27 @@ void MainWindow::Command(int id, int code, HWND) {
 
 // ---------------------------------------------------------------- RunView
 
-void MainWindow::SetStatusText(const std::string& text) {
-    statusText_ = Wide(text);
-    // Shown at the next repaint: the run lets no message through meanwhile.
+RECT MainWindow::StatusRect() const {
     // The label sizes itself to its text, at most the panel's width.
     RECT place = PlaceOf(Role::StatusLabel);
     place.right = PlaceOf(Role::Background).left;
     place.bottom = place.top + Scale(2 * Layout().Find(Role::StatusLabel).font.pixelSize, dpi_);
+    return place;
+}
+
+void MainWindow::SetStatusText(const std::string& text) {
+    statusText_ = Wide(text);
+    // Painted between files (StopRequested) or at the next repaint.
+    RECT place = StatusRect();
     InvalidateRect(hwnd_, &place, FALSE);
 }
 
 void MainWindow::SetProgress(int percent) {
-    const int clamped = frontend::ClampPercent(percent);
-    if (clamped == progress_) {
-        return;
-    }
-    progress_ = clamped;
-    HWND gauge = Control(kProgressGauge);
-    InvalidateRect(gauge, nullptr, FALSE);
-    UpdateWindow(gauge);
+    SendMessageW(Control(kProgressGauge), kGaugeSetValue, static_cast<WPARAM>(percent), 0);
+}
+
+int MainWindow::Progress() const {
+    return static_cast<int>(SendMessageW(Control(kProgressGauge), kGaugeGetValue, 0, 0));
 }
 
 void MainWindow::SetStatusVisible(bool visible) {
@@ -785,7 +934,15 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
 int MainWindow::AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
                               const std::string& title2) {
-    return question_->Ask(frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
+    if (answerForAll_) {
+        return *answerForAll_;
+    }
+    const int answer =
+        question_->Ask(frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
+    if (question_->AppliesToAll()) {
+        answerForAll_ = answer;
+    }
+    return answer;
 }
 
 // ---------------------------------------------------------------- messages
@@ -800,8 +957,6 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_APP:  // the gauge asks for its value
-            return progress_;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(hwnd_, &paint);
@@ -850,7 +1005,22 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
+        case WM_UPDATEUISTATE:
+            // Alt shows the accelerators' letters, which the scene holds.
+            DefWindowProcW(hwnd_, message, wParam, lParam);
+            PaintScene();
+            InvalidateRect(hwnd_, nullptr, FALSE);
+            return 0;
+        case WM_DROPFILES:
+            DropFiles(reinterpret_cast<HDROP>(wParam));
+            return 0;
         case WM_CLOSE:
+            if (running_) {
+                // Stops the run after the file in hand; the window closes then.
+                stopRequested_ = true;
+                closeAfterRun_ = true;
+                return 0;
+            }
             FormClose();
             DestroyWindow(hwnd_);
             return 0;
@@ -880,16 +1050,30 @@ LRESULT CALLBACK MainWindow::FolderEditProc(HWND edit, UINT message, WPARAM wPar
                 self->BrowseForFolder();
                 return 0;
             }
-            break;
-        case WM_CHAR:
-            if (wParam == 0x0F) {  // the character Ctrl+O would type
+            if (wParam == VK_TAB && GetKeyState(VK_SHIFT) >= 0) {
+                SetFocus(GetDlgItem(edit, kBrowseButton));
                 return 0;
             }
             break;
-        case WM_GETDLGCODE:
-            // Entering the box with Tab does not select its text.
-            return DefSubclassProc(edit, message, wParam, lParam) &
-                   ~static_cast<LRESULT>(DLGC_HASSETSEL);
+        case WM_CHAR:
+            if (wParam == 0x0F || wParam == L'\t') {  // what Ctrl+O and Tab would type
+                return 0;
+            }
+            break;
+        case WM_GETDLGCODE: {
+            // Entering the box with Tab does not select its text; Tab goes on
+            // to the browse button inside it.
+            LRESULT code = DefSubclassProc(edit, message, wParam, lParam) &
+                           ~static_cast<LRESULT>(DLGC_HASSETSEL);
+            const auto* asked = reinterpret_cast<const MSG*>(lParam);
+            if (asked != nullptr && asked->message == WM_KEYDOWN && asked->wParam == VK_TAB &&
+                GetKeyState(VK_SHIFT) >= 0) {
+                code |= DLGC_WANTTAB;
+            }
+            return code;
+        }
+        case WM_KEYUP:
+            break;
         case WM_NCDESTROY:
             RemoveWindowSubclass(edit, FolderEditProc, 0);
             break;
@@ -897,6 +1081,36 @@ LRESULT CALLBACK MainWindow::FolderEditProc(HWND edit, UINT message, WPARAM wPar
             break;
     }
     return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::BrowseButtonProc(HWND button, UINT message, WPARAM wParam,
+                                              LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    auto* self = reinterpret_cast<MainWindow*>(data);
+    switch (message) {
+        case WM_GETDLGCODE:
+            return DefSubclassProc(button, message, wParam, lParam) | DLGC_WANTTAB;
+        case WM_KEYDOWN:
+            if (wParam == VK_TAB) {
+                // Back to its box, or on to the control after the box.
+                HWND edit = GetParent(button);
+                SetFocus(GetKeyState(VK_SHIFT) < 0
+                             ? edit
+                             : GetNextDlgTabItem(self->hwnd_, edit, FALSE));
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wParam == L'\t') {
+                return 0;
+            }
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(button, BrowseButtonProc, 0);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MainWindow::ExtensionEditProc(HWND edit, UINT message, WPARAM wParam,

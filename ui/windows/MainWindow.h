@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/FolderAccess.h"
@@ -22,6 +23,9 @@ namespace quillow::win {
 
 class TagVersionDialog;
 
+// The folder named on a command line (`quillow.exe FOLDER`); empty when none.
+std::wstring FolderArgument(const wchar_t* commandLine);
+
 // Control identifiers: the children of the main window by role.
 enum ControlId : int {
     kTransliterateChoice = 101,
@@ -32,6 +36,11 @@ enum ControlId : int {
     kStartButton,
     kProgressGauge,
 };
+
+// The gauge's messages: set its value (WPARAM, clamped to 0..100; a change is
+// painted at once) and read it back.
+constexpr UINT kGaugeSetValue = WM_USER + 1;
+constexpr UINT kGaugeGetValue = WM_USER + 2;
 
 class MainWindow final : public RunView {
 public:
@@ -54,12 +63,18 @@ public:
     void SetLinkOpener(LinkOpener opener) { openLink_ = std::move(opener); }
     // The program ends its message loop when the window closes; tests do not.
     void SetQuitOnClose(bool quit) { quitOnClose_ = quit; }
+    // Keyboard messages of the window's message loop: the accelerators, then
+    // Tab, the arrows and the rest as in a dialog. True when it was handled.
+    bool PreTranslateMessage(MSG& message);
+    // Fills in the folder box, as if typed (the folder named on the command line).
+    void SetFolder(const std::wstring& folder);
+    bool Running() const { return running_; }
 
     // What tests and screenshots read.
     bool TagsSelected() const { return tagsSelected_; }
     bool StatusVisible() const { return statusVisible_; }
     const std::wstring& StatusLabelText() const { return statusText_; }
-    int Progress() const { return progress_; }
+    int Progress() const;
     bool LinkVisited() const { return linkVisited_; }
     bool HasTagReaders() const { return id3v1_ != nullptr && id3v2_ != nullptr; }
     const std::wstring& LastBrowsedFolder() const { return lastBrowsed_; }
@@ -77,6 +92,7 @@ public:
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
                       const std::string& title2) override;
+    bool StopRequested() const override;
 
     // The application's error box for an error that escaped a handler.
     void ShowHandlerError(const std::string& message);
@@ -85,6 +101,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK FolderEditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     static LRESULT CALLBACK ExtensionEditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK BrowseButtonProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void CreateControls();
@@ -96,6 +113,10 @@ private:
     void LeftClick(POINT at);
 
     RECT PlaceOf(frontend::Role role) const;
+    RECT StatusRect() const;
+    bool Accelerate(wchar_t character);
+    void DropFiles(HDROP drop);
+    void CleanFolderText();
     HFONT FontOf(frontend::Role role) const;
 
     void FormCreate();
@@ -129,9 +150,12 @@ private:
     bool tagsSelected_ = false;
     bool statusVisible_ = false;
     std::wstring statusText_ = L"Файлов:  %d/%d";
-    int progress_ = 0;
     bool linkVisited_ = false;
     bool running_ = false;
+    mutable bool stopRequested_ = false;
+    // The answer "apply to all files" holds for the rest of a run.
+    std::optional<int> answerForAll_;
+    bool closeAfterRun_ = false;
     bool quitOnClose_ = false;
     std::wstring lastBrowsed_;
 };

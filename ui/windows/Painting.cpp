@@ -126,7 +126,7 @@ void DrawLabel(HDC dc, const std::wstring& text, RECT place, HFONT font, COLORRE
 }
 
 void DrawFlatButton(HDC dc, const RECT& place, const std::wstring& text, HFONT font, bool pressed,
-                    bool enabled, UINT dpi) {
+                    bool enabled, UINT dpi, bool focused, UINT prefix) {
     FillSolid(dc, place, Rgb(frontend::kButtonFace));
     HBRUSH border = CreateSolidBrush(Rgb(frontend::kButtonBorder));
     FrameRect(dc, &place, border);
@@ -137,7 +137,12 @@ void DrawFlatButton(HDC dc, const RECT& place, const std::wstring& text, HFONT f
     }
     DrawLabel(dc, text, textPlace, font,
               Rgb(enabled ? frontend::kWindowWhite : frontend::kButtonDisabledText),
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | prefix);
+    if (focused) {
+        RECT focus = place;
+        InflateRect(&focus, -Scale(3, dpi), -Scale(3, dpi));
+        DrawFocusRect(dc, &focus);
+    }
 }
 
 void DrawRadioMark(HDC dc, const RECT& place, bool selected, bool focused, UINT dpi) {

@@ -42,8 +42,10 @@ void EllipseOutline(HDC dc, const RECT& bounds, COLORREF color, int penWidth);
 void DrawLabel(HDC dc, const std::wstring& text, RECT place, HFONT font, COLORREF color,
                UINT format = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_NOCLIP);
 
+// `prefix` as DrawTextW takes it: DT_NOPREFIX for a text without an
+// accelerator, 0 or DT_HIDEPREFIX for a marked one.
 void DrawFlatButton(HDC dc, const RECT& place, const std::wstring& text, HFONT font, bool pressed,
-                    bool enabled, UINT dpi);
+                    bool enabled, UINT dpi, bool focused = false, UINT prefix = DT_NOPREFIX);
 // The round mark of a radio button, vertically centred in `place` at its left.
 void DrawRadioMark(HDC dc, const RECT& place, bool selected, bool focused, UINT dpi);
 // The part of a window's scene bitmap under a child control.

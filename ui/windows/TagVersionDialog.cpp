@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "LayoutWindow.h"
 #include "Painting.h"
 #include "WinText.h"
 
@@ -19,7 +20,7 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 const frontend::WindowLayout& Layout() { return frontend::QuestionLayout(); }
 
-QuestionControlId IdOf(Role role) {
+int IdOf(Role role) {
     switch (role) {
         case Role::Version1Choice:
             return kVersion1Choice;
@@ -27,8 +28,10 @@ QuestionControlId IdOf(Role role) {
             return kVersion2Choice;
         case Role::OkButton:
             return kOkButton;
+        case Role::ApplyToAllChoice:
+            return kApplyToAllChoice;
         default:
-            return QuestionControlId{};
+            return 0;
     }
 }
 
@@ -76,22 +79,22 @@ bool TagVersionDialog::Create(HINSTANCE instance) {
         DeleteMenu(menu, item, MF_BYCOMMAND);
     }
     for (const frontend::Control& control : Layout().controls) {
-        const QuestionControlId id = IdOf(control.role);
-        if (id == QuestionControlId{}) {
+        const int id = IdOf(control.role);
+        if (id == 0) {
             continue;
         }
-        // Only the selected radio button of the pair is a Tab stop.
-        DWORD style = WS_CHILD | WS_VISIBLE | BS_OWNERDRAW;
-        if (control.kind != ControlKind::Radio || control.checked) {
-            style |= WS_TABSTOP;
+        HWND child = CreateWindowExW(0, WC_BUTTONW, MarkedWide(control).c_str(),
+                                     WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 0, 0, hwnd_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                                     nullptr);
+        if (control.kind == ControlKind::Radio) {
+            FollowRadioPairRule(child, id == kVersion1Choice ? kVersion2Choice : kVersion1Choice);
+        } else if (control.kind == ControlKind::Button) {
+            FollowButtonKeys(child);
         }
-        CreateWindowExW(0, WC_BUTTONW, Wide(control.text).c_str(), style, 0, 0, 0, 0, hwnd_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     }
-    SetWindowPos(Control(kVersion2Choice), Control(kVersion1Choice), 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowPos(Control(kOkButton), Control(kVersion2Choice), 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The version pair (one tab stop), "apply to all files", then OK.
+    ApplyTabOrder(hwnd_, Layout(), IdOf);
     ApplyDpi(GetDpiForWindow(hwnd_));
     return true;
 }
@@ -135,13 +138,14 @@ void TagVersionDialog::ApplyDpi(UINT dpi) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     FitClientArea(hwnd_, clientWidth, Scale(Layout().clientHeight, dpi_));
     for (const frontend::Control& control : Layout().controls) {
-        const QuestionControlId id = IdOf(control.role);
-        if (id == QuestionControlId{}) {
+        const int id = IdOf(control.role);
+        if (id == 0) {
             continue;
         }
         const RECT place = ScaleRect(control.place, dpi_);
-        SetWindowPos(Control(id), nullptr, place.left, place.top, place.right - place.left,
-                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(GetDlgItem(hwnd_, id), nullptr, place.left, place.top,
+                     place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
     PaintScene();
     InvalidateRect(hwnd_, nullptr, TRUE);
@@ -199,14 +203,68 @@ std::wstring TagVersionDialog::LineText(Role role) const {
 
 void TagVersionDialog::Select(bool version1) {
     version1Selected_ = version1;
-    for (QuestionControlId id : {kVersion1Choice, kVersion2Choice}) {
-        HWND button = Control(id);
-        const bool selected = (id == kVersion1Choice) == version1;
-        LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
-        style = selected ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
-        SetWindowLongPtrW(button, GWL_STYLE, style);
-        InvalidateRect(button, nullptr, FALSE);
+    // Only the selected button of the pair is reached with Tab.
+    SetPairTabStop(Control(version1 ? kVersion1Choice : kVersion2Choice),
+                   Control(version1 ? kVersion2Choice : kVersion1Choice));
+}
+
+void TagVersionDialog::CheckApplyToAll(bool checked) {
+    appliesToAll_ = checked;
+    InvalidateRect(Control(kApplyToAllChoice), nullptr, FALSE);
+}
+
+void TagVersionDialog::DrawCheckBox(const DRAWITEMSTRUCT& item, bool focused) {
+    const frontend::Control& control = Layout().Find(Role::ApplyToAllChoice);
+    CopyScene(item.hDC, scene_, item.hwndItem, item.rcItem);
+    const int size = Scale(frontend::kRadioMarkSize, dpi_);
+    const int left = item.rcItem.left + Scale(2, dpi_);
+    const int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - size) / 2;
+    RECT mark{left, top, left + size, top + size};
+    FillSolid(item.hDC, mark, Rgb(frontend::kRadioFace));
+    HBRUSH rim = CreateSolidBrush(Rgb(frontend::kRadioRim));
+    FrameRect(item.hDC, &mark, rim);
+    DeleteObject(rim);
+    if (appliesToAll_) {
+        HPEN pen = CreatePen(PS_SOLID, Scale(2, dpi_), Rgb(frontend::kRadioMark));
+        HGDIOBJ old = SelectObject(item.hDC, pen);
+        const POINT tick[] = {{left + size * 3 / 13, top + size * 6 / 13},
+                              {left + size * 5 / 13, top + size * 9 / 13},
+                              {left + size * 10 / 13, top + size * 3 / 13}};
+        Polyline(item.hDC, tick, 3);
+        SelectObject(item.hDC, old);
+        DeleteObject(pen);
     }
+    RECT text = item.rcItem;
+    text.left = mark.right + Scale(5, dpi_);
+    const std::wstring caption = MarkedWide(control);
+    const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | PrefixFormat(hwnd_);
+    DrawLabel(item.hDC, caption, text, fonts_[Role::ApplyToAllChoice], Rgb(control.textColor),
+              format);
+    if (focused) {
+        RECT used = text;
+        HGDIOBJ old = SelectObject(item.hDC, fonts_[Role::ApplyToAllChoice]);
+        DrawTextW(item.hDC, caption.c_str(), -1, &used, format | DT_CALCRECT);
+        SelectObject(item.hDC, old);
+        OffsetRect(&used, 0, (text.bottom - text.top - (used.bottom - used.top)) / 2);
+        InflateRect(&used, 1, 0);
+        DrawFocusRect(item.hDC, &used);
+    }
+}
+
+bool TagVersionDialog::Accelerate(wchar_t character) {
+    const frontend::Control* control = FindAccelerator(Layout(), character);
+    if (control == nullptr) {
+        return false;
+    }
+    if (control->role == Role::ApplyToAllChoice) {
+        CheckApplyToAll(!appliesToAll_);
+        SetFocus(Control(kApplyToAllChoice));
+        return true;
+    }
+    const bool version1 = control->role == Role::Version1Choice;
+    Select(version1);
+    SetFocus(Control(version1 ? kVersion1Choice : kVersion2Choice));
+    return true;
 }
 
 int TagVersionDialog::Ask(const frontend::QuestionTexts& texts) {
@@ -218,18 +276,14 @@ int TagVersionDialog::Ask(const frontend::QuestionTexts& texts) {
     PaintScene();
     InvalidateRect(hwnd_, nullptr, FALSE);
     Select(false);
+    CheckApplyToAll(false);
 
     if (!placed_) {
         // Centred over the main window the first time; later where the user left it.
         placed_ = true;
         RECT ownerFrame;
-        RECT frame;
         GetWindowRect(owner_, &ownerFrame);
-        GetWindowRect(hwnd_, &frame);
-        SetWindowPos(hwnd_, nullptr,
-                     (ownerFrame.left + ownerFrame.right - (frame.right - frame.left)) / 2,
-                     (ownerFrame.top + ownerFrame.bottom - (frame.bottom - frame.top)) / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        CentreOn(hwnd_, ownerFrame);
     }
 
     // Modal: the main window takes no input until the dialog closes.
@@ -245,7 +299,7 @@ int TagVersionDialog::Ask(const frontend::QuestionTexts& texts) {
             quit = got == 0;
             break;
         }
-        if (!IsDialogMessageW(hwnd_, &message)) {
+        if (!PreTranslateMessage(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -258,6 +312,16 @@ int TagVersionDialog::Ask(const frontend::QuestionTexts& texts) {
         PostQuitMessage(static_cast<int>(message.wParam));
     }
     return frontend::QuestionAnswer(version1Selected_);
+}
+
+bool TagVersionDialog::PreTranslateMessage(MSG& message) {
+    if (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd)) {
+        return false;
+    }
+    if (message.message == WM_SYSCHAR && Accelerate(static_cast<wchar_t>(message.wParam))) {
+        return true;
+    }
+    return IsDialogMessageW(hwnd_, &message) != FALSE;
 }
 
 LRESULT CALLBACK TagVersionDialog::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
@@ -294,11 +358,17 @@ LRESULT TagVersionDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            const bool focused = (item.itemState & ODS_FOCUS) != 0;
+            // The focus shows unless the system hides it until the keyboard is used.
+            const bool focused =
+                (item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0;
             if (item.CtlID == kOkButton) {
                 DrawFlatButton(item.hDC, item.rcItem, Wide(Layout().Find(Role::OkButton).text),
                                fonts_[Role::OkButton], (item.itemState & ODS_SELECTED) != 0, true,
-                               dpi_);
+                               dpi_, focused);
+                return TRUE;
+            }
+            if (item.CtlID == kApplyToAllChoice) {
+                DrawCheckBox(item, focused);
                 return TRUE;
             }
             const Role role =
@@ -309,14 +379,13 @@ LRESULT TagVersionDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             DrawRadioMark(item.hDC, item.rcItem, selected, false, dpi_);
             RECT text = item.rcItem;
             text.left += Scale(frontend::kRadioMarkSize + 4, dpi_);
-            const std::wstring caption = Wide(control.text);
-            DrawLabel(item.hDC, caption, text, fonts_[role], Rgb(control.textColor),
-                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            const std::wstring caption = MarkedWide(control);
+            const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | PrefixFormat(hwnd_);
+            DrawLabel(item.hDC, caption, text, fonts_[role], Rgb(control.textColor), format);
             if (focused) {
                 RECT used = text;
                 HGDIOBJ old = SelectObject(item.hDC, fonts_[role]);
-                DrawTextW(item.hDC, caption.c_str(), -1, &used,
-                          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+                DrawTextW(item.hDC, caption.c_str(), -1, &used, format | DT_CALCRECT);
                 SelectObject(item.hDC, old);
                 const int shift = (text.bottom - text.top - (used.bottom - used.top)) / 2;
                 OffsetRect(&used, 0, shift);
@@ -331,6 +400,8 @@ LRESULT TagVersionDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (code == BN_CLICKED || code == BN_DOUBLECLICKED) {
                 if (id == kVersion1Choice || id == kVersion2Choice) {
                     Select(id == kVersion1Choice);
+                } else if (id == kApplyToAllChoice) {
+                    CheckApplyToAll(!appliesToAll_);
                 } else if (id == kOkButton && code == BN_CLICKED) {
                     open_ = false;
                 }
@@ -338,6 +409,12 @@ LRESULT TagVersionDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // Enter and Escape (IDOK, IDCANCEL) do not close the dialog.
             return 0;
         }
+        case WM_UPDATEUISTATE:
+            // Alt shows the accelerators' letters.
+            DefWindowProcW(hwnd_, message, wParam, lParam);
+            InvalidateRect(hwnd_, nullptr, FALSE);
+            RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+            return 0;
         case WM_CLOSE:
             // Close box, system menu, Alt+F4: the selection answers all the same.
             open_ = false;

@@ -14,6 +14,7 @@ enum QuestionControlId : int {
     kVersion1Choice = 201,
     kVersion2Choice,
     kOkButton,
+    kApplyToAllChoice,
 };
 
 class TagVersionDialog {
@@ -33,9 +34,15 @@ public:
     // font makes the fixed lines wider than the layout measured them.
     static int ClientWidth(UINT dpi);
 
+    // Keyboard messages of the question's loop: Alt+1 and Alt+2, then Tab,
+    // the arrows and Space as in a dialog. True when it was handled.
+    bool PreTranslateMessage(MSG& message);
+
     HWND Handle() const { return hwnd_; }
     HWND Control(QuestionControlId id) const { return GetDlgItem(hwnd_, id); }
     bool Version1Selected() const { return version1Selected_; }
+    // Whether "apply to all files" is checked (unchecked at every opening).
+    bool AppliesToAll() const { return appliesToAll_; }
     // The line a label shows, by its role.
     std::wstring LineText(frontend::Role role) const;
 
@@ -45,6 +52,9 @@ private:
     void ApplyDpi(UINT dpi);
     void PaintScene();
     void Select(bool version1);
+    void CheckApplyToAll(bool checked);
+    void DrawCheckBox(const DRAWITEMSTRUCT& item, bool focused);
+    bool Accelerate(wchar_t character);
 
     HWND owner_;
     HBITMAP tile_;
@@ -54,6 +64,7 @@ private:
     std::map<frontend::Role, std::wstring> lines_;
     HBITMAP scene_ = nullptr;
     bool version1Selected_ = false;
+    bool appliesToAll_ = false;
     bool open_ = false;
     bool placed_ = false;
 };

@@ -22,13 +22,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         return 1;
     }
     window.SetQuitOnClose(true);
+    // `quillow.exe FOLDER` fills the folder box.
+    if (const std::wstring folder = quillow::win::FolderArgument(GetCommandLineW());
+        !folder.empty()) {
+        window.SetFolder(folder);
+    }
     window.Show(showCommand);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // Tab moves between the controls as in a dialog.
-        HWND main = window.Handle();
-        if (main == nullptr || !IsDialogMessageW(main, &message)) {
+        if (!window.PreTranslateMessage(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

@@ -6,6 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QSet>
 #include <QSettings>
 #include <QTreeView>
@@ -196,7 +203,8 @@ private slots:
         QCOMPARE(items, QStringList({"mp3", "wma", "wav"}));
         QVERIFY(w.hasTagReaders());
         QVERIFY(!p.questionDialog->isVisible());
-        QCOMPARE(Child<FlatButton>(w, "startButton")->text(), QStringLiteral("Запустить"));
+        // The written text with its accelerator marked.
+        QCOMPARE(Child<FlatButton>(w, "startButton")->text(), QStringLiteral("&Запустить"));
         QCOMPARE(Child<LinkLabel>(w, "contactLink")->link(),
                  QStringLiteral("mailto:info@quillow.example"));
         QCOMPARE(Child<LinkLabel>(w, "contactLink")->text(),
@@ -282,30 +290,98 @@ private slots:
                  (QList<QRect>{{112, -8, 50, 303}, {133, 83, 260, 10}, {133, 223, 260, 10}}));
     }
 
-    void tabOrderAndFocusRules() {
+    // Tab, the arrows and the accelerators, each from the control the
+    // keyboard user would be on.
+    void keyboardMovesThroughTheWindow() {
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* transliterate = Child<CaptionlessRadio>(w, "transliterateChoice");
+        auto* tags = Child<CaptionlessRadio>(w, "tagsChoice");
+        auto* folder = Child<FolderEdit>(w, "folderEdit");
+        auto* extension = Child<ExtensionBox>(w, "extensionBox");
+        auto* start = Child<FlatButton>(w, "startButton");
+        auto focused = [] { return QApplication::focusWidget(); };
+        QCOMPARE(focused(), static_cast<QWidget*>(transliterate));
+        folder->setText(folder_->path());  // the start button takes part once enabled
+
+        const QList<QWidget*> order{transliterate, folder, folder->browseButton(), extension,
+                                    start, transliterate};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QCOMPARE(focused(), order[i]);
+        }
+        for (qsizetype i = order.size() - 2; i >= 0; --i) {
+            QTest::keyClick(focused(), Qt::Key_Backtab);
+            QCOMPARE(focused(), order[i]);
+        }
+        // The pair is one tab stop; the arrows select and move within it.
+        QTest::keyClick(transliterate, Qt::Key_Down);
+        QVERIFY(tags->isChecked() && tags->hasFocus());
+        QTest::keyClick(tags, Qt::Key_Up);
+        QVERIFY(transliterate->isChecked() && transliterate->hasFocus());
+        QTest::keyClick(transliterate, Qt::Key_Right);
+        QVERIFY(tags->isChecked());
+        extension->setFocus();
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QCOMPARE(focused(), static_cast<QWidget*>(tags));  // the selected one
+
+        // Alt and the underlined letter (as a Russian keyboard types it).
+        struct Accelerator {
+            char32_t letter;
+            QWidget* focus;
+            CaptionlessRadio* selects;
+        };
+        const Accelerator accelerators[] = {
+            {U'П', folder, nullptr},
+            {U'Ф', extension, nullptr},
+            {U'Р', transliterate, transliterate},
+            {U'Е', tags, tags},
+        };
+        for (const Accelerator& a : accelerators) {
+            start->setFocus();
+            QTest::keyClick(focused(), static_cast<Qt::Key>(a.letter), Qt::AltModifier);
+            QTRY_COMPARE(focused(), a.focus);
+            if (a.selects != nullptr) {
+                QTRY_VERIFY(a.selects->isChecked());
+            }
+        }
+    }
+
+    // Typing the folder, Tab to the start button, Space: a run without the mouse.
+    void wholeRunByKeyboardAlone_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Alt+З") << int(U'З');
+    }
+
+    void wholeRunByKeyboardAlone() {
+        QFETCH(int, key);
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QString dir = folder_->path();
+        WriteFile(dir + QStringLiteral("/ветер.mp3"));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), dir);
+        for (int i = 0; i < 3; ++i) {  // browse button, extension box, start button
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
         QCOMPARE(QApplication::focusWidget(),
-                 static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
-        QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")
-                    ->isChecked());  // focus does not select, and it was selected anyway
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(),
-                 static_cast<QWidget*>(Child<FolderEdit>(w, "folderEdit")));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(),
-                 static_cast<QWidget*>(Child<ExtensionBox>(w, "extensionBox")));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(),
-                 static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
-        // With the tags action selected, Tab reaches it instead of the first one.
-        Child<CaptionlessRadio>(w, "tagsChoice")->setChecked(true);
-        Child<ExtensionBox>(w, "extensionBox")->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(),
-                 static_cast<QWidget*>(Child<CaptionlessRadio>(w, "tagsChoice")));
-        QCOMPARE(Child<FlatButton>(w, "startButton")->focusPolicy(), Qt::ClickFocus);
+                 static_cast<QWidget*>(Child<FlatButton>(w, "startButton")));
+        if (key == int(U'З')) {
+            Child<CaptionlessRadio>(w, "transliterateChoice")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                            Qt::AltModifier);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+        }
+        QTRY_COMPARE(Names(dir), QStringList({"veter.mp3"}));
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  1/1"));
     }
 
     void startButtonFollowsTheFolderText() {
@@ -450,14 +526,132 @@ private slots:
         QCOMPARE(Child<FlatGauge>(w, "progressGauge")->value(), 100);
     }
 
-    void runOverAFolderWithoutMatchesHidesTheStatus() {
+    // A long run: the counter and the gauge are painted after every file, and
+    // Esc or closing stops the run after the file in hand.
+    void longRunPaintsEveryFileAndStops_data() {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("to the end") << QString();
+        QTest::newRow("Esc") << QStringLiteral("Esc");
+        QTest::newRow("close") << QStringLiteral("close");
+    }
+
+    void longRunPaintsEveryFileAndStops() {
+        QFETCH(QString, stop);
+        static constexpr int kFiles = 2000;
+        static constexpr int kStopAt = 832;
         Program p;
         MainWindow& w = p.mainWindow;
-        w.SetStatusVisible(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString dir = folder_->path();
+        for (int i = 0; i < kFiles; ++i) {
+            WriteFile(dir + QStringLiteral("/ветер%1.mp3").arg(i, 4, 10, QLatin1Char('0')));
+        }
+        // Every status text painted, and how often the gauge was painted.
+        struct PaintWatch : QObject {
+            QLabel* status = nullptr;
+            QWidget* gauge = nullptr;
+            MainWindow* window = nullptr;
+            QString stop;
+            QSet<QString> statusPainted;
+            int gaugePaints = 0;
+            bool stopSent = false;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint && watched == gauge && window->running()) {
+                    ++gaugePaints;
+                }
+                if (event->type() == QEvent::Paint && watched == status && window->running()) {
+                    statusPainted.insert(status->text());
+                    if (!stop.isEmpty() && !stopSent &&
+                        status->text() == QStringLiteral("Файлов:  %1/2000").arg(kStopAt)) {
+                        stopSent = true;
+                        if (stop == QStringLiteral("Esc")) {
+                            QCoreApplication::postEvent(
+                                window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
+                                                      Qt::NoModifier));
+                        } else {
+                            QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+                        }
+                        // Clicks and other keys are not taken meanwhile.
+                        QCoreApplication::postEvent(
+                            window->findChild<QWidget*>(QStringLiteral("tagsChoice")),
+                            new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
+                                            QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                                            Qt::NoModifier));
+                    }
+                }
+                return false;
+            }
+        } watch;
+        watch.status = Child<QLabel>(w, "statusLabel");
+        watch.gauge = Child<FlatGauge>(w, "progressGauge");
+        watch.window = &w;
+        watch.stop = stop;
+        watch.status->installEventFilter(&watch);
+        watch.gauge->installEventFilter(&watch);
+
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QVERIFY(!w.running());
+
+        const int done = stop.isEmpty() ? kFiles : kStopAt;
+        for (int i = 1; i <= done; ++i) {
+            QVERIFY2(watch.statusPainted.contains(QStringLiteral("Файлов:  %1/2000").arg(i)),
+                     qPrintable(QString::number(i)));
+        }
+        QVERIFY(watch.gaugePaints >= done);
+        QCOMPARE(watch.status->text(), QStringLiteral("Файлов:  %1/2000").arg(done));
+        const QStringList names = Names(dir);
+        QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^veter\\d{4}\\.mp3$"))).size(),
+                 done);
+        QCOMPARE(names.size(), kFiles);
+        QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
+        if (stop == QStringLiteral("close")) {
+            QTRY_VERIFY(!w.isVisible());
+            QVERIFY(!w.hasTagReaders());
+        } else {
+            QVERIFY(w.isVisible());
+            QVERIFY(watch.status->isVisible());
+        }
+    }
+
+    // A path pasted in quotes is written back without them; a folder or a
+    // file dropped on the window fills the box with the folder.
+    void quotedFolderAndDropsFillTheBox() {
+        Program p;
+        MainWindow& w = p.mainWindow;
+        const QString dir = folder_->path();
+        WriteFile(dir + QStringLiteral("/song.mp3"));
+        auto* edit = Child<FolderEdit>(w, "folderEdit");
+        edit->setText(QLatin1Char('"') + dir + QLatin1Char('"'));
+        QCOMPARE(edit->text(), dir);
+        QVERIFY(Child<FlatButton>(w, "startButton")->isEnabled());
+        const QString missing = QLatin1Char('"') + dir + QStringLiteral("/missing\"");
+        edit->setText(missing);
+        QCOMPARE(edit->text(), missing);
+        QVERIFY(!Child<FlatButton>(w, "startButton")->isEnabled());
+
+        for (const QString& dropped : {dir, dir + QStringLiteral("/song.mp3")}) {
+            edit->clear();
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(dropped)});
+            QDragEnterEvent enter(QPoint(200, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&w, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(200, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+            QApplication::sendEvent(&w, &drop);
+            QCOMPARE(edit->text(), dir);
+        }
+    }
+
+    void runOverAFolderWithoutMatchesShowsNoFiles() {
+        Program p;
+        MainWindow& w = p.mainWindow;
         Child<FolderEdit>(w, "folderEdit")->setText(folder_->path());
         QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
-        QVERIFY(Child<QLabel>(w, "statusLabel")->isHidden());
-        QVERIFY(Child<FlatGauge>(w, "progressGauge")->isHidden());
+        QVERIFY(!Child<QLabel>(w, "statusLabel")->isHidden());
+        QVERIFY(!Child<FlatGauge>(w, "progressGauge")->isHidden());
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  0/0"));
     }
 
@@ -493,6 +687,47 @@ private slots:
                  QStringList({"Artist1 - Title1.mp3", "Band2 - Song2.mp3", "Same - Name.mp3",
                               "Solo - Tune.mp3", "four.mp3", "three.mp3"}));
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  6/6"));
+    }
+
+    // "Apply to all files" answers the remaining questions of the run, and
+    // only of that run.
+    void answerForAllFilesHoldsForTheRun() {
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString dir = folder_->path();
+        for (const char* name : {"a", "b", "c", "d"}) {
+            WriteFile(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".mp3"),
+                      Id3v23(QByteArray("New") + name, "Two") + "audio" +
+                          Id3v1(QByteArray("Old") + name, "One"));
+        }
+        QStringList asked;
+        QTimer answerer;
+        answerer.setInterval(5);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<TagVersionDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            const QString file = Child<QLabel>(*dialog, "fileNameLabel")->text();
+            asked << file;
+            // b.mp3: version 1 for it and all the files after it.
+            if (file == QStringLiteral("b.mp3")) {
+                Child<CaptionRadio>(*dialog, "version1Choice")->click();
+                Child<CaptionCheckBox>(*dialog, "applyToAllChoice")->click();
+            }
+            Child<FlatButton>(*dialog, "okButton")->click();
+        });
+        answerer.start();
+        QTest::mouseClick(Child<ClickLabel>(w, "tagsLabel"), Qt::LeftButton);
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QCOMPARE(asked, QStringList({"a.mp3", "b.mp3"}));
+        QCOMPARE(Names(dir), QStringList({"Newa - Two.mp3", "Oldb - One.mp3", "Oldc - One.mp3",
+                                          "Oldd - One.mp3"}));
+        // The next run asks again, from its first file.
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QCOMPARE(asked.size(), 2 + 4);
     }
 
     void labelsSelectTheirActions() {

@@ -40,10 +40,11 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Версия ID3-тэгов"));
         QCOMPARE(dialog.size(), QSize(330, 274));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        // The written texts with their accelerators marked.
         QCOMPARE(Child<CaptionRadio>(dialog, "version1Choice")->text(),
-                 QStringLiteral("  ID3-тэги, версия 1.x: "));
+                 QStringLiteral("  ID3-тэги, версия &1.x: "));
         QCOMPARE(Child<CaptionRadio>(dialog, "version2Choice")->text(),
-                 QStringLiteral("  ID3-тэги, версия 2.x: "));
+                 QStringLiteral("  ID3-тэги, версия &2.x: "));
         QCOMPARE(Child<FlatButton>(dialog, "okButton")->text(), QStringLiteral("OK"));
         QCOMPARE(Child<QLabel>(dialog, "fileNameLabel")->text(), QStringLiteral("Skazka.mp3"));
         QVERIFY(Child<CaptionRadio>(dialog, "version2Choice")->isChecked());
@@ -143,9 +144,9 @@ private slots:
                      [&](TagVersionDialog& d) {
                          QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"),
                                            Qt::LeftButton);
+                         // Anywhere but on OK (which they press there).
                          for (QWidget* target :
                               {static_cast<QWidget*>(&d),
-                               static_cast<QWidget*>(Child<FlatButton>(d, "okButton")),
                                static_cast<QWidget*>(Child<CaptionRadio>(d, "version1Choice"))}) {
                              target->setFocus();
                              QTest::keyClick(target, Qt::Key_Return);
@@ -157,6 +158,87 @@ private slots:
                      }),
                  1);
         QVERIFY(stillOpen);
+    }
+
+    // Tab reaches OK, which Space or Enter press; the arrows and Alt+1, Alt+2
+    // choose; Enter elsewhere does nothing (enterAndEscapeDoNothing).
+    void keyboardAnswersTheQuestion_data() {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Space, version 2") << int(Qt::Key_Space) << 2;
+        QTest::newRow("Enter, version 1 by arrow") << int(Qt::Key_Return) << 1;
+        QTest::newRow("keypad Enter, version 1 by Alt+1") << int(Qt::Key_Enter) << 1;
+    }
+
+    void keyboardAnswersTheQuestion() {
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        TagVersionDialog dialog;
+        QStringList walk;
+        bool closedByKey = false;
+        QCOMPARE(Ask(dialog,
+                     [&](TagVersionDialog& d) {
+                         auto focused = [] { return QApplication::focusWidget()->objectName(); };
+                         QTRY_VERIFY(d.isActiveWindow());
+                         walk << focused();
+                         for (int i = 0; i < 3; ++i) {
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                             walk << focused();
+                         }
+                         if (row.contains(QStringLiteral("arrow"))) {
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+                             QVERIFY(Child<CaptionRadio>(d, "version1Choice")->isChecked());
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                         } else if (row.contains(QStringLiteral("Alt+1"))) {
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_1,
+                                             Qt::AltModifier);
+                             QTRY_VERIFY(Child<CaptionRadio>(d, "version1Choice")->isChecked());
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_2,
+                                             Qt::AltModifier);
+                             QTRY_VERIFY(Child<CaptionRadio>(d, "version2Choice")->isChecked());
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_1,
+                                             Qt::AltModifier);
+                             QTRY_VERIFY(Child<CaptionRadio>(d, "version1Choice")->isChecked());
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                         }
+                         QCOMPARE(focused(), QStringLiteral("okButton"));
+                         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(press));
+                         closedByKey = !d.isVisible();
+                         if (!closedByKey) {
+                             d.close();
+                         }
+                     }),
+                 answer);
+        QVERIFY(closedByKey);
+        // First opening: OK, then the selected version (one stop for the
+        // pair), "apply to all files", OK again.
+        QCOMPARE(walk, QStringList({"okButton", "version2Choice", "applyToAllChoice", "okButton"}));
+    }
+
+    // "Apply to all files" starts unchecked at every opening, is reached by
+    // Alt+П and tells whether it was checked as the question closed.
+    void applyToAllStartsUncheckedEachTime() {
+        TagVersionDialog dialog;
+        bool uncheckedAtOpening = true;
+        for (bool check : {true, false, true}) {
+            Ask(dialog, [&](TagVersionDialog& d) {
+                auto* box = Child<CaptionCheckBox>(d, "applyToAllChoice");
+                uncheckedAtOpening &= !box->isChecked();
+                if (check) {
+                    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(U'П'),
+                                    Qt::AltModifier);
+                    QTRY_VERIFY(box->isChecked());
+                }
+                Child<FlatButton>(d, "okButton")->click();
+            });
+            QCOMPARE(dialog.appliesToAll(), check);
+        }
+        QVERIFY(uncheckedAtOpening);
+        QCOMPARE(Child<CaptionCheckBox>(dialog, "applyToAllChoice")->geometry(),
+                 QRect(12, 202, 300, 15));
     }
 
     void spaceSelectsTheFocusedVersion() {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
+#include <QButtonGroup>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -134,22 +135,24 @@ private slots:
         QVERIFY(box.modal);
     }
 
-    void flatButtonTakesFocusByClickOnlyAndIgnoresKeys() {
+    void flatButtonIsATabStopPressedBySpaceAndEnter() {
         QWidget window;
         QLineEdit before(&window);
         FlatButton button(QStringLiteral("Запустить"), kButtonFace, &window);
         button.move(0, 40);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(button.focusPolicy(), Qt::ClickFocus);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QSignalSpy clicks(&button, &QAbstractButton::clicked);
-        button.setFocus();
+        before.setFocus();
+        QTest::keyClick(&before, Qt::Key_Tab);
+        QVERIFY(button.hasFocus());
         QTest::keyClick(&button, Qt::Key_Space);
         QTest::keyClick(&button, Qt::Key_Return);
-        QCOMPARE(clicks.count(), 0);
+        QTest::keyClick(&button, Qt::Key_Enter);
+        QCOMPARE(clicks.count(), 3);
         before.setFocus();
         QTest::mouseClick(&button, Qt::LeftButton);
-        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.count(), 4);
         QVERIFY(button.hasFocus());
     }
 
@@ -164,6 +167,27 @@ private slots:
         QVERIFY(!f1.isChecked());
         QCOMPARE(f1.focusPolicy(), Qt::ClickFocus);
         QCOMPARE(f2.focusPolicy(), Qt::StrongFocus);
+    }
+
+    // The arrows select the other button of the pair and move the focus there.
+    void arrowsMoveWithinARadioPair() {
+        QWidget window;
+        CaptionRadio v1(QStringLiteral("one"), &window);
+        CaptionRadio v2(QStringLiteral("two"), &window);
+        QButtonGroup pair;
+        pair.addButton(&v1);
+        pair.addButton(&v2);
+        v1.setChecked(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        v1.setFocus();
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left}) {
+            QAbstractButton* from = v1.isChecked() ? static_cast<QAbstractButton*>(&v1) : &v2;
+            QAbstractButton* to = from == &v1 ? static_cast<QAbstractButton*>(&v2) : &v1;
+            QTest::keyClick(from, key);
+            QVERIFY(to->isChecked() && !from->isChecked());
+            QVERIFY(to->hasFocus());
+        }
     }
 
     void linkLabelOpensMailLinkAndTurnsPurple() {
@@ -200,6 +224,8 @@ private slots:
 
         folder.setSelection(1, 5);
         QTest::keyClick(&folder, Qt::Key_Tab);
+        QVERIFY(folder.browseButton()->hasFocus());  // the browse button follows its box
+        QTest::keyClick(folder.browseButton(), Qt::Key_Tab);
         QVERIFY(last.hasFocus());
         QCOMPARE(folder.selectedText(), QStringLiteral("music"));
     }
@@ -213,10 +239,15 @@ private slots:
         folder.setFocus();
         QTest::keyClick(&folder, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(browse.count(), 1);
-        const auto actions = folder.actions();
-        QCOMPARE(actions.size(), 1);
-        actions[0]->trigger();
+        QTest::mouseClick(folder.browseButton(), Qt::LeftButton);
         QCOMPARE(browse.count(), 2);
+        folder.browseButton()->setFocus();
+        QTest::keyClick(folder.browseButton(), Qt::Key_Space);
+        QTest::keyClick(folder.browseButton(), Qt::Key_Return);
+        QCOMPARE(browse.count(), 4);
+        // Inside the frame at the right end; the text stops short of it.
+        QCOMPARE(folder.browseButton()->geometry().right(), folder.width() - 3);
+        QVERIFY(folder.textMargins().right() >= folder.browseButton()->width());
     }
 };
 

@@ -5,10 +5,17 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -31,11 +38,17 @@ namespace win = quillow::win;
 
 // ---------------------------------------------------------------- helpers
 
+// The window whose keyboard handling the pump applies, as the program's loop does.
+MainWindow* keyboardWindow = nullptr;
+
 void Pump(DWORD milliseconds = 30) {
     const DWORD end = GetTickCount() + milliseconds;
     do {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (keyboardWindow != nullptr && keyboardWindow->PreTranslateMessage(message)) {
+                continue;
+            }
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -151,6 +164,7 @@ protected:
     }
     void TearDown() override {
         KillTimer(nullptr, timer_);
+        keyboardWindow = nullptr;
         window_.reset();
         store_.reset();
         RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str());
@@ -163,6 +177,7 @@ protected:
         window_ = std::make_unique<MainWindow>(*store_);
         EXPECT_TRUE(window_->Create(GetModuleHandleW(nullptr)));
         window_->Show(SW_SHOWNORMAL);
+        keyboardWindow = window_.get();
         Pump();
         return *window_;
     }
@@ -535,6 +550,14 @@ TEST_F(WindowTest, TransliterationRunWithACollision) {
     EXPECT_TRUE(window.StatusVisible());
     EXPECT_EQ(window.StatusLabelText(), L"Файлов:  3/3");
     EXPECT_EQ(window.Progress(), 100);
+
+    // A run that matches no file says so.
+    SetWindowTextW(Control(win::kExtensionBox), L"ogg");
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(window.StatusVisible());
+    EXPECT_EQ(window.StatusLabelText(), L"Файлов:  0/0");
+    EXPECT_EQ(window.Progress(), 0);
 }
 
 TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers) {
@@ -591,6 +614,360 @@ TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers) {
     EXPECT_EQ(window.StatusLabelText(), L"Файлов:  2/2");
 }
 
+// ---------------------------------------------------------------- keyboard
+
+void PressKey(HWND target, WPARAM key) {
+    PostMessageW(target, WM_KEYDOWN, key, 1);
+    PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+    Pump(10);
+}
+
+// Alt and a letter as the keyboard sends them after TranslateMessage.
+void PressAlt(HWND target, wchar_t letter) {
+    PostMessageW(target, WM_SYSCHAR, letter, 1 << 29);
+    Pump(10);
+}
+
+TEST_F(WindowTest, KeyboardMovesThroughTheWindow) {
+    quillow::test::TempFolder folder;
+    MainWindow& window = Open();
+    HWND transliterate = Control(win::kTransliterateChoice);
+    HWND tags = Control(win::kTagsChoice);
+    HWND edit = Control(win::kFolderEdit);
+    HWND browse = GetDlgItem(edit, win::kBrowseButton);
+    HWND start = Control(win::kStartButton);
+    SetWindowTextW(edit, Wide(folder.path()).c_str());
+    Pump(10);
+    ASSERT_TRUE(IsWindowEnabled(start));
+    ASSERT_EQ(GetFocus(), transliterate);
+
+    // Tab: the action pair (its selected button), the folder box and its
+    // browse button, the extension box, the start button, and round again.
+    const HWND order[] = {edit, browse, ExtensionEdit(), start, transliterate};
+    for (HWND expected : order) {
+        PressKey(GetFocus(), VK_TAB);
+        EXPECT_EQ(GetFocus(), expected) << ClassOf(GetFocus()).size();
+    }
+    // The arrows select the other button of the pair and move there.
+    PressKey(transliterate, VK_DOWN);
+    EXPECT_TRUE(window.TagsSelected());
+    EXPECT_EQ(GetFocus(), tags);
+    PressKey(tags, VK_UP);
+    EXPECT_FALSE(window.TagsSelected());
+    EXPECT_EQ(GetFocus(), transliterate);
+    PressKey(transliterate, VK_RIGHT);
+    EXPECT_TRUE(window.TagsSelected());
+    // One tab stop for the pair: the selected button.
+    SetFocus(start);
+    PressKey(start, VK_TAB);
+    EXPECT_EQ(GetFocus(), tags);
+
+    // Alt and the underlined letter, lower or upper case.
+    struct Accelerator {
+        wchar_t letter;
+        HWND focus;
+        int tagsSelected;  // -1: unchanged
+    };
+    const Accelerator accelerators[] = {
+        {L'п', edit, -1},           {L'Ф', ExtensionEdit(), -1}, {L'р', transliterate, 0},
+        {L'Е', tags, 1},            {L'Р', transliterate, 0},
+    };
+    for (const Accelerator& a : accelerators) {
+        SetFocus(start);
+        PressAlt(start, a.letter);
+        EXPECT_EQ(GetFocus(), a.focus) << static_cast<int>(a.letter);
+        if (a.tagsSelected >= 0) {
+            EXPECT_EQ(window.TagsSelected(), a.tagsSelected == 1);
+        }
+    }
+}
+
+TEST_F(WindowTest, WholeRunByKeyboardAlone) {
+    struct Case {
+        const char* name;
+        WPARAM key;  // 0: Alt+З
+    };
+    for (const Case c : {Case{"Space", VK_SPACE}, Case{"Enter", VK_RETURN}, Case{"Alt", 0}}) {
+        quillow::test::TempFolder folder;
+        folder.Write("ветер.mp3");
+        MainWindow& window = Open();
+        PressKey(GetFocus(), VK_TAB);
+        ASSERT_EQ(GetFocus(), Control(win::kFolderEdit));
+        Type(GetFocus(), Wide(folder.path()));
+        for (int i = 0; i < 3; ++i) {  // browse button, extension box, start button
+            PressKey(GetFocus(), VK_TAB);
+        }
+        ASSERT_EQ(GetFocus(), Control(win::kStartButton)) << c.name;
+        if (c.key == 0) {
+            SetFocus(Control(win::kTransliterateChoice));
+            PressAlt(GetFocus(), L'з');
+        } else {
+            PressKey(GetFocus(), c.key);
+        }
+        Pump();
+        EXPECT_EQ(folder.Names(), std::set<std::string>{"veter.mp3"}) << c.name;
+        EXPECT_EQ(window.StatusLabelText(), L"Файлов:  1/1") << c.name;
+    }
+}
+
+TEST_F(WindowTest, QuestionByKeyboard) {
+    quillow::test::TempFolder folder;
+    folder.Write("a.mp3", Id3File("Artist1", "Title1", "Artist2", "Title2"));
+    folder.Write("b.mp3", Id3File("Band1", "Song1", "Band2", "Song2"));
+    folder.Write("c.mp3", Id3File("Solo1", "Tune1", "Solo2", "Tune2"));
+    MainWindow& window = Open();
+    ClickAt(window.TagsLabelRect());
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    Pump(10);
+    win::TagVersionDialog& question = window.Question();
+    HWND dialog = question.Handle();
+    HWND ok = question.Control(win::kOkButton);
+    std::vector<HWND> focusWalk;
+    auto open = [dialog] { return IsWindowVisible(dialog) != FALSE; };
+    // a.mp3: Tab to OK, Enter (version 2).
+    steps.push_back([&] {
+        if (!open()) {
+            return false;
+        }
+        focusWalk.push_back(GetFocus());
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        return true;
+    });
+    steps.push_back([&] {
+        focusWalk.push_back(GetFocus());
+        PostMessageW(ok, WM_KEYDOWN, VK_RETURN, 1);
+        return true;
+    });
+    // b.mp3: Alt+1, Tab to OK, Space.
+    steps.push_back([&] {
+        if (!open()) {
+            return false;
+        }
+        PostMessageW(GetFocus(), WM_SYSCHAR, L'1', 1 << 29);
+        return true;
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(question.Version1Selected());
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        return true;
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetFocus(), ok);
+        PostMessageW(ok, WM_KEYDOWN, VK_SPACE, 1);
+        PostMessageW(ok, WM_KEYUP, VK_SPACE, 0xC0000001);
+        return true;
+    });
+    // c.mp3: the arrow to version 1 and back to 2, then Tab and Enter.
+    steps.push_back([&] {
+        if (!open()) {
+            return false;
+        }
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_UP, 1);
+        return true;
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(question.Version1Selected());
+        EXPECT_EQ(GetFocus(), question.Control(win::kVersion1Choice));
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_DOWN, 1);
+        return true;
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(question.Version1Selected());
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        return true;
+    });
+    steps.push_back([&] {
+        PostMessageW(ok, WM_KEYDOWN, VK_RETURN, 1);
+        return true;
+    });
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(steps.empty());
+    ASSERT_EQ(focusWalk.size(), 2u);
+    EXPECT_EQ(focusWalk[0], question.Control(win::kVersion2Choice));
+    EXPECT_EQ(focusWalk[1], ok);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"Artist2 - Title2.mp3", "Band1 - Song1.mp3",
+                                                     "Solo2 - Tune2.mp3"}));
+}
+
+TEST_F(WindowTest, AnswerForAllFilesHoldsForTheRun) {
+    quillow::test::TempFolder folder;
+    folder.Write("a.mp3", Id3File("OldA", "One", "NewA", "Two"));
+    folder.Write("b.mp3", Id3File("OldB", "One", "NewB", "Two"));
+    folder.Write("c.mp3", Id3File("OldC", "One", "NewC", "Two"));
+    MainWindow& window = Open();
+    ClickAt(window.TagsLabelRect());
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    Pump(10);
+    win::TagVersionDialog& question = window.Question();
+    int asked = 0;
+    bool uncheckedAtOpening = true;
+    auto answer = [&](bool forAll) {
+        return [&, forAll] {
+            if (!IsWindowVisible(question.Handle())) {
+                return false;
+            }
+            ++asked;
+            uncheckedAtOpening &= !question.AppliesToAll();
+            if (forAll) {
+                PostMessageW(GetFocus(), WM_SYSCHAR, L'п', 1 << 29);
+            }
+            PostMessageW(GetFocus(), WM_SYSCHAR, L'1', 1 << 29);
+            PostMessageW(question.Control(win::kOkButton), WM_KEYDOWN, VK_RETURN, 1);
+            return true;
+        };
+    };
+    // a.mp3 for itself, b.mp3 for the rest of the run: c.mp3 is not asked.
+    steps.push_back(answer(false));
+    steps.push_back(answer(true));
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(uncheckedAtOpening);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"OldA - One.mp3", "OldB - One.mp3",
+                                                     "OldC - One.mp3"}));
+}
+
+// ---------------------------------------------------------------- long runs
+
+// What the window painted during a run: every status text, and the gauge's paints.
+struct RunPaints {
+    MainWindow* window = nullptr;
+    std::set<std::wstring> statusTexts;
+    int gaugePaints = 0;
+    std::wstring stopAt;
+    UINT stopMessage = 0;
+    bool stopSent = false;
+};
+RunPaints* runPaints = nullptr;
+
+LRESULT CALLBACK CountPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                             DWORD_PTR) {
+    if (message == WM_PAINT && runPaints != nullptr && runPaints->window->Running()) {
+        if (id == 1) {
+            ++runPaints->gaugePaints;
+        } else {
+            runPaints->statusTexts.insert(runPaints->window->StatusLabelText());
+            if (runPaints->stopMessage != 0 && !runPaints->stopSent &&
+                runPaints->window->StatusLabelText() == runPaints->stopAt) {
+                runPaints->stopSent = true;
+                PostMessageW(hwnd, runPaints->stopMessage,
+                             runPaints->stopMessage == WM_KEYDOWN ? VK_ESCAPE : 0, 1);
+                // A click meanwhile is not taken.
+                RECT tags = runPaints->window->TagsLabelRect();
+                PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON,
+                             MAKELPARAM(tags.left + 5, tags.top + 5));
+            }
+        }
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
+    constexpr int kFiles = 2000;
+    constexpr int kStopAt = 832;
+    for (UINT stop : {0u, static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_CLOSE)}) {
+        quillow::test::TempFolder folder;
+        for (int i = 0; i < kFiles; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "ветер%04d.mp3", i);
+            folder.Write(name);
+        }
+        MainWindow& window = Open();
+        RunPaints paints;
+        paints.window = &window;
+        paints.stopMessage = stop;
+        paints.stopAt = L"Файлов:  " + std::to_wstring(kStopAt) + L"/2000";
+        runPaints = &paints;
+        HWND main = window.Handle();
+        SetWindowSubclass(main, CountPaints, 0, 0);
+        SetWindowSubclass(Control(win::kProgressGauge), CountPaints, 1, 0);
+        SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+        Pump(10);
+
+        // Another program asks the window while the run goes on, as the
+        // system's test for a hung window does.
+        std::atomic<bool> running{true};
+        std::atomic<int> answered{0};
+        std::atomic<int> unanswered{0};
+        std::thread asker([&] {
+            while (running) {
+                DWORD_PTR result = 0;
+                if (SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0) {
+                    ++answered;
+                } else {
+                    ++unanswered;
+                }
+                Sleep(20);
+            }
+        });
+        SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+        running = false;
+        asker.join();
+        runPaints = nullptr;
+
+        const int done = stop == 0 ? kFiles : kStopAt;
+        for (int i = 1; i <= done; ++i) {
+            const std::wstring text = L"Файлов:  " + std::to_wstring(i) + L"/2000";
+            ASSERT_TRUE(paints.statusTexts.count(text)) << i << " stop " << stop;
+        }
+        EXPECT_GE(paints.gaugePaints, done);
+        EXPECT_GT(answered.load(), 0);
+        EXPECT_EQ(unanswered.load(), 0);
+        const std::set<std::string> names = folder.Names();
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(kFiles));
+        const auto renamed = std::count_if(names.begin(), names.end(), [](const std::string& n) {
+            return n.rfind("veter", 0) == 0;
+        });
+        EXPECT_EQ(renamed, done) << "stop " << stop;
+        EXPECT_EQ(window.StatusLabelText(), L"Файлов:  " + std::to_wstring(done) + L"/2000");
+        EXPECT_FALSE(window.TagsSelected());
+        if (stop == WM_CLOSE) {
+            Pump();
+            EXPECT_EQ(window.Handle(), nullptr);  // closed once the run had stopped
+        } else {
+            RemoveWindowSubclass(main, CountPaints, 0);
+            EXPECT_TRUE(IsWindowVisible(main));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- folder text
+
+TEST_F(WindowTest, FolderTextFromQuotesDropsAndTheCommandLine) {
+    quillow::test::TempFolder folder;
+    folder.Write("song.mp3");
+    MainWindow& window = Open();
+    HWND edit = Control(win::kFolderEdit);
+    const std::wstring path = Wide(folder.path());
+    for (const std::wstring& typed : {L"\"" + path + L"\"", path + L" ", path + L". ",
+                                      L"\"" + path + L" \""}) {
+        SetWindowTextW(edit, typed.c_str());
+        Pump(10);
+        EXPECT_EQ(TextOf(edit), path) << Narrow(typed);
+        EXPECT_TRUE(IsWindowEnabled(Control(win::kStartButton)));
+    }
+    // A folder, or a file for its folder, dropped on the window.
+    for (const std::wstring& dropped : {path, path + L"\\song.mp3"}) {
+        SetWindowTextW(edit, L"");
+        const std::size_t bytes = sizeof(DROPFILES) + (dropped.size() + 2) * sizeof(wchar_t);
+        HGLOBAL memory = GlobalAlloc(GHND, bytes);
+        auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+        files->pFiles = sizeof(DROPFILES);
+        files->fWide = TRUE;
+        std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), dropped.c_str(),
+                    dropped.size() * sizeof(wchar_t));
+        GlobalUnlock(memory);
+        SendMessageW(window.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+        Pump(10);
+        EXPECT_EQ(TextOf(edit), path) << Narrow(dropped);
+    }
+    // quillow.exe FOLDER
+    EXPECT_EQ(win::FolderArgument(L"quillow.exe \"C:\\My Music\""), L"C:\\My Music");
+    EXPECT_EQ(win::FolderArgument(L"\"C:\\Program Files\\quillow.exe\" D:\\"), L"D:\\");
+    EXPECT_EQ(win::FolderArgument(L"quillow.exe"), L"");
+}
+
 // ---------------------------------------------------------------- dots per inch
 
 TEST_F(WindowTest, LayoutScalesWithTheDotsPerInch) {
@@ -630,7 +1007,8 @@ TEST(WindowTextTest, TextsFitAtEveryScaling) {
                 HGDIOBJ old = SelectObject(dc, font);
                 std::wstring text = Wide(control.text);
                 // The radio mark stands left of a caption.
-                const int lead = control.kind == ControlKind::Radio
+                const int lead = control.kind == ControlKind::Radio ||
+                                         control.kind == ControlKind::CheckBox
                                      ? win::Scale(quillow::frontend::kRadioMarkSize + 4, dpi)
                                      : 0;
                 // Labels on the panel end at its edge, the others at the window's
