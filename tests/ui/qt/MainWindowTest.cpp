@@ -342,7 +342,7 @@ private slots:
         };
         for (const Accelerator& a : accelerators) {
             start->setFocus();
-            QTest::keyClick(focused(), static_cast<Qt::Key>(a.letter), Qt::AltModifier);
+            quillow::test::AltKey(focused(), a.letter);
             QTRY_COMPARE(focused(), a.focus);
             if (a.selects != nullptr) {
                 QTRY_VERIFY(a.selects->isChecked());
@@ -375,8 +375,7 @@ private slots:
                  static_cast<QWidget*>(Child<FlatButton>(w, "startButton")));
         if (key == int(U'З')) {
             Child<CaptionlessRadio>(w, "transliterateChoice")->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
-                            Qt::AltModifier);
+            quillow::test::AltKey(QApplication::focusWidget(), static_cast<char32_t>(key));
         } else {
             QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
         }

@@ -187,6 +187,7 @@ private slots:
                              walk << focused();
                          }
                          if (row.contains(QStringLiteral("arrow"))) {
+                             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
                              QVERIFY(Child<CaptionRadio>(d, "version1Choice")->isChecked());
                              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -228,8 +229,7 @@ private slots:
                 auto* box = Child<CaptionCheckBox>(d, "applyToAllChoice");
                 uncheckedAtOpening &= !box->isChecked();
                 if (check) {
-                    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(U'П'),
-                                    Qt::AltModifier);
+                    quillow::test::AltKey(QApplication::focusWidget(), U'П');
                     QTRY_VERIFY(box->isChecked());
                 }
                 Child<FlatButton>(d, "okButton")->click();

@@ -55,6 +55,15 @@ inline std::shared_ptr<bool> AnswerNextModal(std::function<void(QWidget*)> answe
     return answered;
 }
 
+// Alt and a letter, as a Russian keyboard types it (QTest's key clicks take
+// Latin-1 keys only); shortcuts see it as they see a real key.
+inline void AltKey(QWidget* widget, char32_t letter) {
+    const auto key = static_cast<Qt::Key>(QChar(static_cast<char16_t>(letter)).toUpper().unicode());
+    const QString text(QChar(static_cast<char16_t>(letter)));
+    QTest::sendKeyEvent(QTest::Press, widget, key, text, Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Release, widget, key, text, Qt::AltModifier);
+}
+
 // What a test saw in a message box before pressing its only button.
 struct SeenBox {
     QString title;

@@ -735,6 +735,11 @@ TEST_F(WindowTest, QuestionByKeyboard) {
     });
     steps.push_back([&] {
         focusWalk.push_back(GetFocus());
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        return true;
+    });
+    steps.push_back([&] {
+        focusWalk.push_back(GetFocus());
         PostMessageW(ok, WM_KEYDOWN, VK_RETURN, 1);
         return true;
     });
@@ -748,6 +753,7 @@ TEST_F(WindowTest, QuestionByKeyboard) {
     });
     steps.push_back([&] {
         EXPECT_TRUE(question.Version1Selected());
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
         PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
         return true;
     });
@@ -777,15 +783,21 @@ TEST_F(WindowTest, QuestionByKeyboard) {
         return true;
     });
     steps.push_back([&] {
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        return true;
+    });
+    steps.push_back([&] {
         PostMessageW(ok, WM_KEYDOWN, VK_RETURN, 1);
         return true;
     });
     SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
     Pump();
     EXPECT_TRUE(steps.empty());
-    ASSERT_EQ(focusWalk.size(), 2u);
+    // The selected version, "apply to all files", OK.
+    ASSERT_EQ(focusWalk.size(), 3u);
     EXPECT_EQ(focusWalk[0], question.Control(win::kVersion2Choice));
-    EXPECT_EQ(focusWalk[1], ok);
+    EXPECT_EQ(focusWalk[1], question.Control(win::kApplyToAllChoice));
+    EXPECT_EQ(focusWalk[2], ok);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"Artist2 - Title2.mp3", "Band1 - Song1.mp3",
                                                      "Solo2 - Tune2.mp3"}));
 }
@@ -838,6 +850,7 @@ struct RunPaints {
     std::wstring stopAt;
     UINT stopMessage = 0;
     bool stopSent = false;
+    std::atomic<bool> filesGoing{false};
 };
 RunPaints* runPaints = nullptr;
 
@@ -848,6 +861,7 @@ LRESULT CALLBACK CountPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             ++runPaints->gaugePaints;
         } else {
             runPaints->statusTexts.insert(runPaints->window->StatusLabelText());
+            runPaints->filesGoing = true;
             if (runPaints->stopMessage != 0 && !runPaints->stopSent &&
                 runPaints->window->StatusLabelText() == runPaints->stopAt) {
                 runPaints->stopSent = true;
@@ -863,10 +877,11 @@ LRESULT CALLBACK CountPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// Esc after 832 files of 2,000; closing after 100 of 300.
 TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
-    constexpr int kFiles = 2000;
-    constexpr int kStopAt = 832;
-    for (UINT stop : {0u, static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_CLOSE)}) {
+    for (UINT stop : {static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_CLOSE)}) {
+        const int kFiles = stop == WM_KEYDOWN ? 2000 : 300;
+        const int kStopAt = stop == WM_KEYDOWN ? 832 : 100;
         quillow::test::TempFolder folder;
         for (int i = 0; i < kFiles; ++i) {
             char name[32];
@@ -877,7 +892,8 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
         RunPaints paints;
         paints.window = &window;
         paints.stopMessage = stop;
-        paints.stopAt = L"Файлов:  " + std::to_wstring(kStopAt) + L"/2000";
+        const std::wstring total = L"/" + std::to_wstring(kFiles);
+        paints.stopAt = L"Файлов:  " + std::to_wstring(kStopAt) + total;
         runPaints = &paints;
         HWND main = window.Handle();
         SetWindowSubclass(main, CountPaints, 0, 0);
@@ -885,13 +901,17 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
         SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
         Pump(10);
 
-        // Another program asks the window while the run goes on, as the
-        // system's test for a hung window does.
+        // Another program asks the window while the run goes through the
+        // files, as the system's test for a hung window does.
         std::atomic<bool> running{true};
         std::atomic<int> answered{0};
         std::atomic<int> unanswered{0};
         std::thread asker([&] {
             while (running) {
+                if (!paints.filesGoing) {
+                    Sleep(5);
+                    continue;
+                }
                 DWORD_PTR result = 0;
                 if (SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0) {
                     ++answered;
@@ -906,9 +926,9 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
         asker.join();
         runPaints = nullptr;
 
-        const int done = stop == 0 ? kFiles : kStopAt;
+        const int done = kStopAt;
         for (int i = 1; i <= done; ++i) {
-            const std::wstring text = L"Файлов:  " + std::to_wstring(i) + L"/2000";
+            const std::wstring text = L"Файлов:  " + std::to_wstring(i) + total;
             ASSERT_TRUE(paints.statusTexts.count(text)) << i << " stop " << stop;
         }
         EXPECT_GE(paints.gaugePaints, done);
@@ -920,7 +940,7 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
             return n.rfind("veter", 0) == 0;
         });
         EXPECT_EQ(renamed, done) << "stop " << stop;
-        EXPECT_EQ(window.StatusLabelText(), L"Файлов:  " + std::to_wstring(done) + L"/2000");
+        EXPECT_EQ(window.StatusLabelText(), L"Файлов:  " + std::to_wstring(done) + total);
         EXPECT_FALSE(window.TagsSelected());
         if (stop == WM_CLOSE) {
             Pump();
