@@ -29,8 +29,6 @@
 #include "engine/SimulatedFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/NamingRules.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 using namespace quillow;
 using cli::Shown;
@@ -222,9 +220,7 @@ int main(int argc, char** argv) {
     SimulatedFolder simulated(std::move(entries), rules);
     FolderAccess& folder = options.dryRun ? static_cast<FolderAccess&>(simulated) : disk;
 
-    quillow::Id3v1Reader id3v1;
-    quillow::Id3v2Reader id3v2;
-    Engine engine(view, folder, id3v1, id3v2);
+    Engine engine(view, folder);
     engine.RunBatch(folderText, options.extension, options.mode);
     const bool interrupted = stopSignal.load() != 0;
     view.Finish(interrupted);

@@ -7,8 +7,8 @@
 #include "engine/Percent.h"
 #include "engine/Transliteration.h"
 #include "platform/HiddenNames.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
+#include "platform/ByteSource.h"
+#include "tags/FileTags.h"
 #include "tags/TagReadAhead.h"
 
 namespace quillow {
@@ -31,8 +31,7 @@ void RunView::RefuseName(const std::string& fileName, NameRefusal /*reason*/) {
     ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
 }
 
-Engine::Engine(RunView& view, FolderAccess& folder, Id3v1Reader& id3v1, Id3v2Reader& id3v2)
-    : view_(view), folder_(folder), id3v1_(id3v1), id3v2_(id3v2) {}
+Engine::Engine(RunView& view, FolderAccess& folder) : view_(view), folder_(folder) {}
 
 void Engine::RunBatch(const std::string& folderText, const std::string& extension, RunMode mode) {
     currentExtension_ = extension;
@@ -174,30 +173,36 @@ void Engine::TransliterateAndRename(const std::string& fullPath) {
 
 void Engine::RenameFromTags(const std::string& fullPath) {
     const std::string fileName = NamePart(fullPath);
-    // Both reads happen whatever the first gave. A tag whose artist and title
-    // are both empty would give the name " - .ext", losing the old one: it
-    // counts as absent.
-    const auto present = [](bool read, bool exists, const std::string& artist,
-                            const std::string& title) {
-        return read && exists && !(UpToZero(artist).empty() && UpToZero(title).empty());
+    // Every tag is read from one opening of the file, closed again before the
+    // rename (Windows does not rename a file held open). A file that cannot
+    // be read carries no tag.
+    FileTags tags;
+    {
+        platform::FileSource source;
+        if (source.Open(fullPath)) tags = ReadFileTags(source);
+    }
+    // A tag whose artist and title are both empty would give the name
+    // " - .ext", losing the old one: it counts as absent.
+    const auto present = [](const TagTexts& tag) {
+        return tag.present && !(UpToZero(tag.artist).empty() && UpToZero(tag.title).empty());
     };
-    const bool read1 = id3v1_.ReadFromFile(fullPath);
-    const bool v1 = present(read1, id3v1_.Exists(), id3v1_.Artist(), id3v1_.Title());
-    const bool read2 = id3v2_.ReadFromFile(fullPath);
-    bool v2 = present(read2, id3v2_.Exists(), id3v2_.Artist(), id3v2_.Title());
+    const TagTexts& tag1 = tags.version1;
+    const TagTexts& tag2 = tags.version2;
+    const bool v1 = present(tag1);
+    bool v2 = present(tag2);
 
     // Compared as the texts would enter the name, so that both answers to a
     // question never give the same name.
-    if (v1 && v2 && UpToZero(id3v1_.Artist()) == UpToZero(id3v2_.Artist()) &&
-        UpToZero(id3v1_.Title()) == UpToZero(id3v2_.Title())) {
+    if (v1 && v2 && UpToZero(tag1.artist) == UpToZero(tag2.artist) &&
+        UpToZero(tag1.title) == UpToZero(tag2.title)) {
         v2 = false;
     }
     int version = 0;
     if (v1 && v2) {
-        version = view_.AskTagVersion(fileName, id3v1_.Artist(), id3v1_.Title(), id3v2_.Artist(),
-                                      id3v2_.Title()) == 1
-                      ? 1
-                      : 2;
+        version =
+            view_.AskTagVersion(fileName, tag1.artist, tag1.title, tag2.artist, tag2.title) == 1
+                ? 1
+                : 2;
         // Stopped while the question was open: the answer is not the user's.
         if (view_.StopRequested()) return;
     } else if (v1) {
@@ -208,9 +213,8 @@ void Engine::RenameFromTags(const std::string& fullPath) {
 
     TagName newName{fileName, std::nullopt};
     if (version != 0) {
-        const std::string& artist = version == 1 ? id3v1_.Artist() : id3v2_.Artist();
-        const std::string& title = version == 1 ? id3v1_.Title() : id3v2_.Title();
-        newName = NameFromTags(artist, title, currentExtension_, fileName);
+        const TagTexts& tag = version == 1 ? tag1 : tag2;
+        newName = NameFromTags(tag.artist, tag.title, currentExtension_, fileName);
     }
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {

@@ -9,9 +9,6 @@
 
 namespace quillow {
 
-class Id3v1Reader;
-class Id3v2Reader;
-
 enum class RunMode { Transliterate, FromTags };
 
 // "Файлов:  %d/%d" filled with done and total.
@@ -39,8 +36,8 @@ TagName NameFromTags(const std::string& artist, const std::string& title,
 
 class Engine {
 public:
-    // The readers are owned by the caller and must outlive the engine.
-    Engine(RunView& view, FolderAccess& folder, Id3v1Reader& id3v1, Id3v2Reader& id3v2);
+    // The tag readers are the engine's own.
+    Engine(RunView& view, FolderAccess& folder);
 
     // The whole run: count, list, then every listed file in list order.
     void RunBatch(const std::string& folderText, const std::string& extension, RunMode mode);
@@ -60,8 +57,6 @@ public:
 private:
     RunView& view_;
     FolderAccess& folder_;
-    Id3v1Reader& id3v1_;
-    Id3v2Reader& id3v2_;
     std::string currentExtension_;
     platform::ReadAhead::Start readAheadStart_ = platform::ReadAhead::Start::WhenReadsWait;
 };

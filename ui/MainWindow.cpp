@@ -18,8 +18,6 @@
 #include "engine/Engine.h"
 #include "frontend/Layout.h"
 #include "frontend/WindowRules.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 namespace quillow::ui {
 
@@ -55,8 +53,6 @@ MainWindow::MainWindow(frontend::ExtensionStore* store, QWidget* parent)
     setPalette(pal);
 
     createControls();
-    id3v1_ = std::make_unique<quillow::Id3v1Reader>();
-    id3v2_ = std::make_unique<quillow::Id3v2Reader>();
 }
 
 MainWindow::~MainWindow() = default;
@@ -153,10 +149,7 @@ void MainWindow::loadExtensions() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // The readers go first; the program ends even when the list could not be
-    // stored, so no tag-based renaming can run without them.
-    id3v1_.reset();
-    id3v2_.reset();
+    // The program ends even when the list could not be stored.
     storeExtensions();
     event->accept();
 }
@@ -199,9 +192,6 @@ void MainWindow::browseForFolder() {
 
 void MainWindow::startRun() {
     runHandler(this, [this] {
-        if (!hasTagReaders()) {
-            return;
-        }
         const std::string extension = toCore(extensionBox->currentText());
         const frontend::RunFolder run = frontend::FolderForRun(toCore(folderEdit->text()));
         if (run.newBoxText) {
@@ -209,7 +199,7 @@ void MainWindow::startRun() {
         }
         const RunMode mode =
             transliterateChoice->isChecked() ? RunMode::Transliterate : RunMode::FromTags;
-        Engine engine(*this, folderAccess_, *id3v1_, *id3v2_);
+        Engine engine(*this, folderAccess_);
         engine.RunBatch(run.folder, extension, mode);
     });
 }

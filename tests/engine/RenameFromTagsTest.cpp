@@ -8,8 +8,6 @@
 #include "platform/HiddenNames.h"
 #include "support/RecordingView.h"
 #include "support/TempFolder.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 #include "support/TagBytes.h"
 
 using namespace quillow;
@@ -46,9 +44,7 @@ struct TagRun {
     TempFolder dir;
     RecordingView view;
     DiskFolderAccess disk;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    Engine engine{view, disk, v1, v2};
+    Engine engine{view, disk};
     void Run(const std::string& ext = "mp3") {
         engine.RunBatch(dir.path(), ext, RunMode::FromTags);
     }

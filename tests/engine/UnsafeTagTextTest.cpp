@@ -10,8 +10,6 @@
 #include "platform/HiddenNames.h"
 #include "support/RecordingView.h"
 #include "support/TempFolder.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 #include "support/TagBytes.h"
 
 using namespace quillow;
@@ -87,9 +85,7 @@ TEST(UnsafeTagText, NameStaysInTheFolderOrTheFileKeepsItsNameWithTheBox) {
         dir.Write("old.mp3", content);
         RecordingView view;
         DiskFolderAccess disk;
-        quillow::Id3v1Reader v1;
-        quillow::Id3v2Reader v2;
-        Engine(view, disk, v1, v2).RunBatch(dir.path(), "mp3", RunMode::FromTags);
+        Engine(view, disk).RunBatch(dir.path(), "mp3", RunMode::FromTags);
 
         const std::string now = c.name.value_or("old.mp3");
         EXPECT_EQ(dir.Names(), std::set<std::string>{now});

@@ -19,8 +19,7 @@
 
 #include "support/TagBytes.h"
 #include "platform/ReadOnlyFile.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
+#include "tags/FileTags.h"
 #include "tags/TagReadAhead.h"
 
 using quillow::platform::FileVisit;
@@ -145,16 +144,16 @@ TEST_F(ReadAheadTest, TagsReadThroughTheReadAheadMatchThoseReadDirectly) {
     quillow::TagReadAhead ahead(
         kFiles, [&](std::size_t i) { return paths[i]; }, ReadAhead::Start::Always);
     for (std::size_t i = 0; i < kFiles; ++i) {
-        quillow::Id3v1Reader v1;
-        quillow::Id3v2Reader v2;
+        quillow::FileTags tags;
         {
             const FileVisit visit(ahead, i, paths[i]);
-            ASSERT_TRUE(v1.ReadFromFile(paths[i]));
-            ASSERT_TRUE(v2.ReadFromFile(paths[i]));
+            quillow::platform::FileSource source;
+            ASSERT_TRUE(source.Open(paths[i]));
+            tags = quillow::ReadFileTags(source);
         }
-        EXPECT_EQ(v1.Artist(), "One " + std::to_string(i));
-        EXPECT_EQ(v2.Artist(), "Artist " + std::to_string(i));
-        EXPECT_EQ(v2.Title(), "Title " + std::to_string(i)) << paths[i];
+        EXPECT_EQ(tags.version1.artist, "One " + std::to_string(i));
+        EXPECT_EQ(tags.version2.artist, "Artist " + std::to_string(i));
+        EXPECT_EQ(tags.version2.title, "Title " + std::to_string(i)) << paths[i];
     }
     // Files the workers had not reached at their turn are read there; most
     // were read ahead.

@@ -127,19 +127,16 @@ private:
     QTimer timer_;
 };
 
-// Notes whether the window still held its tag readers when the list was stored.
+// Notes what the window stored and how often.
 class WatchingStore final : public quillow::frontend::ExtensionStore {
 public:
     quillow::frontend::StoredValue Read() override { return {}; }
     quillow::frontend::StoreWrite Write(const std::string& text) override {
         stored = fromCore(text);
-        readersAliveAtStore = window != nullptr && window->hasTagReaders();
         ++stores;
         return quillow::frontend::StoreWrite::Written;
     }
-    MainWindow* window = nullptr;
     QString stored;
-    bool readersAliveAtStore = true;
     int stores = 0;
 };
 
@@ -194,7 +191,6 @@ private slots:
             items << Child<ExtensionBox>(w, "extensionBox")->itemText(i);
         }
         QCOMPARE(items, QStringList({"mp3", "wma", "wav"}));
-        QVERIFY(w.hasTagReaders());
         QVERIFY(!p.questionDialog->isVisible());
         QCOMPARE(Child<FlatButton>(w, "startButton")->text(), QStringLiteral("Запустить"));
         QCOMPARE(Child<LinkLabel>(w, "contactLink")->link(),
@@ -606,18 +602,14 @@ private slots:
         QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), QStringLiteral("/"));
     }
 
-    void closingFreesTheReadersBeforeStoringTheList() {
+    void closingStoresTheListOnce() {
         WatchingStore store;
         {
             Program p(&store);
-            store.window = &p.mainWindow;
             QVERIFY(QTest::qWaitForWindowExposed(&p.mainWindow));
-            QVERIFY(p.mainWindow.hasTagReaders());
             QVERIFY(p.mainWindow.close());
-            QVERIFY(!p.mainWindow.hasTagReaders());
         }
         QCOMPARE(store.stores, 1);
-        QVERIFY(!store.readersAliveAtStore);
         QCOMPARE(store.stored, QStringLiteral("mp3\r\nwma\r\nwav\r\n"));
     }
 
@@ -632,7 +624,6 @@ private slots:
         QCOMPARE(boxes.boxes[0].text, QStringLiteral("Failed to set data for 'Extensions'"));
         QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
         QVERIFY(!p.mainWindow.isVisible());
-        QVERIFY(!p.mainWindow.hasTagReaders());
     }
 
     void firstCloseStoresTheLayoutList() {

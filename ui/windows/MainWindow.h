@@ -13,11 +13,6 @@
 #include "frontend/ExtensionList.h"
 #include "frontend/Layout.h"
 
-namespace quillow {
-class Id3v1Reader;
-class Id3v2Reader;
-}  // namespace quillow
-
 namespace quillow::win {
 
 class TagVersionDialog;
@@ -61,7 +56,6 @@ public:
     const std::wstring& StatusLabelText() const { return statusText_; }
     int Progress() const { return progress_; }
     bool LinkVisited() const { return linkVisited_; }
-    bool HasTagReaders() const { return id3v1_ != nullptr && id3v2_ != nullptr; }
     const std::wstring& LastBrowsedFolder() const { return lastBrowsed_; }
     // Places of the two describing labels and the contact link, in client pixels.
     RECT TransliterateLabelRect() const;
@@ -98,7 +92,6 @@ private:
     RECT PlaceOf(frontend::Role role) const;
     HFONT FontOf(frontend::Role role) const;
 
-    void FormCreate();
     void FormShow();
     void FormClose();
     void StartButtonRule();
@@ -112,8 +105,6 @@ private:
 
     frontend::ExtensionStore& store_;
     frontend::ExtensionList extensions_;
-    std::unique_ptr<quillow::Id3v1Reader> id3v1_;
-    std::unique_ptr<quillow::Id3v2Reader> id3v2_;
     DiskFolderAccess folderAccess_;
     std::unique_ptr<TagVersionDialog> question_;
     LinkOpener openLink_;
