@@ -198,12 +198,10 @@ TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsFirstReadAWarmOneNever) {
     }
     const auto run = [&](quillow::TagReadAhead& ahead, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            quillow::Id3v1Reader v1;
-            quillow::Id3v2Reader v2;
             const FileVisit visit(ahead, i, paths[i]);
-            ASSERT_TRUE(v1.ReadFromFile(paths[i]));
-            ASSERT_TRUE(v2.ReadFromFile(paths[i]));
-            EXPECT_EQ(v1.Artist(), "Artist " + std::to_string(i));
+            quillow::platform::FileSource source;
+            ASSERT_TRUE(source.Open(paths[i]));
+            EXPECT_EQ(quillow::ReadFileTags(source).version1.artist, "Artist " + std::to_string(i));
         }
     };
     {
