@@ -162,7 +162,10 @@ std::string HelpText() {
                         {"old": ..., "new": ..., "status": ..., "error": ...}
                         status — "renamed", "unchanged" или "failed"; error —
                         причина неудачи или null; new — null, если нового
-                        имени не получилось; при -n ещё "dry_run": true
+                        имени не получилось; при -n ещё "dry_run": true;
+                        в режиме tags ещё "tag" — тэг, давший имя
+                        ("id3v1", "id3v2", "ape", "asf", "riff-info",
+                        "aiff-text", "vorbis", "mp4"), или null
   --log ФАЙЛ            те же строки JSON дописываются в ФАЙЛ, с полем
                         "folder" (папка); вывод на терминал — как обычно
   -h, --help            эта справка

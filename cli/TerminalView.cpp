@@ -15,6 +15,7 @@
 #include "cli/TerminalText.h"
 #include "engine/Engine.h"
 #include "engine/Paths.h"
+#include "frontend/WindowRules.h"
 
 namespace quillow::cli {
 
@@ -101,12 +102,13 @@ TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, 
     : verbose_(options.verbose),
       json_(options.json),
       dryRun_(options.dryRun),
+      fromTags_(options.command == Command::Run && options.mode == RunMode::FromTags),
       tagVersion_(tagVersion),
       streams_(streams),
       folder_(std::move(folder)) {}
 
 void TerminalView::FileDone(const FileOutcome& outcome) {
-    FileReport report{outcome.oldName, outcome.newName, FileStatus::Failed, {}};
+    FileReport report{outcome.oldName, outcome.newName, FileStatus::Failed, {}, outcome.tag};
     switch (outcome.result) {
         case FileOutcome::Result::Renamed:
             report.status = FileStatus::Renamed;
@@ -148,6 +150,11 @@ std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder) 
                          ", \"new\": " + (report.newName ? JsonString(*report.newName) : "null") +
                          ", \"status\": \"" + statusText + "\", \"error\": " +
                          (report.status == FileStatus::Failed ? JsonString(report.error) : "null");
+    // From tags: the tag that named the file, or null.
+    if (fromTags_) {
+        record += ", \"tag\": " +
+                  (report.tag ? "\"" + std::string(TagKindName(*report.tag)) + "\"" : "null");
+    }
     if (dryRun_) record += ", \"dry_run\": true";
     if (withFolder) record += ", \"folder\": " + JsonString(folder_);
     return record + "}";
@@ -287,7 +294,7 @@ bool TerminalView::ReadAnswer(std::string& answer) {
 
 int TerminalView::AskTagVersion(const std::string& fileName, const std::string& artist1,
                                 const std::string& title1, const std::string& artist2,
-                                const std::string& title2) {
+                                const std::string& title2, const TagRoles& roles) {
     if (tagVersion_ == TagVersionChoice::Always1) return 1;
     if (tagVersion_ != TagVersionChoice::Ask) return 2;
 
@@ -295,16 +302,25 @@ int TerminalView::AskTagVersion(const std::string& fileName, const std::string& 
     const auto shown = [this](const std::string& text) {
         return Shown(text, streams_.questionIsTerminal);
     };
+    // The window's texts: its introduction on two lines (the last line break
+    // joins "данного" and "файла."), each choice named as the window names it.
+    const frontend::QuestionTexts texts =
+        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles);
+    std::string intro = texts.intro;
+    if (const std::size_t lastBreak = intro.rfind('\n'); lastBreak != std::string::npos)
+        intro[lastBreak] = ' ';
+    const auto choice = [](std::string_view text) {
+        // "  ID3-тэги, версия 1.x: " -> "ID3-тэги, версия 1.x:"
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        return std::string(text.substr(first, last - first + 1));
+    };
     std::string question =
-        shown(fileName) + "\n" +
-        "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
-        "Выберите версию ID3-тэгов для переименования данного файла.\n"
-        "  1) ID3-тэги, версия 1.x:\n"
-        "       Исполнитель:     " +
-        shown(artist1) + "\n" + "       Название:           " + shown(title1) + "\n" +
-        "  2) ID3-тэги, версия 2.x:\n"
-        "       Исполнитель:     " +
-        shown(artist2) + "\n" + "       Название:           " + shown(title2) + "\n";
+        shown(fileName) + "\n" + intro + "\n" + "  1) " + choice(texts.choice1) + "\n" +
+        "       Исполнитель:     " + shown(artist1) + "\n" + "       Название:           " +
+        shown(title1) + "\n" + "  2) " + choice(texts.choice2) + "\n" +
+        "       Исполнитель:     " + shown(artist2) + "\n" + "       Название:           " +
+        shown(title2) + "\n";
     std::fwrite(question.data(), 1, question.size(), streams_.question);
     int version = 2;
     for (;;) {

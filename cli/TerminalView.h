@@ -42,6 +42,7 @@ struct FileReport {
     std::optional<std::string> newName;  // none when no name could be made
     FileStatus status = FileStatus::Failed;
     std::string error;  // the reason, for a failure
+    std::optional<TagKind> tag;  // from tags: the tag that named the file
 };
 
 class TerminalView final : public RunView {
@@ -76,7 +77,7 @@ public:
     void FileDone(const FileOutcome& outcome) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
-                      const std::string& title2) override;
+                      const std::string& title2, const TagRoles& roles) override;
     void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override;
 
 private:
@@ -89,6 +90,7 @@ private:
     bool verbose_;
     bool json_;
     bool dryRun_;
+    bool fromTags_;  // a run from tags: each record says which tag named the file
     bool undo_ = false;
     TagVersionChoice tagVersion_;
     Streams streams_;

@@ -80,9 +80,10 @@ void Engine::UpdateRunStatus(int done, int total) {
     view_.SetProgress(RunPercent(done, total));
 }
 
-void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath) {
+void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath,
+                            std::optional<TagKind> tag) {
     FileOutcome outcome{NamePart(oldPath), NamePart(newPath), FileOutcome::Result::Failed,
-                        folder_.RenameNoReplace(oldPath, newPath), std::nullopt};
+                        folder_.RenameNoReplace(oldPath, newPath), std::nullopt, tag};
     if (outcome.rename.ok()) {
         outcome.result = outcome.oldName == *outcome.newName ? FileOutcome::Result::Unchanged
                                                              : FileOutcome::Result::Renamed;
@@ -199,10 +200,14 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     }
     int version = 0;
     if (v1 && v2) {
-        version =
-            view_.AskTagVersion(fileName, tag1.artist, tag1.title, tag2.artist, tag2.title) == 1
-                ? 1
-                : 2;
+        // An MP3's two ID3 tags keep the question's own wording.
+        const TagRoles roles{tags.kind1, tags.kind2,
+                             tags.container == Container::Mpeg && tags.kind1 == TagKind::Id3v1 &&
+                                 tags.kind2 == TagKind::Id3v2};
+        version = view_.AskTagVersion(fileName, tag1.artist, tag1.title, tag2.artist, tag2.title,
+                                      roles) == 1
+                      ? 1
+                      : 2;
         // Stopped while the question was open: the answer is not the user's.
         if (view_.StopRequested()) return;
     } else if (v1) {
@@ -212,17 +217,20 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     }
 
     TagName newName{fileName, std::nullopt};
+    std::optional<TagKind> namedBy;
     if (version != 0) {
+        namedBy = version == 1 ? tags.kind1 : tags.kind2;
         const TagTexts& tag = version == 1 ? tag1 : tag2;
         newName = NameFromTags(tag.artist, tag.title, currentExtension_, fileName);
     }
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {
         view_.RefuseName(fileName, *newName.refusal);
-        view_.FileDone({fileName, std::nullopt, FileOutcome::Result::Failed, {}, newName.refusal});
+        view_.FileDone(
+            {fileName, std::nullopt, FileOutcome::Result::Failed, {}, newName.refusal, namedBy});
         return;
     }
-    RenameOrReport(fullPath, FolderPart(fullPath) + newName.name);
+    RenameOrReport(fullPath, FolderPart(fullPath) + newName.name, namedBy);
 }
 
 }  // namespace quillow

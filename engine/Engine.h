@@ -50,7 +50,9 @@ public:
     void SetReadAheadStart(platform::ReadAhead::Start start) { readAheadStart_ = start; }
 
     void UpdateRunStatus(int done, int total);
-    void RenameOrReport(const std::string& oldPath, const std::string& newPath);
+    // `tag`: the tag the new name came from, for the file's outcome.
+    void RenameOrReport(const std::string& oldPath, const std::string& newPath,
+                        std::optional<TagKind> tag = std::nullopt);
     void TransliterateAndRename(const std::string& fullPath);
     void RenameFromTags(const std::string& fullPath);
 

@@ -39,7 +39,7 @@ public:
     void SetStatusVisible(bool) override {}
     void ShowError(const std::string&, const std::string&) override { ++errors; }
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
-                      const std::string&, const std::string&) override {
+                      const std::string&, const std::string&, const quillow::TagRoles&) override {
         ++questions;
         return answer;
     }

@@ -227,12 +227,12 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
 
 int MainWindow::AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
-                              const std::string& title2) {
+                              const std::string& title2, const TagRoles& roles) {
     if (questionDialog_.isNull()) {
         questionDialog_ = new TagVersionDialog(this);
     }
     return questionDialog_->ask(
-        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
+        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles));
 }
 
 }  // namespace quillow::ui

@@ -49,7 +49,7 @@ public:
     void ShowError(const std::string& text, const std::string& caption) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
-                      const std::string& title2) override;
+                      const std::string& title2, const TagRoles& roles) override;
 
     // The folder highlighted last in the folder browser ("" before the first browse).
     const QString& lastBrowsedFolder() const { return lastBrowsed_; }

@@ -197,6 +197,22 @@ const std::string kCollisionErr =
     "quillow-cli: Щар.mp3: имя «Shar.mp3» уже занято\n"
     "quillow-cli: Юг.mp3: имя «Yug.mp3» уже занято\n";
 
+// A RIFF WAVE file with a LIST-INFO list and an id3 chunk that differ.
+std::string WaveChunk(const std::string& id, const std::string& body) {
+    const auto size = static_cast<std::uint32_t>(body.size());
+    return id + std::string{static_cast<char>(size), static_cast<char>(size >> 8),
+                            static_cast<char>(size >> 16), static_cast<char>(size >> 24)} +
+           body + (size % 2 ? std::string(1, '\0') : std::string());
+}
+const std::string kWaveTwoTags = [] {
+    const std::string chunks =
+        WaveChunk("fmt ", std::string(16, '\0')) +
+        WaveChunk("LIST", "INFO" + WaveChunk("INAM", std::string("Info Song", 10)) +
+                              WaveChunk("IART", std::string("Info Band", 10))) +
+        WaveChunk("data", std::string(100, '\0')) + WaveChunk("id3 ", Id3v2("Id3 Band", "Id3 Song"));
+    return WaveChunk("RIFF", "WAVE" + chunks);
+}();
+
 // Both tags, differing in the title's letter case only.
 const std::string kTwoTags = Id3v2("Ария", "song") + kAudio + Id3v1("Ария", "Song");
 const std::string kLongName = Id3v2(std::string(200, 'a'), std::string(100, 'b')) + kAudio;
@@ -297,6 +313,24 @@ const Golden kGolden[] = {
          "quillow-cli: c.mp3: имя «Ария - song.mp3» уже занято\n",
      1,
      {"c.mp3", "Ария - Song.mp3", "Ария - song.mp3"}},
+    {"WaveQuestionNamesItsTwoTags",
+     {{"w.wav", kWaveTwoTags}},
+     {"--tag-version=ask", "--ext", "wav", "--json", "tags", "music"},
+     "1\n",
+     "{\"old\": \"w.wav\", \"new\": \"Info Band - Info Song.wav\", \"status\": \"renamed\", "
+     "\"error\": null, \"tag\": \"riff-info\"}\n",
+     "w.wav\n"
+     "У данного файла есть два тэга с разными данными.\n"
+     "Выберите тэг для переименования данного файла.\n"
+     "  1) RIFF INFO:\n"
+     "       Исполнитель:     Info Band\n"
+     "       Название:           Info Song\n"
+     "  2) ID3-тэги, версия 2.x:\n"
+     "       Исполнитель:     Id3 Band\n"
+     "       Название:           Id3 Song\n" +
+         kPrompt + "1\n",
+     0,
+     {"Info Band - Info Song.wav"}},
     {"NameTooLongFails",
      {{"long.mp3", kLongName}, {"ok.mp3", Id3v2("A", "B")}},
      {"-v", "tags", "music"},
@@ -318,7 +352,7 @@ const Golden kGolden[] = {
      {"--json", "tags", "music"},
      "",
      "{\"old\": \"x.mp3\", \"new\": null, \"status\": \"failed\", \"error\": \"имя из тэгов "
-     "содержит разделитель папок\"}\n",
+     "содержит разделитель папок\", \"tag\": \"id3v2\"}\n",
      "quillow-cli: x.mp3: имя из тэгов содержит разделитель папок\n",
      1,
      {"x.mp3"}},

@@ -86,7 +86,7 @@ public:
     void SetStatusVisible(bool) override {}
     void ShowError(const std::string&, const std::string&) override { ++errors; }
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
-                      const std::string&, const std::string&) override {
+                      const std::string&, const std::string&, const TagRoles&) override {
         return 1;
     }
     void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override {

@@ -105,6 +105,9 @@ public:
             const QString file = Child<QLabel>(*dialog, "fileNameLabel")->text();
             asked.append(file);
             startedWithTwo &= Child<CaptionRadio>(*dialog, "version2Choice")->isChecked();
+            tags.append({Child<QLabel>(*dialog, "introLabel")->text(),
+                         Child<CaptionRadio>(*dialog, "version1Choice")->text(),
+                         Child<CaptionRadio>(*dialog, "version2Choice")->text()});
             lines.append({Child<QLabel>(*dialog, "artist1Label")->text(),
                           Child<QLabel>(*dialog, "title1Label")->text(),
                           Child<QLabel>(*dialog, "artist2Label")->text(),
@@ -120,6 +123,7 @@ public:
     }
     QStringList asked;
     QList<QStringList> lines;
+    QList<QStringList> tags;  // the introduction and the two choices
     bool startedWithTwo = true;
 
 private:
@@ -489,6 +493,37 @@ private slots:
                  QStringList({"Artist1 - Title1.mp3", "Band2 - Song2.mp3", "Same - Name.mp3",
                               "Solo - Tune.mp3", "four.mp3", "three.mp3"}));
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  6/6"));
+    }
+
+    // Files of other containers, the extension typed: a WAV whose LIST-INFO
+    // and id3 chunk differ is asked about in the words for its two tags.
+    void tagRunOverTypedExtension() {
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString dir = folder_->path();
+        const QString fixtures = QStringLiteral(QUILLOW_TAG_FIXTURES "/containers/");
+        for (const char* name : {"wav-info-and-id3.wav", "wav-info-utf8.wav", "flac-mutagen.flac"})
+            QVERIFY(QFile::copy(fixtures + name, dir + "/" + name));
+
+        QTest::mouseClick(Child<ClickLabel>(w, "tagsLabel"), Qt::LeftButton);
+        auto* box = Child<ExtensionBox>(w, "extensionBox");
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("wav"));
+        QCOMPARE(box->currentText(), QStringLiteral("wav"));
+        QuestionAnswerer answerer({{"wav-info-and-id3.wav", 1}});
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+
+        QCOMPARE(answerer.asked, QStringList({"wav-info-and-id3.wav"}));
+        QCOMPARE(answerer.tags[0],
+                 QStringList({QStringLiteral("У данного файла есть два тэга с разными данными.\n"
+                                             "Выберите тэг для переименования данного\nфайла."),
+                              QStringLiteral("  RIFF INFO: "),
+                              QStringLiteral("  ID3-тэги, версия 2.x: ")}));
+        QCOMPARE(Names(dir), QStringList({"Info Band - Info Song.wav", "flac-mutagen.flac",
+                                          "Ветер - Песня.wav"}));
     }
 
     void labelsSelectTheirActions() {

@@ -70,7 +70,7 @@ public:
     void ShowError(const std::string& text, const std::string& caption) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
-                      const std::string& title2) override;
+                      const std::string& title2, const TagRoles& roles) override;
 
     // The application's error box for an error that escaped a handler.
     void ShowHandlerError(const std::string& message);
