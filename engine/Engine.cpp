@@ -166,7 +166,7 @@ void Engine::TransliterateAndRename(const std::string& fullPath) {
     if (WouldHide(newName, fileName)) {
         view_.RefuseName(fileName, NameRefusal::Hidden);
         view_.FileDone(
-            {fileName, std::nullopt, FileOutcome::Result::Failed, {}, NameRefusal::Hidden});
+            {fileName, std::nullopt, FileOutcome::Result::Failed, {}, NameRefusal::Hidden, {}});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName);
