@@ -25,14 +25,16 @@ private:
     quillow::platform::MemorySource inner_;
 };
 
-void CheckTag(const quillow::TagTexts& tag) {
+void CheckTag(const quillow::TagTexts& tag, quillow::TagKind kind) {
     if (!tag.present) {
         Check(tag.title.empty() && tag.artist.empty(), "no tag leaves the texts empty");
         return;
     }
     for (const std::string* text : {&tag.title, &tag.artist}) {
         Check(IsUtf8(*text), "text is UTF-8");
-        Check(IsTrimmed(*text, true), "text has no leading or trailing control or space");
+        // An ID3v1 text keeps its leading spaces; every other is trimmed at both ends.
+        Check(IsTrimmed(*text, kind != quillow::TagKind::Id3v1),
+              "text has no leading or trailing control or space");
         // 250 bytes read at most, 3 UTF-8 bytes per byte at most (windows-1251).
         Check(text->size() <= 750, "text holds at most one value");
     }
@@ -44,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const CountingSource source(bytes);
     const quillow::FileTags tags = quillow::ReadFileTags(source);
-    CheckTag(tags.version1);
-    CheckTag(tags.version2);
+    CheckTag(tags.version1, tags.kind1);
+    CheckTag(tags.version2, tags.kind2);
     // Each walk is bounded by a count of headers, not by what sizes claim.
     Check(source.calls < 200000, "reads are bounded");
 
