@@ -30,6 +30,7 @@ const std::map<Key, const char*> kOnlyMutagen = {
 const std::map<Key, const char*> kOnlyHere = {
     {{"wav-info-utf8.wav", "riff-info"}, "mutagen 1.46 reads no LIST-INFO"},
     {{"wav-info-1251.wav", "riff-info"}, "mutagen 1.46 reads no LIST-INFO"},
+    {{"wav-info-and-id3.wav", "riff-info"}, "mutagen 1.46 reads no LIST-INFO"},
     {{"aiff-ffmpeg.aiff", "aiff-text"}, "mutagen 1.46 reads no NAME/AUTH chunks"},
     {{"flac-named.mp3", "vorbis"},
      "mutagen picks its reader by the extension and fails on FLAC named .mp3"},
