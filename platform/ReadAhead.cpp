@@ -228,9 +228,13 @@ void ReadAhead::StartWorkers() {
     const std::size_t threads = left < kThreads ? left : kThreads;
     for (std::size_t i = 0; i < threads; ++i) {
         try {
+            // A few workers sweep (the first, so that there is one), the
+            // others read from the start: no rename runs until the sweep is
+            // done, and reads do not get in its way.
+            const bool sweeper = i % (kThreads / kSweepers) == 0;
             const std::lock_guard<std::mutex> lock(mutex_);
-            workers_.emplace_back([this] { Work(); });
-            ++sweeping_;
+            workers_.emplace_back([this, sweeper] { Work(sweeper); });
+            if (sweeper) ++sweeping_;
         } catch (const std::system_error&) {
             break;  // fewer workers (or none: then every turn reads its file)
         }
@@ -249,10 +253,10 @@ void ReadAhead::LookUpNames() {
     }
 }
 
-void ReadAhead::Work() {
-    LookUpNames();
+void ReadAhead::Work(bool sweeper) {
+    if (sweeper) LookUpNames();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (--sweeping_ == 0 && waitedFor_ != kNone) ready_.notify_one();
+    if (sweeper && --sweeping_ == 0 && waitedFor_ != kNone) ready_.notify_one();
     for (;;) {
         if (stopping_ || nextToRead_ >= count_) return;
         if (!CanClaim()) {

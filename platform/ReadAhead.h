@@ -11,13 +11,14 @@
 // stamps) taken by path at its turn is still the one its bytes were read
 // under. Otherwise the file is read again at its turn.
 //
-// Before they read, the workers look up every file still to come by its
-// name, which brings in what the turns' identity and folder checks and
+// As the workers start, some of them look up every file still to come by
+// its name, which brings in what the turns' identity and folder checks and
 // renames look up (the names in the folder and the files' inodes): a turn,
 // in list order, then waits for the device only where the workers have not
 // read its file yet. Looking a name up for the first time holds the
 // folder's lock, which a rename needs to itself, so the lookups are done in
-// one sweep before the renames start instead of competing with each one.
+// one sweep before the renames start instead of competing with each one;
+// the other workers read meanwhile.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -156,6 +157,8 @@ public:
     // Bytes held for files whose turn has not come, at most (about 4 KiB a
     // file from tags).
     static constexpr std::size_t kKeptBytes = 16 * 1024 * 1024;
+    // Workers that look the names up first.
+    static constexpr std::size_t kSweepers = 8;
 
 private:
     friend class FileVisit;
@@ -177,7 +180,8 @@ private:
     // Whether the turns are to tell when their reads would wait.
     bool WatchingCache() const { return !started_ && start_ == Start::WhenReadsWait; }
     void StartWorkers();
-    void Work();
+    // A sweeper first takes part in the sweep of lookups.
+    void Work(bool sweeper);
     std::unique_ptr<FileBytes> ReadFile(std::size_t index);
     // Whether a worker may take the next file: inside the window and the
     // bytes held, and its slot not held by a file still being read (one the
