@@ -108,6 +108,7 @@ private:
     std::chrono::steady_clock::duration waited_{};
     int reads_ = 0;        // asked whether they wait
     int cachedReads_ = 0;  // of which the system said they did not
+    bool uncached_ = false;  // one of them found bytes not in the cache
     std::chrono::steady_clock::time_point foundRegular_{};
 };
 
@@ -133,10 +134,10 @@ class ReadAhead {
 public:
     using PathAt = std::function<std::string(std::size_t index)>;
     using Reader = std::function<void(const std::string& path)>;
-    // WhenReadsWait: the workers start at the first read of the run that
-    // the system says is not in its cache (Linux), or, where it cannot say,
-    // once 4 of the last 8 turns spent over 200 us in the system's calls; a
-    // folder in the cache costs no thread.
+    // WhenReadsWait: the workers start once 2 of the last 8 turns read bytes
+    // that the system says were not in its cache (Linux), at once, or, where
+    // it cannot say, once 4 of the last 8 turns spent over 200 us in the
+    // system's calls; a folder in the cache costs no thread.
     enum class Start { WhenReadsWait, Always, Never };
 
     ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start = Start::WhenReadsWait);
@@ -152,11 +153,11 @@ public:
     // 32 reads in flight keep a disk or SSD busy; the window lets the
     // workers go on while the run waits for one slow read or spends a while
     // on a rename or a question.
-    static constexpr std::size_t kWindow = 1024;
+    static constexpr std::size_t kWindow = 512;
     static constexpr std::size_t kThreads = 32;
     // Bytes held for files whose turn has not come, at most (about 4 KiB a
     // file from tags).
-    static constexpr std::size_t kKeptBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
     // Workers that look the names up first.
     static constexpr std::size_t kSweepers = 8;
 
@@ -173,10 +174,14 @@ private:
 
     // At the start of file `index`'s turn: its bytes when read ahead.
     std::unique_ptr<FileBytes> Take(std::size_t index);
+    // During a turn, when the system says one of its reads found bytes that
+    // were not in the cache.
+    void ReadNotCached();
     // At the end of its turn: how long its reads waited, whether the system
-    // said they found every byte in the cache, and whether bytes read ahead
-    // were used.
-    void Finished(std::chrono::steady_clock::duration waited, bool cached, bool served);
+    // said they found every byte in the cache or that one did not, and
+    // whether bytes read ahead were used.
+    void Finished(std::chrono::steady_clock::duration waited, bool cached, bool uncached,
+                  bool served);
     // Whether the turns are to tell when their reads would wait.
     bool WatchingCache() const { return !started_ && start_ == Start::WhenReadsWait; }
     void StartWorkers();
@@ -226,7 +231,8 @@ private:
     // The run's thread only.
     bool started_ = false;
     std::size_t turnBeforeStart_ = 0;
-    unsigned recentSlow_ = 0;  // one bit per recent turn: its reads waited
+    unsigned recentSlow_ = 0;      // one bit per recent turn: its reads waited
+    unsigned recentUncached_ = 0;  // one bit per recent turn: it read bytes not cached
     std::size_t served_ = 0;
 };
 
