@@ -184,7 +184,7 @@ bool Evict(const std::string& path) {
     return evicted;
 }
 
-TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsFirstReadAWarmOneNever) {
+TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsSecondFileAWarmOneNever) {
     // Files of a few pages, so that the first block and the last 128 bytes
     // lie in different pages.
     constexpr std::size_t kFiles = 40;
@@ -215,8 +215,10 @@ TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsFirstReadAWarmOneNever) {
     }
     quillow::TagReadAhead cold(kFiles, [&](std::size_t i) { return paths[i]; });
     run(cold, 0, 1);
-    EXPECT_TRUE(cold.Started()) << "after the first file's turn";
-    run(cold, 1, kFiles);
+    EXPECT_FALSE(cold.Started()) << "one file may have been dropped from a warm folder";
+    run(cold, 1, 2);
+    EXPECT_TRUE(cold.Started()) << "after the second file's turn";
+    run(cold, 2, kFiles);
 }
 #endif
 
