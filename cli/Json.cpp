@@ -234,6 +234,12 @@ std::optional<std::map<std::string, std::optional<std::string>>> ParseFlatObject
                 std::string text;
                 if (!ReadString(line, at, text)) return std::nullopt;
                 value = std::move(text);
+            } else if (line[at] == '-' || (line[at] >= '0' && line[at] <= '9')) {
+                // Whole numbers only, as their digits.
+                std::string digits(1, line[at++]);
+                while (at < line.size() && line[at] >= '0' && line[at] <= '9') digits += line[at++];
+                if (digits == "-") return std::nullopt;
+                value = std::move(digits);
             } else {
                 bool matched = false;
                 for (const std::string_view word : {"null", "true", "false"}) {

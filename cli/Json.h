@@ -21,7 +21,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 
 // The members of one flat JSON object (one line of --json or --log): each
 // string decoded back to its bytes (a lone "\udcXX" is the byte XX), null
-// as no value, true and false as those words. Nothing when the line is not
+// as no value, true and false as those words, a whole number as its digits. Nothing when the line is not
 // such an object.
 std::optional<std::map<std::string, std::optional<std::string>>> ParseFlatObject(
     std::string_view line);

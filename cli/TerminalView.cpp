@@ -24,6 +24,14 @@ constexpr const char* kProgram = "quillow-cli";
 
 std::string Quoted(const std::string& text) { return "«" + text + "»"; }
 
+// The stamp's members of a log record.
+std::string StampMembers(const platform::FileStamp& stamp) {
+    std::string members = ", \"size\": " + std::to_string(stamp.size) +
+                          ", \"mtime\": " + std::to_string(stamp.modified);
+    if (stamp.inode) members += ", \"inode\": " + std::to_string(*stamp.inode);
+    return members;
+}
+
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
@@ -177,12 +185,41 @@ void TerminalView::Report(const FileReport& report) {
                                     Shown(*report.newName, streams_.outIsTerminal));
     }
     // The log is what an undo reads: only a real run's renames matter to it,
-    // but every file is written, as --json does.
-    if (streams_.log != nullptr && !undo_) {
-        const std::string line = JsonRecord(report, true) + "\n";
-        std::fwrite(line.data(), 1, line.size(), streams_.log);
-        std::fflush(streams_.log);  // kept whatever ends the process later
+    // but every file is written, as --json does. An undo's log records its
+    // own renames, so that it can be undone in turn.
+    if (streams_.log != nullptr) {
+        std::string record = JsonRecord(report, true);
+        if (startedStamp_ && report.status == FileStatus::Renamed) {
+            record.pop_back();
+            record += StampMembers(*startedStamp_) + "}";
+        }
+        WriteLog(record);
     }
+    startedStamp_.reset();
+}
+
+void TerminalView::RenameStarting(const std::string& oldPath, const std::string& newPath) {
+    startedStamp_.reset();
+    if (streams_.log == nullptr || dryRun_) return;
+    const std::string oldName = NamePart(oldPath);
+    const std::string newName = NamePart(newPath);
+    if (oldName == newName) return;
+    startedStamp_ = platform::StampOf(oldPath);
+    // Without a stamp there is no file to rename, and nothing to undo.
+    if (!startedStamp_) return;
+    WriteLog("{\"old\": " + JsonString(oldName) + ", \"new\": " + JsonString(newName) +
+             ", \"status\": \"pending\", \"error\": null, \"folder\": " + JsonString(folder_) +
+             StampMembers(*startedStamp_) + "}");
+}
+
+void TerminalView::WriteLog(const std::string& record) {
+    const std::string line = record + "\n";
+    std::fwrite(line.data(), 1, line.size(), streams_.log);
+    std::fflush(streams_.log);  // kept whatever ends the process later
+}
+
+void TerminalView::Note(const std::string& text) {
+    WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(text, streams_.errIsTerminal));
 }
 
 void TerminalView::Finish(bool interrupted) {

@@ -10,6 +10,7 @@
 
 #include "cli/Options.h"
 #include "engine/RunView.h"
+#include "platform/FileStamp.h"
 
 namespace quillow::cli {
 
@@ -55,6 +56,11 @@ public:
     // One processed file: its line on standard error (a failure), standard
     // output (-v, --json) and in the log.
     void Report(const FileReport& report);
+    // A line of its own on standard error, such as a note about the log.
+    void Note(const std::string& text);
+    // The folder the next log records name (an undo works on the folders
+    // its log names).
+    void SetFolder(std::string folder) { folder_ = std::move(folder); }
     // After the run: ends the progress line and writes the summary. `interrupted`: the run was
     // stopped by a signal.
     void Finish(bool interrupted = false);
@@ -73,6 +79,10 @@ public:
     void SetStatusVisible(bool visible) override;
     // The error box is left out: each file is reported from its outcome.
     void ShowError(const std::string& /*text*/, const std::string& /*caption*/) override {}
+    // Writes the log's "pending" record of the rename, with the file's size
+    // and modification time, and flushes it: a process killed during the
+    // rename leaves a log that still tells where the file went.
+    void RenameStarting(const std::string& oldPath, const std::string& newPath) override;
     void FileDone(const FileOutcome& outcome) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
@@ -81,6 +91,7 @@ public:
 
 private:
     std::string JsonRecord(const FileReport& report, bool withFolder) const;
+    void WriteLog(const std::string& record);
     void WriteLine(std::FILE* stream, const std::string& line);
     void DrawProgress();
     void ClearProgress();
@@ -93,6 +104,8 @@ private:
     TagVersionChoice tagVersion_;
     Streams streams_;
     std::string folder_;
+    // The stamp of the file whose rename started, for its completed record.
+    std::optional<platform::FileStamp> startedStamp_;
     std::function<bool()> stopRequested_;
     int renamed_ = 0;
     int unchanged_ = 0;

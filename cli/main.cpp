@@ -27,6 +27,7 @@
 #include "engine/FolderAccess.h"
 #include "engine/Paths.h"
 #include "engine/SimulatedFolder.h"
+#include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/NamingRules.h"
 #include "tags/ID3v1.h"
@@ -143,11 +144,31 @@ int main(int argc, char** argv) {
     streams.errIsTerminal = IsTerminal(stderr);
     streams.questionIsTerminal = streams.errIsTerminal;
 
-    if (options.command == cli::Command::Undo) {
-        if (!options.logFile.empty()) {
-            Fail("--log не применяется к undo");
-            return kExitUsage;
+    std::FILE* log = nullptr;
+    // Appended to: a log of earlier runs is never lost to a new one.
+    const auto openLog = [&]() {
+        if (options.logFile.empty()) return true;
+#ifdef _WIN32
+        log = ::_wfopen(cli::PathFromBytes(options.logFile).c_str(), L"ab");
+#else
+        log = std::fopen(options.logFile.c_str(), "ab");
+#endif
+        if (log == nullptr) {
+            Fail(options.logFile + ": журнал невозможно открыть для записи");
+            return false;
         }
+        streams.log = log;
+        return true;
+    };
+    // A log that could not be written in full makes the run a failure.
+    const auto closeLog = [&]() {
+        if (log == nullptr || (std::ferror(log) != 0) + (std::fclose(log) != 0) == 0) return true;
+        Fail(options.logFile + ": журнал записан не полностью");
+        return false;
+    };
+
+    if (options.command == cli::Command::Undo) {
+        if (!openLog()) return kExitUsage;
         CatchStopSignals();
         cli::TerminalView view(options, cli::TagVersionChoice::Always2, streams);
         view.SetUndo(true);
@@ -155,11 +176,13 @@ int main(int argc, char** argv) {
         std::string error;
         if (!cli::UndoFromLog(options, view, error)) {
             Fail(error);
+            closeLog();
             return kExitUsage;
         }
         view.Finish(stopSignal.load() != 0);
+        const bool logged = closeLog();
         if (stopSignal.load() != 0) return StopExitStatus();
-        return view.Failures() > 0 ? kExitRenameFailed : 0;
+        return view.Failures() > 0 || !logged ? kExitRenameFailed : 0;
     }
 
     if (!platform::IsDirectory(options.folder)) {
@@ -180,20 +203,7 @@ int main(int argc, char** argv) {
     std::string folderText = options.folder;
     StripTrailingSeparator(folderText);
 
-    std::FILE* log = nullptr;
-    if (!options.logFile.empty()) {
-        // Appended to: a log of earlier runs is never lost to a new one.
-#ifdef _WIN32
-        log = ::_wfopen(cli::PathFromBytes(options.logFile).c_str(), L"ab");
-#else
-        log = std::fopen(options.logFile.c_str(), "ab");
-#endif
-        if (log == nullptr) {
-            Fail(options.logFile + ": журнал невозможно открыть для записи");
-            return kExitUsage;
-        }
-        streams.log = log;
-    }
+    if (!openLog()) return kExitUsage;
 
     cli::TagVersionChoice tagVersion = options.tagVersion;
     if (tagVersion == cli::TagVersionChoice::Default) {
@@ -212,7 +222,10 @@ int main(int argc, char** argv) {
     }
 #endif
     CatchStopSignals();
-    cli::TerminalView view(options, tagVersion, streams, cli::AbsoluteFolder(options.folder));
+    // The folder as its links lead: "FOLDER/link/.." is where the link points.
+    std::string canonical = platform::CanonicalFolder(folderText);
+    if (canonical.empty()) canonical = cli::AbsoluteFolder(options.folder);
+    cli::TerminalView view(options, tagVersion, streams, canonical);
     view.SetStopCheck([] { return stopSignal.load() != 0; });
 
     DiskFolderAccess disk;
@@ -231,10 +244,7 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
     if (terminal != nullptr) std::fclose(terminal);
 #endif
-    if (log != nullptr && (std::ferror(log) != 0) + (std::fclose(log) != 0) != 0) {
-        Fail(options.logFile + ": журнал записан не полностью");
-        if (!interrupted) return kExitRenameFailed;
-    }
+    if (!closeLog() && !interrupted) return kExitRenameFailed;
     if (interrupted) return StopExitStatus();
     return view.Failures() > 0 ? kExitRenameFailed : 0;
 }

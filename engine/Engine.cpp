@@ -82,6 +82,7 @@ void Engine::UpdateRunStatus(int done, int total) {
 }
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath) {
+    view_.RenameStarting(oldPath, newPath);
     FileOutcome outcome{NamePart(oldPath), NamePart(newPath), FileOutcome::Result::Failed,
                         folder_.RenameNoReplace(oldPath, newPath), std::nullopt};
     if (outcome.rename.ok()) {

@@ -49,13 +49,17 @@ TEST(JsonString, EscapesExactlyTheBytesThatAreNotValidUtf8) {
 
 TEST(ParseFlatObject, RefusesWhatIsNotOneFlatObject) {
     for (const char* line :
-         {"", "{", "[]", "{\"a\": 1}", "{\"a\": \"x\"} tail", "{\"a\" \"x\"}",
+         {"", "{", "[]", "{\"a\": -}", "{\"a\": 1.5}", "{\"a\": \"x\"} tail", "{\"a\" \"x\"}",
           "{\"a\": \"\\udc00\"}", "{\"a\": \"\\ud800\"}", "{\"a\": {\"b\": null}}"}) {
         EXPECT_FALSE(ParseFlatObject(line)) << line;
     }
     const auto pair = ParseFlatObject("{\"a\": \"\\ud83c\\udfb5\\u0416\"}");
     ASSERT_TRUE(pair);
     EXPECT_EQ(pair->at("a"), "\xF0\x9F\x8E\xB5Ж");
+    const auto numbers = ParseFlatObject("{\"size\": 1234, \"mtime\": -5}");
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->at("size"), "1234");
+    EXPECT_EQ(numbers->at("mtime"), "-5");
 }
 
 // On a terminal nothing it would obey gets through; printable text stays.
