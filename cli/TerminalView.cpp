@@ -98,6 +98,10 @@ std::string RefusalReason(NameRefusal refusal) {
             return "имя из тэгов содержит разделитель папок";
         case NameRefusal::ControlCharacter:
             return "имя из тэгов содержит управляющий символ";
+        case NameRefusal::DeviceName:
+            return "новое имя в Windows означает устройство (CON, PRN, AUX, NUL, COM, LPT)";
+        case NameRefusal::Colon:
+            return "имя из тэгов содержит двоеточие, недопустимое в Windows";
         case NameRefusal::Hidden:
             break;
     }
@@ -142,22 +146,26 @@ void TerminalView::LeftoverRecovered(const platform::LeftoverRecovery& recovery)
     } else if (recovery.newName.empty()) {
         what = "остаток прерванного переименования удалён";
     } else {
-        what = "прерванное переименование завершено: " + Quoted(Shown(recovery.newName, terminal));
+        what = "прерванное переименование завершено: " + Quoted(recovery.newName);
     }
     WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(recovery.leftover, terminal) +
                                 ": " + Shown(what, terminal));
 }
 
-std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder) const {
+std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder,
+                                     bool forTerminal) const {
+    const auto json = [forTerminal](const std::string& text) {
+        return JsonString(text, forTerminal);
+    };
     const char* statusText = report.status == FileStatus::Renamed     ? "renamed"
                              : report.status == FileStatus::Unchanged ? "unchanged"
                                                                       : "failed";
-    std::string record = "{\"old\": " + JsonString(report.oldName) +
-                         ", \"new\": " + (report.newName ? JsonString(*report.newName) : "null") +
+    std::string record = "{\"old\": " + json(report.oldName) +
+                         ", \"new\": " + (report.newName ? json(*report.newName) : "null") +
                          ", \"status\": \"" + statusText + "\", \"error\": " +
-                         (report.status == FileStatus::Failed ? JsonString(report.error) : "null");
+                         (report.status == FileStatus::Failed ? json(report.error) : "null");
     if (dryRun_) record += ", \"dry_run\": true";
-    if (withFolder) record += ", \"folder\": " + JsonString(folder_);
+    if (withFolder) record += ", \"folder\": " + json(folder_);
     return record + "}";
 }
 
@@ -179,7 +187,7 @@ void TerminalView::Report(const FileReport& report) {
                                     Shown(report.error, streams_.errIsTerminal));
     }
     if (json_) {
-        WriteLine(streams_.out, JsonRecord(report, false));
+        WriteLine(streams_.out, JsonRecord(report, false, streams_.outIsTerminal));
     } else if (verbose_ && report.status == FileStatus::Renamed) {
         WriteLine(streams_.out, Shown(report.oldName, streams_.outIsTerminal) + " -> " +
                                     Shown(*report.newName, streams_.outIsTerminal));
@@ -247,6 +255,12 @@ void TerminalView::Finish(bool interrupted) {
         }
         summary += ", с ошибкой: " + std::to_string(failed_) + "\n";
         std::fwrite(summary.data(), 1, summary.size(), streams_.err);
+    }
+    if (dryRun_ && rulesAssumed_) {
+        std::fputs(
+            "Файловая система папки не определена: имена проверены по самым строгим правилам "
+            "(FAT и exFAT).\n",
+            streams_.err);
     }
     std::fflush(streams_.err);
 }

@@ -73,6 +73,9 @@ public:
     bool StopRequested() const override { return stopRequested_ && stopRequested_(); }
     // An undo reports "NEW -> OLD" lines and counts files put back.
     void SetUndo(bool undo) { undo_ = undo; }
+    // A dry run that could not tell the folder's file system says, after its
+    // summary, that it judged names by the strictest rules.
+    void SetRulesAssumed(bool assumed) { rulesAssumed_ = assumed; }
 
     void SetStatusText(const std::string& text) override;
     void SetProgress(int percent) override;
@@ -90,7 +93,9 @@ public:
     void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override;
 
 private:
-    std::string JsonRecord(const FileReport& report, bool withFolder) const;
+    // `forTerminal`: what a terminal would hide is written as "\uXXXX".
+    std::string JsonRecord(const FileReport& report, bool withFolder,
+                           bool forTerminal = false) const;
     void WriteLog(const std::string& record);
     void WriteLine(std::FILE* stream, const std::string& line);
     void DrawProgress();
@@ -101,6 +106,7 @@ private:
     bool json_;
     bool dryRun_;
     bool undo_ = false;
+    bool rulesAssumed_ = false;
     TagVersionChoice tagVersion_;
     Streams streams_;
     std::string folder_;

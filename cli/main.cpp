@@ -232,6 +232,7 @@ int main(int argc, char** argv) {
     // The dry run refuses what the folder's file system would refuse.
     const platform::NamingRules rules =
         options.dryRun ? platform::FolderNamingRules(folderText, entries) : platform::NamingRules{};
+    view.SetRulesAssumed(rules.assumed);
     SimulatedFolder simulated(std::move(entries), rules);
     FolderAccess& folder = options.dryRun ? static_cast<FolderAccess&>(simulated) : disk;
 

@@ -7,7 +7,7 @@ namespace quillow::platform {
 
 std::optional<FileStamp> StampOf(const std::string& path) {
     std::wstring wide;
-    if (!detail::ToWide(path, wide)) return std::nullopt;
+    if (!detail::ToWidePath(path, wide)) return std::nullopt;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -24,7 +24,7 @@ std::optional<FileStamp> StampOf(const std::string& path) {
 
 std::string CanonicalFolder(const std::string& folder) {
     std::wstring wide;
-    if (!detail::ToWide(folder, wide)) return {};
+    if (!detail::ToWidePath(folder, wide)) return {};
     const HANDLE handle = ::CreateFileW(wide.c_str(), 0,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -677,6 +677,29 @@ std::string WithoutProgress(std::string shown) {
 // Names and tag texts can hold what a terminal obeys (a title change, a
 // screen clear, CSI as one byte); on a terminal every one of them is shown
 // escaped, in the report, the failure lines and the tag question alike.
+// Characters that make a name read as another (right-to-left override,
+// zero width, line separator) and C1 never reach a terminal raw: -v escapes
+// them as it does control characters, --json as "\uXXXX".
+TEST_F(CliTest, ReorderingAndInvisibleCharactersAreEscapedOnATerminal) {
+    MakeFiles({{"ж\u202Egpj.exe.mp3", "x"}, {"ш\u200B\u2028\u2066.mp3", "x"}}, root_ / "music");
+    const auto [status, verbose] = OnTerminal({"-n", "-v", "translit", "music"});
+    EXPECT_EQ(status, 0);
+    const std::string shown = WithoutProgress(verbose);
+    EXPECT_NE(shown.find("ж\\342\\200\\256gpj.exe.mp3 -> j\\342\\200\\256gpj.exe.mp3\r\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("ш\\342\\200\\213\\342\\200\\250\\342\\201\\246.mp3 -> "), std::string::npos)
+        << shown;
+    const auto [jsonStatus, json] = OnTerminal({"-n", "--json", "translit", "music"});
+    EXPECT_EQ(jsonStatus, 0);
+    EXPECT_NE(json.find("\"old\": \"ж\\u202egpj.exe.mp3\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"old\": \"ш\\u200b\\u2028\\u2066.mp3\""), std::string::npos) << json;
+    for (const char* raw : {"\u202E", "\u200B", "\u2028", "\u2066"}) {
+        EXPECT_EQ(verbose.find(raw), std::string::npos);
+        EXPECT_EQ(json.find(raw), std::string::npos);
+    }
+}
+
 TEST_F(CliTest, ControlCharactersAreEscapedOnATerminal) {
     const std::string title = "\x1b]0;x\a";
     MakeFiles({{"я" + title + ".mp3", "x"},
