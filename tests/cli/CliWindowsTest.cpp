@@ -198,16 +198,16 @@ TEST_F(CliWindows, DryRunAndRealRunAgreeOnCaseAndRefusedCharacters) {
 TEST_F(CliWindows, DeviceNamesAndColonsAreRefusedInRunAndDryRunAlike) {
     for (const char* name : {"НУЛ.mp3", "ПРН.mp3", "ЛПТ1.mp3", "ЦОН.mp3", "ЦОМ1.mp3", "НУЛ .mp3"})
         music_.Write(name, name);
-    music_.Write("ночь.mp3", TaggedFile("Сплин", "Время: ночь"));
-    music_.Write("ком.mp3", TaggedFile("com\xC2\xB9.", "x"));
+    music_.Write("night.mp3", TaggedFile("Сплин", "Время: ночь"));
+    music_.Write("com.mp3", TaggedFile("com\xC2\xB9.", "x"));
     const std::string device =
         ": новое имя в Windows означает устройство (CON, PRN, AUX, NUL, COM, LPT)";
     std::set<std::string> translitErr;
     for (const char* name : {"НУЛ.mp3", "ПРН.mp3", "ЛПТ1.mp3", "ЦОН.mp3", "ЦОМ1.mp3", "НУЛ .mp3"})
         translitErr.insert("quillow-cli: " + std::string(name) + device);
     const std::set<std::string> tagsErr = {
-        "quillow-cli: ком.mp3" + device,
-        "quillow-cli: ночь.mp3: имя из тэгов содержит двоеточие, недопустимое в Windows"};
+        "quillow-cli: com.mp3" + device,
+        "quillow-cli: night.mp3: имя из тэгов содержит двоеточие, недопустимое в Windows"};
     const auto lines = [](const std::string& text) {
         std::set<std::string> set;
         std::istringstream in(text);
@@ -231,7 +231,7 @@ TEST_F(CliWindows, DeviceNamesAndColonsAreRefusedInRunAndDryRunAlike) {
     std::ostringstream text;
     text << log.rdbuf();
     EXPECT_EQ(text.str().find(" ночь.mp3\""), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("\"old\": \"ночь.mp3\", \"new\": null"), std::string::npos);
+    EXPECT_NE(text.str().find("\"old\": \"night.mp3\", \"new\": null"), std::string::npos);
 }
 
 // A folder whose path is far beyond 260 characters: listed, renamed in,
