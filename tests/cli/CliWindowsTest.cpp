@@ -221,7 +221,8 @@ TEST_F(CliWindows, DeviceNamesAndColonsAreRefusedInRunAndDryRunAlike) {
             Run({dryRun, "--json", "--log", root_ / "run.log", "translit", music_.path()});
         EXPECT_EQ(translit.status, 1u);
         EXPECT_EQ(lines(translit.err), translitErr);
-        const Result tags = Run({dryRun, "--log", root_ / "run.log", "tags", music_.path()});
+        const Result tags =
+            Run({dryRun, "--json", "--log", root_ / "run.log", "tags", music_.path()});
         EXPECT_EQ(tags.status, 1u);
         EXPECT_EQ(lines(tags.err), tagsErr);
         EXPECT_EQ(Names(), before);
