@@ -25,6 +25,14 @@ constexpr const char* kProgram = "quillow-cli";
 
 std::string Quoted(const std::string& text) { return "«" + text + "»"; }
 
+// The stamp's members of a log record.
+std::string StampMembers(const platform::FileStamp& stamp) {
+    std::string members = ", \"size\": " + std::to_string(stamp.size) +
+                          ", \"mtime\": " + std::to_string(stamp.modified);
+    if (stamp.inode) members += ", \"inode\": " + std::to_string(*stamp.inode);
+    return members;
+}
+
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
@@ -91,6 +99,10 @@ std::string RefusalReason(NameRefusal refusal) {
             return "имя из тэгов содержит разделитель папок";
         case NameRefusal::ControlCharacter:
             return "имя из тэгов содержит управляющий символ";
+        case NameRefusal::DeviceName:
+            return "новое имя в Windows означает устройство (CON, PRN, AUX, NUL, COM, LPT)";
+        case NameRefusal::Colon:
+            return "имя из тэгов содержит двоеточие, недопустимое в Windows";
         case NameRefusal::Hidden:
             break;
     }
@@ -136,27 +148,31 @@ void TerminalView::LeftoverRecovered(const platform::LeftoverRecovery& recovery)
     } else if (recovery.newName.empty()) {
         what = "остаток прерванного переименования удалён";
     } else {
-        what = "прерванное переименование завершено: " + Quoted(Shown(recovery.newName, terminal));
+        what = "прерванное переименование завершено: " + Quoted(recovery.newName);
     }
     WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(recovery.leftover, terminal) +
                                 ": " + Shown(what, terminal));
 }
 
-std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder) const {
+std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder,
+                                     bool forTerminal) const {
+    const auto json = [forTerminal](const std::string& text) {
+        return JsonString(text, forTerminal);
+    };
     const char* statusText = report.status == FileStatus::Renamed     ? "renamed"
                              : report.status == FileStatus::Unchanged ? "unchanged"
                                                                       : "failed";
-    std::string record = "{\"old\": " + JsonString(report.oldName) +
-                         ", \"new\": " + (report.newName ? JsonString(*report.newName) : "null") +
+    std::string record = "{\"old\": " + json(report.oldName) +
+                         ", \"new\": " + (report.newName ? json(*report.newName) : "null") +
                          ", \"status\": \"" + statusText + "\", \"error\": " +
-                         (report.status == FileStatus::Failed ? JsonString(report.error) : "null");
+                         (report.status == FileStatus::Failed ? json(report.error) : "null");
     // From tags: the tag that named the file, or null.
     if (fromTags_) {
         record += ", \"tag\": " +
                   (report.tag ? "\"" + std::string(TagKindName(*report.tag)) + "\"" : "null");
     }
     if (dryRun_) record += ", \"dry_run\": true";
-    if (withFolder) record += ", \"folder\": " + JsonString(folder_);
+    if (withFolder) record += ", \"folder\": " + json(folder_);
     return record + "}";
 }
 
@@ -178,18 +194,47 @@ void TerminalView::Report(const FileReport& report) {
                                     Shown(report.error, streams_.errIsTerminal));
     }
     if (json_) {
-        WriteLine(streams_.out, JsonRecord(report, false));
+        WriteLine(streams_.out, JsonRecord(report, false, streams_.outIsTerminal));
     } else if (verbose_ && report.status == FileStatus::Renamed) {
         WriteLine(streams_.out, Shown(report.oldName, streams_.outIsTerminal) + " -> " +
                                     Shown(*report.newName, streams_.outIsTerminal));
     }
     // The log is what an undo reads: only a real run's renames matter to it,
-    // but every file is written, as --json does.
-    if (streams_.log != nullptr && !undo_) {
-        const std::string line = JsonRecord(report, true) + "\n";
-        std::fwrite(line.data(), 1, line.size(), streams_.log);
-        std::fflush(streams_.log);  // kept whatever ends the process later
+    // but every file is written, as --json does. An undo's log records its
+    // own renames, so that it can be undone in turn.
+    if (streams_.log != nullptr) {
+        std::string record = JsonRecord(report, true);
+        if (startedStamp_ && report.status == FileStatus::Renamed) {
+            record.pop_back();
+            record += StampMembers(*startedStamp_) + "}";
+        }
+        WriteLog(record);
     }
+    startedStamp_.reset();
+}
+
+void TerminalView::RenameStarting(const std::string& oldPath, const std::string& newPath) {
+    startedStamp_.reset();
+    if (streams_.log == nullptr || dryRun_) return;
+    const std::string oldName = NamePart(oldPath);
+    const std::string newName = NamePart(newPath);
+    if (oldName == newName) return;
+    startedStamp_ = platform::StampOf(oldPath);
+    // Without a stamp there is no file to rename, and nothing to undo.
+    if (!startedStamp_) return;
+    WriteLog("{\"old\": " + JsonString(oldName) + ", \"new\": " + JsonString(newName) +
+             ", \"status\": \"pending\", \"error\": null, \"folder\": " + JsonString(folder_) +
+             StampMembers(*startedStamp_) + "}");
+}
+
+void TerminalView::WriteLog(const std::string& record) {
+    const std::string line = record + "\n";
+    std::fwrite(line.data(), 1, line.size(), streams_.log);
+    std::fflush(streams_.log);  // kept whatever ends the process later
+}
+
+void TerminalView::Note(const std::string& text) {
+    WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(text, streams_.errIsTerminal));
 }
 
 void TerminalView::Finish(bool interrupted) {
@@ -217,6 +262,12 @@ void TerminalView::Finish(bool interrupted) {
         }
         summary += ", с ошибкой: " + std::to_string(failed_) + "\n";
         std::fwrite(summary.data(), 1, summary.size(), streams_.err);
+    }
+    if (dryRun_ && rulesAssumed_) {
+        std::fputs(
+            "Файловая система папки не определена: имена проверены по самым строгим правилам "
+            "(FAT и exFAT).\n",
+            streams_.err);
     }
     std::fflush(streams_.err);
 }

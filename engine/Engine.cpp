@@ -6,6 +6,7 @@
 #include "engine/Paths.h"
 #include "engine/Percent.h"
 #include "engine/Transliteration.h"
+#include "platform/DeviceNames.h"
 #include "platform/HiddenNames.h"
 #include "platform/ByteSource.h"
 #include "tags/FileTags.h"
@@ -82,6 +83,7 @@ void Engine::UpdateRunStatus(int done, int total) {
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath,
                             std::optional<TagKind> tag) {
+    view_.RenameStarting(oldPath, newPath);
     FileOutcome outcome{NamePart(oldPath), NamePart(newPath), FileOutcome::Result::Failed,
                         folder_.RenameNoReplace(oldPath, newPath), std::nullopt, tag};
     if (outcome.rename.ok()) {
@@ -113,6 +115,27 @@ bool IsSeparator(char c) {
 bool IsControl(char c) {
     const auto b = static_cast<unsigned char>(c);
     return (b >= 0x01 && b <= 0x1F) || b == 0x7F;
+}
+
+// A C0 control, DEL, or a C1 control (U+0080..U+009F, C2 80..C2 9F in
+// UTF-8), which terminals obey as they do ESC: U+009B opens a sequence.
+bool HoldsControl(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (IsControl(name[i])) return true;
+        if (static_cast<unsigned char>(name[i]) == 0xC2 && i + 1 < name.size() &&
+            static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(name[i + 1]) <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
+// What Windows would make of the name other than a file of this folder.
+std::optional<NameRefusal> WindowsRefusal(const std::string& name) {
+    if (!platform::DeviceNamesReserved()) return std::nullopt;
+    if (name.find(':') != std::string::npos) return NameRefusal::Colon;
+    if (platform::IsDeviceName(name)) return NameRefusal::DeviceName;
+    return std::nullopt;
 }
 
 bool HoldsPattern(std::string_view text) {
@@ -151,10 +174,12 @@ TagName NameFromTags(const std::string& artist, const std::string& title,
     name.append(a).append(" - ").append(t).append(dotAndExtension);
     if (std::any_of(name.begin(), name.end(), IsSeparator)) {
         result.refusal = NameRefusal::Separator;
-    } else if (std::any_of(name.begin(), name.end(), IsControl)) {
+    } else if (HoldsControl(name)) {
         result.refusal = NameRefusal::ControlCharacter;
     } else if (WouldHide(name, oldName)) {
         result.refusal = NameRefusal::Hidden;
+    } else {
+        result.refusal = WindowsRefusal(name);
     }
     return result;
 }
@@ -162,11 +187,17 @@ TagName NameFromTags(const std::string& artist, const std::string& title,
 void Engine::TransliterateAndRename(const std::string& fullPath) {
     const std::string fileName = NamePart(fullPath);
     const std::string newName = Transliterate(fileName);
-    // "Ъ.mp3" gives ".mp3": the file would vanish from view and from later runs.
+    // "Ъ.mp3" gives ".mp3": the file would vanish from view and from later
+    // runs; "НУЛ.mp3" gives "NUL.mp3", a device on Windows.
+    std::optional<NameRefusal> refusal;
     if (WouldHide(newName, fileName)) {
-        view_.RefuseName(fileName, NameRefusal::Hidden);
-        view_.FileDone(
-            {fileName, std::nullopt, FileOutcome::Result::Failed, {}, NameRefusal::Hidden, {}});
+        refusal = NameRefusal::Hidden;
+    } else if (newName != fileName) {
+        refusal = WindowsRefusal(newName);
+    }
+    if (refusal) {
+        view_.RefuseName(fileName, *refusal);
+        view_.FileDone({fileName, std::nullopt, FileOutcome::Result::Failed, {}, refusal, {}});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName);
@@ -200,6 +231,9 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     }
     int version = 0;
     if (v1 && v2) {
+        // The user may take a while: meanwhile no opening of ours keeps another
+        // program from renaming or deleting the file (Windows).
+        (void)platform::LeaveBeforeRename(fullPath);
         // An MP3's two ID3 tags keep the question's own wording.
         const TagRoles roles{tags.kind1, tags.kind2,
                              tags.container == Container::Mpeg && tags.kind1 == TagKind::Id3v1 &&

@@ -29,8 +29,9 @@ struct TagName {
 // text ending at its first zero character. The extension is the run's; when
 // that holds "*" or "?" it is the old name's own (the text after its last
 // ".", and no "." when it has none). Refused when the name holds a folder
-// separator (the file would leave its folder), a control character, or
-// begins with "." where that hides a file that was not hidden before.
+// separator (the file would leave its folder), a control character (C0,
+// DEL or C1), begins with "." where that hides a file that was not hidden
+// before, or, on Windows, holds ":" or is a device's name.
 TagName NameFromTags(const std::string& artist, const std::string& title,
                      const std::string& runExtension, const std::string& oldName);
 

@@ -52,6 +52,12 @@ public:
     virtual int AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
                               const std::string& title2, const TagRoles& roles) = 0;
+    // Right before the file at `oldPath` is renamed to `newPath`, so that a
+    // record of the rename can be written before it happens.
+    virtual void RenameStarting(const std::string& oldPath, const std::string& newPath) {
+        (void)oldPath;
+        (void)newPath;
+    }
     // Each processed file's outcome, once, after its error box if any. The
     // windows show the boxes and ignore it; a terminal reports from it.
     virtual void FileDone(const FileOutcome& /*outcome*/) {}

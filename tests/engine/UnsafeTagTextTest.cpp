@@ -66,6 +66,8 @@ const Case kCases[] = {
      "a\x01"
      "b",
      "Song", std::nullopt},
+    {"C1 from the ID3v1 byte 0x98", true, "Band", "So\x98ng", std::nullopt},
+    {"C1 from an ID3v2 byte 0x98", false, "Ba\x98nd", "Song", std::nullopt},
     {"name over 255 bytes", false, std::string(10, 'a'), std::string(249, 'x'), std::nullopt},
     {"name of exactly 255 bytes", false, std::string(3, 'a'), std::string(245, 'x'),
      "aaa - " + std::string(245, 'x') + ".mp3"},
