@@ -15,6 +15,7 @@
 #include "cli/TerminalText.h"
 #include "engine/Engine.h"
 #include "engine/Paths.h"
+#include "frontend/WindowRules.h"
 
 namespace quillow::cli {
 
@@ -23,6 +24,14 @@ namespace {
 constexpr const char* kProgram = "quillow-cli";
 
 std::string Quoted(const std::string& text) { return "«" + text + "»"; }
+
+// The stamp's members of a log record.
+std::string StampMembers(const platform::FileStamp& stamp) {
+    std::string members = ", \"size\": " + std::to_string(stamp.size) +
+                          ", \"mtime\": " + std::to_string(stamp.modified);
+    if (stamp.inode) members += ", \"inode\": " + std::to_string(*stamp.inode);
+    return members;
+}
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -90,6 +99,10 @@ std::string RefusalReason(NameRefusal refusal) {
             return "имя из тэгов содержит разделитель папок";
         case NameRefusal::ControlCharacter:
             return "имя из тэгов содержит управляющий символ";
+        case NameRefusal::DeviceName:
+            return "новое имя в Windows означает устройство (CON, PRN, AUX, NUL, COM, LPT)";
+        case NameRefusal::Colon:
+            return "имя из тэгов содержит двоеточие, недопустимое в Windows";
         case NameRefusal::Hidden:
             break;
     }
@@ -101,12 +114,13 @@ TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, 
     : verbose_(options.verbose),
       json_(options.json),
       dryRun_(options.dryRun),
+      fromTags_(options.command == Command::Run && options.mode == RunMode::FromTags),
       tagVersion_(tagVersion),
       streams_(streams),
       folder_(std::move(folder)) {}
 
 void TerminalView::FileDone(const FileOutcome& outcome) {
-    FileReport report{outcome.oldName, outcome.newName, FileStatus::Failed, {}};
+    FileReport report{outcome.oldName, outcome.newName, FileStatus::Failed, {}, outcome.tag};
     switch (outcome.result) {
         case FileOutcome::Result::Renamed:
             report.status = FileStatus::Renamed;
@@ -134,22 +148,31 @@ void TerminalView::LeftoverRecovered(const platform::LeftoverRecovery& recovery)
     } else if (recovery.newName.empty()) {
         what = "остаток прерванного переименования удалён";
     } else {
-        what = "прерванное переименование завершено: " + Quoted(Shown(recovery.newName, terminal));
+        what = "прерванное переименование завершено: " + Quoted(recovery.newName);
     }
     WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(recovery.leftover, terminal) +
                                 ": " + Shown(what, terminal));
 }
 
-std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder) const {
+std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder,
+                                     bool forTerminal) const {
+    const auto json = [forTerminal](const std::string& text) {
+        return JsonString(text, forTerminal);
+    };
     const char* statusText = report.status == FileStatus::Renamed     ? "renamed"
                              : report.status == FileStatus::Unchanged ? "unchanged"
                                                                       : "failed";
-    std::string record = "{\"old\": " + JsonString(report.oldName) +
-                         ", \"new\": " + (report.newName ? JsonString(*report.newName) : "null") +
+    std::string record = "{\"old\": " + json(report.oldName) +
+                         ", \"new\": " + (report.newName ? json(*report.newName) : "null") +
                          ", \"status\": \"" + statusText + "\", \"error\": " +
-                         (report.status == FileStatus::Failed ? JsonString(report.error) : "null");
+                         (report.status == FileStatus::Failed ? json(report.error) : "null");
+    // From tags: the tag that named the file, or null.
+    if (fromTags_) {
+        record += ", \"tag\": " +
+                  (report.tag ? "\"" + std::string(TagKindName(*report.tag)) + "\"" : "null");
+    }
     if (dryRun_) record += ", \"dry_run\": true";
-    if (withFolder) record += ", \"folder\": " + JsonString(folder_);
+    if (withFolder) record += ", \"folder\": " + json(folder_);
     return record + "}";
 }
 
@@ -171,18 +194,47 @@ void TerminalView::Report(const FileReport& report) {
                                     Shown(report.error, streams_.errIsTerminal));
     }
     if (json_) {
-        WriteLine(streams_.out, JsonRecord(report, false));
+        WriteLine(streams_.out, JsonRecord(report, false, streams_.outIsTerminal));
     } else if (verbose_ && report.status == FileStatus::Renamed) {
         WriteLine(streams_.out, Shown(report.oldName, streams_.outIsTerminal) + " -> " +
                                     Shown(*report.newName, streams_.outIsTerminal));
     }
     // The log is what an undo reads: only a real run's renames matter to it,
-    // but every file is written, as --json does.
-    if (streams_.log != nullptr && !undo_) {
-        const std::string line = JsonRecord(report, true) + "\n";
-        std::fwrite(line.data(), 1, line.size(), streams_.log);
-        std::fflush(streams_.log);  // kept whatever ends the process later
+    // but every file is written, as --json does. An undo's log records its
+    // own renames, so that it can be undone in turn.
+    if (streams_.log != nullptr) {
+        std::string record = JsonRecord(report, true);
+        if (startedStamp_ && report.status == FileStatus::Renamed) {
+            record.pop_back();
+            record += StampMembers(*startedStamp_) + "}";
+        }
+        WriteLog(record);
     }
+    startedStamp_.reset();
+}
+
+void TerminalView::RenameStarting(const std::string& oldPath, const std::string& newPath) {
+    startedStamp_.reset();
+    if (streams_.log == nullptr || dryRun_) return;
+    const std::string oldName = NamePart(oldPath);
+    const std::string newName = NamePart(newPath);
+    if (oldName == newName) return;
+    startedStamp_ = platform::StampOf(oldPath);
+    // Without a stamp there is no file to rename, and nothing to undo.
+    if (!startedStamp_) return;
+    WriteLog("{\"old\": " + JsonString(oldName) + ", \"new\": " + JsonString(newName) +
+             ", \"status\": \"pending\", \"error\": null, \"folder\": " + JsonString(folder_) +
+             StampMembers(*startedStamp_) + "}");
+}
+
+void TerminalView::WriteLog(const std::string& record) {
+    const std::string line = record + "\n";
+    std::fwrite(line.data(), 1, line.size(), streams_.log);
+    std::fflush(streams_.log);  // kept whatever ends the process later
+}
+
+void TerminalView::Note(const std::string& text) {
+    WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(text, streams_.errIsTerminal));
 }
 
 void TerminalView::Finish(bool interrupted) {
@@ -210,6 +262,12 @@ void TerminalView::Finish(bool interrupted) {
         }
         summary += ", с ошибкой: " + std::to_string(failed_) + "\n";
         std::fwrite(summary.data(), 1, summary.size(), streams_.err);
+    }
+    if (dryRun_ && rulesAssumed_) {
+        std::fputs(
+            "Файловая система папки не определена: имена проверены по самым строгим правилам "
+            "(FAT и exFAT).\n",
+            streams_.err);
     }
     std::fflush(streams_.err);
 }
@@ -287,7 +345,7 @@ bool TerminalView::ReadAnswer(std::string& answer) {
 
 int TerminalView::AskTagVersion(const std::string& fileName, const std::string& artist1,
                                 const std::string& title1, const std::string& artist2,
-                                const std::string& title2) {
+                                const std::string& title2, const TagRoles& roles) {
     if (tagVersion_ == TagVersionChoice::Always1) return 1;
     if (tagVersion_ != TagVersionChoice::Ask) return 2;
 
@@ -295,16 +353,25 @@ int TerminalView::AskTagVersion(const std::string& fileName, const std::string& 
     const auto shown = [this](const std::string& text) {
         return Shown(text, streams_.questionIsTerminal);
     };
+    // The window's texts: its introduction on two lines (the last line break
+    // joins "данного" and "файла."), each choice named as the window names it.
+    const frontend::QuestionTexts texts =
+        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles);
+    std::string intro = texts.intro;
+    if (const std::size_t lastBreak = intro.rfind('\n'); lastBreak != std::string::npos)
+        intro[lastBreak] = ' ';
+    const auto choice = [](std::string_view text) {
+        // "  ID3-тэги, версия 1.x: " -> "ID3-тэги, версия 1.x:"
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        return std::string(text.substr(first, last - first + 1));
+    };
     std::string question =
-        shown(fileName) + "\n" +
-        "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
-        "Выберите версию ID3-тэгов для переименования данного файла.\n"
-        "  1) ID3-тэги, версия 1.x:\n"
-        "       Исполнитель:     " +
-        shown(artist1) + "\n" + "       Название:           " + shown(title1) + "\n" +
-        "  2) ID3-тэги, версия 2.x:\n"
-        "       Исполнитель:     " +
-        shown(artist2) + "\n" + "       Название:           " + shown(title2) + "\n";
+        shown(fileName) + "\n" + intro + "\n" + "  1) " + choice(texts.choice1) + "\n" +
+        "       Исполнитель:     " + shown(artist1) + "\n" + "       Название:           " +
+        shown(title1) + "\n" + "  2) " + choice(texts.choice2) + "\n" +
+        "       Исполнитель:     " + shown(artist2) + "\n" + "       Название:           " +
+        shown(title2) + "\n";
     std::fwrite(question.data(), 1, question.size(), streams_.question);
     int version = 2;
     for (;;) {

@@ -6,6 +6,7 @@
 
 #include "engine/NameRefusal.h"
 #include "platform/FileSystem.h"
+#include "tags/FileTags.h"
 
 namespace quillow {
 
@@ -20,6 +21,18 @@ struct FileOutcome {
     platform::RenameResult rename;
     // Why no rename was asked for; set only then.
     std::optional<NameRefusal> refusal;
+    // From tags: the tag the new name came from; none when no tag named the
+    // file (and in a transliteration).
+    std::optional<TagKind> tag;
+};
+
+// The two tags a question is between: the kinds in the version-1 and
+// version-2 roles, and whether the file is an MP3 with its two ID3 tags
+// (whose question keeps its own wording).
+struct TagRoles {
+    TagKind version1 = TagKind::Id3v1;
+    TagKind version2 = TagKind::Id3v2;
+    bool mp3 = true;
 };
 
 class RunView {
@@ -34,10 +47,17 @@ public:
     // A new name that was not attempted. By default the error box of a
     // failed rename; a front end may tell the reason instead.
     virtual void RefuseName(const std::string& fileName, NameRefusal reason);
-    // 1: name from the ID3v1 tag, 2: from the ID3v2 tag.
+    // 1: name from the tag in the version-1 role (ID3v1 for an MP3), 2: from
+    // the one in the version-2 role (ID3v2); `roles` says which tags they are.
     virtual int AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
-                              const std::string& title2) = 0;
+                              const std::string& title2, const TagRoles& roles) = 0;
+    // Right before the file at `oldPath` is renamed to `newPath`, so that a
+    // record of the rename can be written before it happens.
+    virtual void RenameStarting(const std::string& oldPath, const std::string& newPath) {
+        (void)oldPath;
+        (void)newPath;
+    }
     // Each processed file's outcome, once, after its error box if any. The
     // windows show the boxes and ignore it; a terminal reports from it.
     virtual void FileDone(const FileOutcome& /*outcome*/) {}

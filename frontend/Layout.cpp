@@ -286,21 +286,23 @@ std::vector<const Control*> WindowLayout::Accelerators() const {
     return marked;
 }
 
-std::string MarkedText(const Control& control) {
-    const std::size_t at = control.accelerator.empty()
-                               ? std::string_view::npos
-                               : control.text.find(control.accelerator);
+std::string MarkAccelerator(std::string_view text, std::string_view accelerator) {
+    const std::size_t at = accelerator.empty() ? std::string_view::npos : text.find(accelerator);
     std::string marked;
-    for (std::size_t i = 0; i < control.text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         if (i == at) {
             marked += '&';
         }
-        if (control.text[i] == '&') {
+        if (text[i] == '&') {
             marked += '&';
         }
-        marked += control.text[i];
+        marked += text[i];
     }
     return marked;
+}
+
+std::string MarkedText(const Control& control) {
+    return MarkAccelerator(control.text, control.accelerator);
 }
 
 const WindowLayout& MainWindowLayout() { return kMainLayout; }

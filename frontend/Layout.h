@@ -143,8 +143,11 @@ struct Control {
     int tabOrder = -1;
 };
 
-// `text` as both toolkits draw a marked text: "&" before the accelerator's
-// letter, any "&" of the text doubled.
+// `text` as both toolkits draw a marked text: "&" before the first
+// occurrence of the accelerator's letter (none when the text lacks it), any
+// "&" of the text doubled.
+std::string MarkAccelerator(std::string_view text, std::string_view accelerator);
+// A control's own text so marked.
 std::string MarkedText(const Control& control);
 
 struct WindowLayout {

@@ -11,8 +11,6 @@
 #include "engine/RunView.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/HiddenNames.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 using namespace quillow::fuzz;
 
@@ -41,7 +39,7 @@ public:
     void SetStatusVisible(bool) override {}
     void ShowError(const std::string&, const std::string&) override { ++errors; }
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
-                      const std::string&, const std::string&) override {
+                      const std::string&, const std::string&, const quillow::TagRoles&) override {
         ++questions;
         return answer;
     }
@@ -56,9 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Recorder recorder;
     recorder.listed = file.Name();
     recorder.answer = size % 2 == 0 ? 2 : 1;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    quillow::Engine engine(recorder, recorder, v1, v2);
+    quillow::Engine engine(recorder, recorder);
     std::string folderText = file.Folder();
     folderText.pop_back();  // the folder text has no trailing separator
     engine.RunBatch(folderText, "mp3", quillow::RunMode::FromTags);

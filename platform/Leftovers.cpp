@@ -1,4 +1,5 @@
 // The names and marks an interrupted rename leaves, common to every system.
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/FileSystem.h"
@@ -7,14 +8,22 @@
 
 namespace quillow::platform {
 
+// A name too long for the suffix is cut before its extension.
 std::string RecoveryName(const std::string& newName, std::size_t maxBytes) {
-    std::size_t keep = newName.size();
-    if (keep + kRecoverySuffix.size() > maxBytes) {
-        keep = maxBytes > kRecoverySuffix.size() ? maxBytes - kRecoverySuffix.size() : 0;
-        // Never inside a UTF-8 sequence: back off its continuation bytes.
-        while (keep > 0 && (static_cast<unsigned char>(newName[keep]) & 0xC0) == 0x80) --keep;
+    if (newName.size() + kRecoverySuffix.size() <= maxBytes) {
+        return newName + std::string(kRecoverySuffix);
     }
-    return newName.substr(0, keep) + std::string(kRecoverySuffix);
+    const std::size_t room = maxBytes > kRecoverySuffix.size() ? maxBytes - kRecoverySuffix.size() : 0;
+    // The name is cut before its extension, which stays: a file recovered
+    // under the cut name is still the kind of file it was.
+    const std::size_t dot = newName.rfind('.');
+    const std::string extension = dot != std::string::npos && dot > 0 && newName.size() - dot < room
+                                      ? newName.substr(dot)
+                                      : std::string();
+    std::size_t keep = std::min(room - extension.size(), newName.size());
+    // Never inside a UTF-8 sequence: back off its continuation bytes.
+    while (keep > 0 && (static_cast<unsigned char>(newName[keep]) & 0xC0) == 0x80) --keep;
+    return newName.substr(0, keep) + extension + std::string(kRecoverySuffix);
 }
 
 namespace detail {

@@ -40,7 +40,7 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
     std::wstring pattern;
     // The folder text without its separator: "D:" stands for "D:\", and ""
     // for the root of the current drive, as the run's paths read them.
-    if (!detail::ToWide(folder + "\\*", pattern)) return false;
+    if (!detail::ToWidePath(folder + "\\*", pattern)) return false;
 
     WIN32_FIND_DATAW data{};
     const HANDLE find = ::FindFirstFileW(pattern.c_str(), &data);
@@ -89,7 +89,7 @@ bool ScanFolderFiles(const std::string& folder, const std::string& mask,
 
 bool IsDirectory(const std::string& path) {
     std::wstring wide;
-    if (path.empty() || !detail::ToWide(path, wide)) return false;
+    if (path.empty() || !detail::ToWidePath(path, wide)) return false;
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

@@ -1,7 +1,7 @@
 // Renaming that never replaces an existing entry, on Windows.
 //
-// MoveFileW without MOVEFILE_REPLACE_EXISTING fails when the new name is
-// taken, in one call of the file system. A new name that differs from the
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING fails when the new name is
+// taken, in one call of the file system (see kMoveFlags). A new name that differs from the
 // old one only in letter case names the file itself on a case-insensitive
 // volume: NTFS and FAT change the spelling in place, but some file systems
 // answer success and keep the old spelling (Wine on a Linux folder does);
@@ -17,8 +17,25 @@
 #include "platform/Leftovers.h"
 #include "platform/NameFolding.h"
 #include "platform/windows/WideText.h"
+#include "platform/windows/WindowsInternals.h"
 
 namespace quillow::platform {
+
+namespace detail {
+
+namespace {
+int MoveFileExCall(const wchar_t* from, const wchar_t* to, unsigned long flags) {
+    return ::MoveFileExW(from, to, flags) ? 1 : 0;
+}
+}  // namespace
+
+int (*moveFileCall)(const wchar_t*, const wchar_t*, unsigned long) = MoveFileExCall;
+
+bool MoveEntry(const std::wstring& from, const std::wstring& to) {
+    return moveFileCall(from.c_str(), to.c_str(), kMoveFlags) != 0;
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -121,15 +138,15 @@ RenameResult RespellThroughTemporary(const std::wstring& from, const std::wstrin
     const std::string recoveryName = RecoveryName(detail::FromWide(to.substr(NameStart(to))), 255);
     if (!detail::ToWide(recoveryName, recovery)) return Failed(ERROR_INVALID_NAME, from);
     recovery = to.substr(0, NameStart(to)) + recovery;
-    if (!::MoveFileW(from.c_str(), recovery.c_str())) {
+    if (!detail::MoveEntry(from, recovery)) {
         RenameResult result = FailedWithLastError(from);
         // The recovery name held by a leftover is no fault of the new name.
         if (result.status == RenameStatus::Taken) result.status = RenameStatus::Other;
         return result;
     }
-    if (::MoveFileW(recovery.c_str(), to.c_str())) return {RenameStatus::Renamed, 0};
+    if (detail::MoveEntry(recovery, to)) return {RenameStatus::Renamed, 0};
     const RenameResult result = FailedWithLastError(recovery);
-    ::MoveFileW(recovery.c_str(), from.c_str());
+    detail::MoveEntry(recovery, from);
     errno = ErrnoOf(static_cast<DWORD>(result.systemCode));
     return result;
 }
@@ -145,7 +162,7 @@ RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newP
     // A zero byte, or bytes that are no UTF-8, would address another file.
     std::wstring from;
     std::wstring to;
-    if (!detail::ToWide(oldPath, from) || !detail::ToWide(newPath, to)) {
+    if (!detail::ToWidePath(oldPath, from) || !detail::ToWidePath(newPath, to)) {
         errno = EINVAL;
         return {RenameStatus::NameNotAllowed, 0};
     }
@@ -153,7 +170,7 @@ RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newP
         if (::GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES) return renamed;
         return FailedWithLastError(from);
     }
-    if (!::MoveFileW(from.c_str(), to.c_str())) return FailedWithLastError(from);
+    if (!detail::MoveEntry(from, to)) return FailedWithLastError(from);
     if (!IsCaseOnlyChange(from, to)) return renamed;
     std::wstring stored;
     const std::wstring wanted = to.substr(NameStart(to));
@@ -171,8 +188,8 @@ LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& n
     const std::string targetName = name.substr(0, name.size() - kRecoverySuffix.size());
     std::wstring leftover;
     std::wstring target;
-    if (!detail::ToWide(leftoverPath, leftover) ||
-        !detail::ToWide(folder + "\\" + targetName, target)) {
+    if (!detail::ToWidePath(leftoverPath, leftover) ||
+        !detail::ToWidePath(folder + "\\" + targetName, target)) {
         done.result = {RenameStatus::NameNotAllowed, 0};
         return done;
     }
@@ -204,7 +221,7 @@ LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& n
             return done;
         }
     }
-    if (!::MoveFileW(leftover.c_str(), target.c_str())) done.result = FailedWithLastError(leftover);
+    if (!detail::MoveEntry(leftover, target)) done.result = FailedWithLastError(leftover);
     return done;
 }
 

@@ -32,8 +32,6 @@
 #include "platform/FileSystem.h"
 #include "platform/posix/PosixInternals.h"
 #include "support/TempFolder.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 #include "support/FuseImages.h"
 
 using namespace quillow;
@@ -88,7 +86,7 @@ public:
     void SetStatusVisible(bool) override {}
     void ShowError(const std::string&, const std::string&) override { ++errors; }
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
-                      const std::string&, const std::string&) override {
+                      const std::string&, const std::string&, const TagRoles&) override {
         return 1;
     }
     void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override {
@@ -101,9 +99,7 @@ public:
 
 void Run(const std::string& folder, RunMode mode, SilentView& view) {
     DiskFolderAccess disk;
-    quillow::Id3v1Reader id3v1;
-    quillow::Id3v2Reader id3v2;
-    Engine engine(view, disk, id3v1, id3v2);
+    Engine engine(view, disk);
     engine.RunBatch(folder, "mp3", mode);
 }
 

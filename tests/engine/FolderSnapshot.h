@@ -87,7 +87,7 @@ public:
         ++errorsByFile[caption.substr(0, caption.size() - suffix.size())];
     }
     int AskTagVersion(const std::string& fileName, const std::string&, const std::string&,
-                      const std::string&, const std::string&) override {
+                      const std::string&, const std::string&, const TagRoles&) override {
         ++questions;
         return answer ? answer(fileName) : 2;
     }

@@ -3,8 +3,6 @@
 #include "engine/Engine.h"
 #include "support/FakeFolder.h"
 #include "support/RecordingView.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 using namespace quillow;
 using quillow::test::FakeFolder;
@@ -15,9 +13,7 @@ namespace {
 struct Harness {
     RecordingView view;
     FakeFolder folder;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    Engine engine{view, folder, v1, v2};
+    Engine engine{view, folder};
 };
 
 }  // namespace
@@ -107,9 +103,7 @@ public:
 TEST(RunBatch, EachFileHandsItsOutcomeToTheViewOnce) {
     OutcomeView view;
     FakeFolder folder;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    Engine engine{view, folder, v1, v2};
+    Engine engine{view, folder};
     folder.names = {"a.mp3", "ё.mp3", "ж.mp3", "ш.mp3", "j.mp3"};
     folder.refused = {"sh.mp3"};
     engine.RunBatch("/m", "mp3", RunMode::Transliterate);
@@ -150,9 +144,7 @@ TEST(RunBatch, StopEndsTheRunAfterTheFileInHand) {
     OutcomeView view;
     view.stopAfter = 2;
     FakeFolder folder;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    Engine engine{view, folder, v1, v2};
+    Engine engine{view, folder};
     folder.names = {"а.mp3", "б.mp3", "в.mp3", "г.mp3"};
     engine.RunBatch("/m", "mp3", RunMode::Transliterate);
     EXPECT_EQ(view.outcomes.size(), 2u);

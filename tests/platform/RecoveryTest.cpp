@@ -134,10 +134,11 @@ TEST(Recovery, ScanNotesLeftoversOnly) {
 
 TEST(Recovery, RecoveryNameKeepsWithin255Bytes) {
     EXPECT_EQ(RecoveryName("a.mp3"), "a.mp3" + std::string(kRecoverySuffix));
-    const std::string cyrillic = std::string(239, 'x') + "ёёёё.mp3";  // 251 bytes
+    const std::string cyrillic = std::string(233, 'x') + "ёёёё.mp3";  // 245 bytes
     const std::string cut = RecoveryName(cyrillic, 255);
     EXPECT_LE(cut.size(), 255u);
-    EXPECT_EQ(cut, std::string(239, 'x') + std::string(kRecoverySuffix));  // not inside a letter
+    // Cut before the extension, which stays, and not inside a letter.
+    EXPECT_EQ(cut, std::string(233, 'x') + "ё.mp3" + std::string(kRecoverySuffix));
     EXPECT_EQ(RecoveryName(cyrillic, std::string::npos), cyrillic + std::string(kRecoverySuffix));
 }
 

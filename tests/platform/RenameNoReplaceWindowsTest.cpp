@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
+#include "platform/windows/WindowsInternals.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -110,6 +111,31 @@ TEST(RenameNoReplaceWindows, OutcomesAndTheFolderAfterwards) {
         EXPECT_EQ(AllEntries(folder.path()), c.after);
         EXPECT_EQ(ReadFile(folder / "taken.mp3").value_or(""), "taken");
     }
+}
+
+// Every move goes through MoveFileExW with flags that never allow a copy
+// (a device's name would take the file) nor replace an entry.
+TEST(RenameNoReplaceWindows, MovesNeverCopyNorReplace) {
+    static std::vector<unsigned long> flags;
+    flags.clear();
+    auto* const real = quillow::platform::detail::moveFileCall;
+    quillow::platform::detail::moveFileCall = [](const wchar_t* from, const wchar_t* to,
+                                                 unsigned long given) {
+        flags.push_back(given);
+        return ::MoveFileExW(from, to, given) ? 1 : 0;
+    };
+    TempFolder folder;
+    WriteFile(folder / "ветер.mp3", "wind");
+    EXPECT_TRUE(RenameNoReplace(folder / "ветер.mp3", folder / "veter.mp3").ok());
+    EXPECT_TRUE(RenameNoReplace(folder / "veter.mp3", folder / "VETER.mp3").ok());
+    quillow::platform::detail::moveFileCall = real;
+    ASSERT_FALSE(flags.empty());
+    for (const unsigned long given : flags) {
+        EXPECT_EQ(given & MOVEFILE_COPY_ALLOWED, 0u);
+        EXPECT_EQ(given & MOVEFILE_REPLACE_EXISTING, 0u);
+        EXPECT_EQ(given & (MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_CREATE_HARDLINK), 0u);
+    }
+    EXPECT_EQ(AllEntries(folder.path()), Entries{"VETER.mp3"});
 }
 
 TEST(RenameNoReplaceWindows, CaseOnlyChangeRenamesInPlace) {

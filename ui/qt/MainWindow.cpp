@@ -25,8 +25,6 @@
 #include "engine/Engine.h"
 #include "frontend/Layout.h"
 #include "frontend/WindowRules.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 namespace quillow::ui {
 
@@ -63,8 +61,6 @@ MainWindow::MainWindow(frontend::ExtensionStore* store, QWidget* parent)
 
     createControls();
     setAcceptDrops(true);
-    id3v1_ = std::make_unique<quillow::Id3v1Reader>();
-    id3v2_ = std::make_unique<quillow::Id3v2Reader>();
 }
 
 MainWindow::~MainWindow() = default;
@@ -165,10 +161,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // The readers go first; the program ends even when the list could not be
-    // stored, so no tag-based renaming can run without them.
-    id3v1_.reset();
-    id3v2_.reset();
+    // The program ends even when the list could not be stored.
     storeExtensions();
     event->accept();
 }
@@ -243,7 +236,7 @@ void MainWindow::browseForFolder() {
 
 void MainWindow::startRun() {
     runHandler(this, [this] {
-        if (!hasTagReaders() || running_) {
+        if (running_) {
             return;
         }
         const std::string extension = toCore(extensionBox->currentText());
@@ -266,7 +259,7 @@ void MainWindow::startRun() {
                 window->running_ = false;
             }
         } end{this};
-        Engine engine(*this, folderAccess_, *id3v1_, *id3v2_);
+        Engine engine(*this, folderAccess_);
         engine.RunBatch(run.folder, extension, mode);
         // A run that matched no file says so: the counter stays, reading 0/0.
         SetStatusVisible(true);
@@ -339,7 +332,7 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
 
 int MainWindow::AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
-                              const std::string& title2) {
+                              const std::string& title2, const TagRoles& roles) {
     if (questionDialog_.isNull()) {
         questionDialog_ = new TagVersionDialog(this);
     }
@@ -347,7 +340,7 @@ int MainWindow::AskTagVersion(const std::string& fileName, const std::string& ar
         return *answerForAll_;
     }
     const int answer = questionDialog_->ask(
-        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
+        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles));
     if (questionDialog_->appliesToAll()) {
         answerForAll_ = answer;
     }

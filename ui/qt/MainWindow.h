@@ -14,11 +14,6 @@
 
 class QLabel;
 class QTimer;
-namespace quillow {
-class Id3v1Reader;
-class Id3v2Reader;
-}  // namespace quillow
-
 namespace quillow::frontend {
 class ExtensionStore;
 }
@@ -55,14 +50,12 @@ public:
     void ShowError(const std::string& text, const std::string& caption) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
-                      const std::string& title2) override;
+                      const std::string& title2, const TagRoles& roles) override;
     bool StopRequested() const override;
 
     // True while a run is going on.
     bool running() const { return running_; }
 
-    // True from creation until the window closes.
-    bool hasTagReaders() const { return id3v1_ != nullptr && id3v2_ != nullptr; }
     // The folder highlighted last in the folder browser ("" before the first browse).
     const QString& lastBrowsedFolder() const { return lastBrowsed_; }
 
@@ -107,8 +100,6 @@ private:
     std::unique_ptr<frontend::ExtensionStore> ownStore_;
     frontend::ExtensionStore* store_;
     QPointer<TagVersionDialog> questionDialog_;
-    std::unique_ptr<quillow::Id3v1Reader> id3v1_;
-    std::unique_ptr<quillow::Id3v2Reader> id3v2_;
     DiskFolderAccess folderAccess_;
     DirectoryWatch* folderWatch_ = nullptr;
     QString lastBrowsed_;

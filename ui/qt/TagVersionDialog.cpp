@@ -58,6 +58,14 @@ void TagVersionDialog::setLine(QLabel* label, const std::string& text) {
 }
 
 int TagVersionDialog::ask(const frontend::QuestionTexts& texts) {
+    // Which tags the question is between.
+    introLabel->setText(fromCore(texts.intro));
+    // The choices as this question names its tags, their digits marked.
+    const frontend::WindowLayout& layout = frontend::QuestionLayout();
+    version1Choice->setText(toQString(frontend::MarkAccelerator(
+        texts.choice1, layout.Find(Role::Version1Choice).accelerator)));
+    version2Choice->setText(toQString(frontend::MarkAccelerator(
+        texts.choice2, layout.Find(Role::Version2Choice).accelerator)));
     setLine(fileNameLabel, texts.fileName);
     setLine(artist1Label, texts.artist1);
     setLine(title1Label, texts.title1);

@@ -16,8 +16,6 @@
 #include "frontend/Pictures.h"
 #include "frontend/WindowRules.h"
 #include "platform/FileSystem.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 namespace quillow::win {
 
@@ -215,16 +213,10 @@ bool MainWindow::Create(HINSTANCE instance) {
 
     CreateControls();
     ApplyDpi(GetDpiForWindow(hwnd_));
-    FormCreate();
     SetTimer(hwnd_, kFolderTimer, kFolderTimerInterval, nullptr);
 
     question_ = std::make_unique<TagVersionDialog>(hwnd_, tile_);
     return question_->Create(instance);
-}
-
-void MainWindow::FormCreate() {
-    id3v1_ = std::make_unique<quillow::Id3v1Reader>();
-    id3v2_ = std::make_unique<quillow::Id3v2Reader>();
 }
 
 void MainWindow::CreateControls() {
@@ -540,10 +532,7 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::FormClose() {
-    id3v1_.reset();
-    id3v2_.reset();
-    // The program ends even when the list could not be stored: the readers
-    // are gone, so the window could not run another tag-based renaming.
+    // The program ends even when the list could not be stored.
     if (const std::optional<std::string> message = extensions_.Store(store_)) {
         ShowHandlerError(*message);
     }
@@ -650,7 +639,7 @@ void MainWindow::BrowseForFolder() {
 }
 
 void MainWindow::StartRun() {
-    if (!HasTagReaders() || running_) {
+    if (running_) {
         return;
     }
     const std::string extension = Narrow(ControlText(kExtensionBox));
@@ -665,7 +654,7 @@ void MainWindow::StartRun() {
     stopRequested_ = false;
     answerForAll_.reset();
     try {
-        Engine engine(*this, folderAccess_, *id3v1_, *id3v2_);
+        Engine engine(*this, folderAccess_);
         engine.RunBatch(folder.folder, extension, mode);
         // A run that matched no file says so: the counter stays, reading 0/0.
         SetStatusVisible(true);
@@ -933,12 +922,12 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
 
 int MainWindow::AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
-                              const std::string& title2) {
+                              const std::string& title2, const TagRoles& roles) {
     if (answerForAll_) {
         return *answerForAll_;
     }
-    const int answer =
-        question_->Ask(frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
+    const int answer = question_->Ask(
+        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles));
     if (question_->AppliesToAll()) {
         answerForAll_ = answer;
     }

@@ -14,11 +14,6 @@
 #include "frontend/ExtensionList.h"
 #include "frontend/Layout.h"
 
-namespace quillow {
-class Id3v1Reader;
-class Id3v2Reader;
-}  // namespace quillow
-
 namespace quillow::win {
 
 class TagVersionDialog;
@@ -76,7 +71,6 @@ public:
     const std::wstring& StatusLabelText() const { return statusText_; }
     int Progress() const;
     bool LinkVisited() const { return linkVisited_; }
-    bool HasTagReaders() const { return id3v1_ != nullptr && id3v2_ != nullptr; }
     const std::wstring& LastBrowsedFolder() const { return lastBrowsed_; }
     // Places of the two describing labels and the contact link, in client pixels.
     RECT TransliterateLabelRect() const;
@@ -91,7 +85,7 @@ public:
     void ShowError(const std::string& text, const std::string& caption) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
-                      const std::string& title2) override;
+                      const std::string& title2, const TagRoles& roles) override;
     bool StopRequested() const override;
 
     // The application's error box for an error that escaped a handler.
@@ -119,7 +113,6 @@ private:
     void CleanFolderText();
     HFONT FontOf(frontend::Role role) const;
 
-    void FormCreate();
     void FormShow();
     void FormClose();
     void StartButtonRule();
@@ -133,8 +126,6 @@ private:
 
     frontend::ExtensionStore& store_;
     frontend::ExtensionList extensions_;
-    std::unique_ptr<quillow::Id3v1Reader> id3v1_;
-    std::unique_ptr<quillow::Id3v2Reader> id3v2_;
     DiskFolderAccess folderAccess_;
     std::unique_ptr<TagVersionDialog> question_;
     LinkOpener openLink_;

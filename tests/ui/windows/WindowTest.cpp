@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <thread>
@@ -986,6 +987,30 @@ TEST_F(WindowTest, FolderTextFromQuotesDropsAndTheCommandLine) {
     EXPECT_EQ(win::FolderArgument(L"quillow.exe \"C:\\My Music\""), L"C:\\My Music");
     EXPECT_EQ(win::FolderArgument(L"\"C:\\Program Files\\quillow.exe\" D:\\"), L"D:\\");
     EXPECT_EQ(win::FolderArgument(L"quillow.exe"), L"");
+}
+
+// Other containers, by a typed extension and by a pattern: each file named
+// from its own tag, keeping its own extension under the pattern.
+TEST_F(WindowTest, TagRunOverTypedExtensionsAndPatterns) {
+    quillow::test::TempFolder folder;
+    for (const char* name : {"flac-mutagen.flac", "flac-kid3.flac", "wma-mutagen.wma"}) {
+        std::filesystem::copy_file(std::string(QUILLOW_TAG_FIXTURES "/containers/") + name,
+                                   quillow::test::FsPath(folder / name));
+    }
+    MainWindow& window = Open();
+    ClickAt(window.TagsLabelRect());
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    HWND edit = ExtensionEdit();
+    for (const wchar_t* typed : {L"fl*", L"wma"}) {
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        Type(edit, typed);
+        EXPECT_EQ(TextOf(Control(win::kExtensionBox)), typed);
+        SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+        Pump();
+    }
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"Ветер - Песня.flac", "Кино - Ночь.flac",
+                                                      "Ветер - Песня.wma"}));
 }
 
 // ---------------------------------------------------------------- dots per inch
