@@ -41,10 +41,11 @@ struct Program {
     TagVersionDialog* questionDialog;
 };
 
-// Puts the focus into the extension box with its text highlighted, as Tab does.
+// Puts the focus into the extension box with its text highlighted, as Tab
+// does (from the folder box's browse button).
 void EnterBox(MainWindow& w) {
-    Child<FolderEdit>(w, "folderEdit")->setFocus();
-    QTest::keyClick(Child<FolderEdit>(w, "folderEdit"), Qt::Key_Tab);
+    Child<FolderEdit>(w, "folderEdit")->browseButton()->setFocus();
+    QTest::keyClick(Child<FolderEdit>(w, "folderEdit")->browseButton(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(),
              static_cast<QWidget*>(Child<ExtensionBox>(w, "extensionBox")));
     QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->lineEdit()->selectedText(),

@@ -754,7 +754,8 @@ private slots:
                  QStringList({QStringLiteral("У данного файла есть два тэга с разными данными.\n"
                                              "Выберите тэг для переименования данного\nфайла."),
                               QStringLiteral("  RIFF INFO: "),
-                              QStringLiteral("  ID3-тэги, версия 2.x: ")}));
+                              // the digit marked as the choice's accelerator
+                              QStringLiteral("  ID3-тэги, версия &2.x: ")}));
         QCOMPARE(Names(dir), QStringList({"Info Band - Info Song.wav", "flac-mutagen.flac",
                                           "Ветер - Песня.wav"}));
     }
@@ -848,10 +849,7 @@ private slots:
             browser->highlight(QStringLiteral("/"));
             browser->reject();
         });
-        Child<FolderEdit>(w, "folderEdit")->setFocus();
-        const auto buttons = Child<FolderEdit>(w, "folderEdit")->actions();
-        QCOMPARE(buttons.size(), 1);
-        buttons[0]->trigger();
+        QTest::mouseClick(Child<FolderEdit>(w, "folderEdit")->browseButton(), Qt::LeftButton);
         QVERIFY(*second);
         QCOMPARE(preselected, QDir::toNativeSeparators(inner));
         QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), dir);
@@ -865,7 +863,7 @@ private slots:
             QVERIFY(browser != nullptr);
             browser->okButton()->click();
         });
-        buttons[0]->trigger();
+        Child<FolderEdit>(w, "folderEdit")->browseButton()->click();
         QVERIFY(*third);
         QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), QStringLiteral("/"));
     }
