@@ -365,9 +365,7 @@ BrowseButton::BrowseButton(QWidget* parent) : QAbstractButton(parent) {
 void BrowseButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPixmap glyph = folderGlyphPixmap(devicePixelRatioF());
-    const QSizeF size = glyph.deviceIndependentSize();
-    const QPointF at((width() - size.width()) / 2 + (isDown() ? 1 : 0),
-                     (height() - size.height()) / 2 + (isDown() ? 1 : 0));
+    const QPoint at((width() - 16) / 2 + (isDown() ? 1 : 0), (height() - 16) / 2 + (isDown() ? 1 : 0));
     p.drawPixmap(at, glyph);
     if (hasFocus()) {
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -416,10 +414,10 @@ void FolderEdit::focusOutEvent(QFocusEvent* event) {
 
 void FolderEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
-    // A square button at the right end, inside the frame; the text stops short of it.
-    const int side = height() - 4;
-    browse_->setGeometry(width() - side - 2, 2, side, side);
-    setTextMargins(0, 0, side, 0);
+    // A button at the right end, inside the frame, where Qt puts a line
+    // edit's own action; the text stops short of it.
+    browse_->setGeometry(width() - 24, 2, 18, height() - 4);
+    setTextMargins(0, 0, 22, 0);
 }
 
 // ---------------------------------------------------------------- extension box

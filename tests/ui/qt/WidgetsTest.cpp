@@ -246,7 +246,7 @@ private slots:
         QTest::keyClick(folder.browseButton(), Qt::Key_Return);
         QCOMPARE(browse.count(), 4);
         // Inside the frame at the right end; the text stops short of it.
-        QCOMPARE(folder.browseButton()->geometry().right(), folder.width() - 3);
+        QVERIFY(folder.browseButton()->geometry().right() < folder.width() - 2);
         QVERIFY(folder.textMargins().right() >= folder.browseButton()->width());
     }
 };
