@@ -78,6 +78,7 @@ public:
                       const std::string& title1, const std::string& artist2,
                       const std::string& title2) override;
     void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override;
+    void UnknownLeftovers(const std::vector<std::string>& names) override;
 
 private:
     std::string JsonRecord(const FileReport& report, bool withFolder) const;

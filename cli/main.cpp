@@ -28,6 +28,7 @@
 #include "engine/Paths.h"
 #include "engine/SimulatedFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/NamingRules.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
@@ -39,6 +40,8 @@ namespace {
 
 constexpr int kExitRenameFailed = 1;
 constexpr int kExitUsage = 2;
+// Another run holds the folder: nothing was done, a later try may work.
+constexpr int kExitFolderBusy = 3;
 
 bool IsTerminal(std::FILE* stream) {
 #ifdef _WIN32
@@ -212,6 +215,18 @@ int main(int argc, char** argv) {
     }
 #endif
     CatchStopSignals();
+    // One run per folder; the dry run changes nothing and needs no lock.
+    platform::FolderLock lock;
+    if (!options.dryRun) {
+        const auto result = options.wait
+                                ? lock.Wait(folderText, [] { return stopSignal.load() != 0; })
+                                : lock.TryLock(folderText);
+        if (stopSignal.load() != 0) return StopExitStatus();
+        if (result == platform::FolderLock::Result::Busy) {
+            Fail("папка занята другим запуском Quillow");
+            return kExitFolderBusy;
+        }
+    }
     cli::TerminalView view(options, tagVersion, streams, cli::AbsoluteFolder(options.folder));
     view.SetStopCheck([] { return stopSignal.load() != 0; });
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <chrono>
 #include <thread>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 
 #include "cli/Json.h"
 #include "support/TagBytes.h"
+#include "platform/FolderLock.h"
 #include "support/TempFolder.h"
 #include "support/Windows1251.h"
 
@@ -514,6 +516,28 @@ TEST_F(CliTest, FolderNamedLikeAnOptionAfterDoubleDash) {
     EXPECT_EQ(Names(root_ / "-music"), std::vector<std::string>{"yoj.mp3"});
 }
 
+// A lock held through another opening stands for another run on the folder.
+TEST_F(CliTest, ASecondRunOnTheFolderExits3OrWaits) {
+    using quillow::platform::FolderLock;
+    MakeFiles({{"ёж.mp3", "x"}}, root_ / "music");
+    FolderLock other;
+    ASSERT_EQ(other.TryLock((root_ / "music").string()), FolderLock::Result::Held);
+    Result result = Run({"translit", "music"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "quillow-cli: папка занята другим запуском Quillow\n");
+    EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"ёж.mp3"});
+    // The dry run changes nothing and does not wait.
+    EXPECT_EQ(Run({"-n", "translit", "music"}).status, 0);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.Release();
+    });
+    result = Run({"--wait", "translit", "music"});
+    release.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"yoj.mp3"});
+}
+
 TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
     const Result result = Run({"--help", "tags"});
     EXPECT_EQ(result.status, 0);
@@ -521,7 +545,8 @@ TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
     EXPECT_EQ(result.out.rfind("Использование:\n", 0), 0u);
     for (const char* part :
          {"--dry-run", "--json", "--tag-version ask|1|2", "\\udcXX", "surrogateescape",
-          "Код завершения", "  2    ошибка в командной строке", "130  остановлено"}) {
+          "Код завершения", "  2    ошибка в командной строке",
+          "  3    папка занята другим запуском Quillow", "130  остановлено"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
     }
 }
