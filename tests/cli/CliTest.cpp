@@ -1,6 +1,7 @@
 // Runs quillow-cli on temporary folders and compares its standard output,
 // standard error, exit status and the folder's names afterwards, exactly.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,9 @@
 
 #include "cli/Json.h"
 #include "support/TagBytes.h"
+#include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "platform/Journal.h"
 #include "support/TempFolder.h"
 #include "support/Windows1251.h"
 
@@ -608,6 +611,35 @@ TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
         EXPECT_NE(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1").find(part), std::string::npos)
             << part;
     }
+}
+
+// A leftover that the journal lists: the dry run reports its recovery first
+// and what follows from it (here a name it takes), as the real run then does.
+TEST_F(CliTest, DryRunTellsTheRecoveryFirst) {
+    using namespace quillow::platform;
+    MakeFiles({{"икс.mp3", "x"}}, root_ / "music");
+    std::string leftover;
+    {
+        RunJournal interrupted;  // the test's own state folder, shared with the runs
+        ASSERT_TRUE(interrupted.Open((root_ / "music").string()));
+        leftover = RecoveryName("iks.mp3", interrupted.Token());
+        WriteFile(root_ / "music" / leftover, "a song");
+        struct stat st {};
+        ASSERT_EQ(::lstat((root_ / "music" / leftover).c_str(), &st), 0);
+        interrupted.Announce({JournalStep::Kind::Rename, "Икс.mp3", leftover, "iks.mp3",
+                              {6, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec}});
+    }
+    const std::string recovered =
+        "quillow-cli: " + leftover + ": прерванное переименование завершено: «iks.mp3»\n";
+    const Result dry = Run({"-n", "-v", "translit", "music"});
+    EXPECT_EQ(dry.err.rfind(recovered, 0), 0u) << dry.err;
+    EXPECT_NE(dry.err.find("икс.mp3"), std::string::npos) << dry.err;
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{leftover, "икс.mp3"}));
+    const Result real = Run({"-v", "translit", "music"});
+    EXPECT_EQ(real.err, dry.err);
+    EXPECT_EQ(real.status, 1);
+    EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{"iks.mp3", "икс.mp3"}));
 }
 
 // A dry run's JSON lines, each checked for its mark and without it.
