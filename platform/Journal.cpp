@@ -270,12 +270,14 @@ std::string_view TokenOfName(std::string_view name) {
 }
 
 std::string NameBeforeMark(std::string_view name) {
-    const std::size_t tail = kRecoveryMark.size() + kTokenLength;
-    if (TokenOfName(name).empty() ||
-        name.compare(name.size() - tail, kRecoveryMark.size(), kRecoveryMark) != 0) {
-        return {};
+    if (TokenOfName(name).empty()) return {};
+    for (const std::string_view mark : {kRecoveryMark, kAsideMark}) {
+        const std::size_t tail = mark.size() + kTokenLength;
+        if (name.compare(name.size() - tail, mark.size(), mark) == 0) {
+            return std::string(name.substr(0, name.size() - tail));
+        }
     }
-    return std::string(name.substr(0, name.size() - tail));
+    return {};
 }
 
 const JournalStep* JournalRun::StepFor(std::string_view name) const {

@@ -44,7 +44,8 @@ inline constexpr std::string_view kAsideMark = ".quillow-aside-";
 // The token of a name that ends with kRecoveryMark or kAsideMark and a
 // token; empty for every other name (a user's "x.quillow-rename" included).
 std::string_view TokenOfName(std::string_view name);
-// The bare name a recovery name stands for; empty when it is none.
+// The bare name a token name stands for (a recovery name: the file's new
+// name; a name moved aside: where it was); empty when it is none.
 std::string NameBeforeMark(std::string_view name);
 
 // A file's size and modification time (ns since the epoch), as recorded.

@@ -100,22 +100,6 @@ bool SameEntry(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-int LinkThenUnlink(const char* from, const char* to) {
-    // Flag 0: a symbolic link is linked itself, not its target.
-    if (const int injected = Changing()) return injected;
-    if (::linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) return errno;
-    const int error = Unlink(from);
-    if (error == 0) return 0;
-    // The old name could not go: take back the new name, if it still leads
-    // to the same file, so that nothing has changed.
-    struct stat oldStat {};
-    struct stat newStat {};
-    if (::lstat(from, &oldStat) == 0 && ::lstat(to, &newStat) == 0 && SameEntry(oldStat, newStat)) {
-        Unlink(to);
-    }
-    return error;
-}
-
 }  // namespace
 
 // The run a rename belongs to: its token, and its journal when it keeps one.
@@ -126,6 +110,46 @@ struct RunContext {
 };
 
 namespace {
+
+int RenameStep(const char* from, const char* to, RenameMethod& method, RunContext& run);
+
+std::string::size_type NameStart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// Removes the entry at `path` only if it is still `expected`: it is first
+// moved to a name of the run's own and checked there, so that a file another
+// program put at `path` meanwhile is never removed; that one goes back.
+int RemoveChecked(const std::string& path, const struct stat& expected, RunContext& run) {
+    const auto name = NameStart(path);
+    const std::string aside =
+        path.substr(0, name) + MarkedName(path.substr(name), kAsideMark, run.token, 255);
+    struct stat st {};
+    if (::lstat(aside.c_str(), &st) == 0) return EEXIST;
+    if (const int error = PlainRename(path.c_str(), aside.c_str())) return error;
+    if (::lstat(aside.c_str(), &st) == 0 && SameEntry(st, expected) &&
+        st.st_size == expected.st_size) {
+        return Unlink(aside.c_str());
+    }
+    RenameMethod method = RenameMethod::NoReplaceCall;
+    RunContext quiet{run.token, nullptr, -1};
+    RenameStep(aside.c_str(), path.c_str(), method, quiet);
+    return EEXIST;
+}
+
+int LinkThenUnlink(const char* from, const char* to, RunContext& run) {
+    // Flag 0: a symbolic link is linked itself, not its target.
+    if (const int injected = Changing()) return injected;
+    if (::linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) return errno;
+    const int error = Unlink(from);
+    if (error == 0) return 0;
+    // The old name could not go: take back the new name, if it still leads
+    // to the same file, so that nothing has changed.
+    struct stat oldStat {};
+    if (::lstat(from, &oldStat) == 0) RemoveChecked(to, oldStat, run);
+    return error;
+}
 
 int RenameOverPlaceholder(const char* from, const char* to, RunContext& run) {
     struct stat oldStat {};
@@ -145,8 +169,10 @@ int RenameOverPlaceholder(const char* from, const char* to, RunContext& run) {
         error = ::fstat(fd, &held) == 0 ? 0 : errno;
     }
     if (error != 0) {
+        // Ours, unless another program put a file at the name meanwhile.
+        struct stat made {};
+        if (::fstat(fd, &made) == 0) RemoveChecked(to, made, run);
         ::close(fd);
-        Unlink(to);
         return error;
     }
     ::close(fd);
@@ -159,7 +185,7 @@ int RenameOverPlaceholder(const char* from, const char* to, RunContext& run) {
     };
     if (!stillOurs()) return EEXIST;
     error = PlainRename(from, to);
-    if (error != 0 && stillOurs()) Unlink(to);
+    if (error != 0 && stillOurs()) RemoveChecked(to, held, run);
     return error;
 }
 
@@ -173,16 +199,11 @@ int RenameStep(const char* from, const char* to, RenameMethod& method, RunContex
         method = RenameMethod::LinkUnlink;
     }
     if (method == RenameMethod::LinkUnlink) {
-        error = LinkThenUnlink(from, to);
+        error = LinkThenUnlink(from, to, run);
         if (!LinksRefused(error)) return error;
         method = RenameMethod::Placeholder;
     }
     return RenameOverPlaceholder(from, to, run);
-}
-
-std::string::size_type NameStart(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? 0 : slash + 1;
 }
 
 bool Exists(const char* path) {
