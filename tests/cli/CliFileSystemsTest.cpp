@@ -248,7 +248,8 @@ void RenameWhileOthersStart(const std::string& folder, const char* fileSystem) {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
-        ::execl(QUILLOW_CLI, QUILLOW_CLI, "translit", folder.c_str(), static_cast<char*>(nullptr));
+        ::execl(QUILLOW_CLI, QUILLOW_CLI, "--wait", "translit", folder.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int others = 0;

@@ -592,7 +592,7 @@ TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
     const std::string help = Run({"--help"}).out;
     const auto options = OptionWords(help, false);
     EXPECT_EQ(options, (std::set<std::string>{"--", "--dry-run", "--ext", "--help", "--json",
-                                              "--log", "--tag-version", "--verbose", "--version",
+                                              "--log", "--tag-version", "--verbose", "--version", "--wait",
                                               "-V", "-h", "-n", "-v"}));
     EXPECT_EQ(OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1"), false), options);
     // bash: the word list offered for a word that begins with "-".

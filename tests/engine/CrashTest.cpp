@@ -306,7 +306,7 @@ TEST(Crash, ReplugRecoversByTheJournal) {
             killAt = k;
             platform::detail::folderChangeHook = CountChange;
             SilentView view;
-            Run(first + "/" + folder, RunMode::Transliterate, view);
+            ::Run(first + "/" + folder, RunMode::Transliterate, view);
             ::_exit(0);
         }
         int status = 0;
@@ -319,7 +319,7 @@ TEST(Crash, ReplugRecoversByTheJournal) {
     test::Exfat::Unmount(first, device);
     ASSERT_EQ(test::Exfat::MountAgain(dir / "image", second, device), "");
     SilentView next;
-    Run(second + "/" + folder, RunMode::Transliterate, next);
+    ::Run(second + "/" + folder, RunMode::Transliterate, next);
     EXPECT_GE(next.recovered, 1);
     EXPECT_EQ(next.failedRecoveries, 0);
     std::set<std::string> contents;
