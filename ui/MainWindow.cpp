@@ -16,6 +16,7 @@
 #include "TagVersionDialog.h"
 #include "Widgets.h"
 #include "engine/Engine.h"
+#include "frontend/FolderBusy.h"
 #include "frontend/Layout.h"
 #include "frontend/WindowRules.h"
 
@@ -200,7 +201,12 @@ void MainWindow::startRun() {
         const RunMode mode =
             transliterateChoice->isChecked() ? RunMode::Transliterate : RunMode::FromTags;
         Engine engine(*this, folderAccess_);
-        engine.RunBatch(run.folder, extension, mode);
+        frontend::RunHoldingFolder(
+            run.folder, [&] { engine.RunBatch(run.folder, extension, mode); },
+            [this] {
+                ShowError(std::string(frontend::kFolderBusyText),
+                          std::string(frontend::kFolderBusyCaption));
+            });
     });
 }
 

@@ -11,6 +11,7 @@
 #include "TagVersionDialog.h"
 #include "WinText.h"
 #include "engine/Engine.h"
+#include "frontend/FolderBusy.h"
 #include "frontend/Layout.h"
 #include "frontend/Pictures.h"
 #include "frontend/WindowRules.h"
@@ -626,7 +627,12 @@ void MainWindow::StartRun() {
     running_ = true;
     try {
         Engine engine(*this, folderAccess_);
-        engine.RunBatch(folder.folder, extension, mode);
+        frontend::RunHoldingFolder(
+            folder.folder, [&] { engine.RunBatch(folder.folder, extension, mode); },
+            [this] {
+                ShowError(std::string(frontend::kFolderBusyText),
+                          std::string(frontend::kFolderBusyCaption));
+            });
     } catch (const std::exception& error) {
         ShowHandlerError(error.what());
     }
