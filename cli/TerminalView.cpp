@@ -154,6 +154,17 @@ void TerminalView::LeftoverRecovered(const platform::LeftoverRecovery& recovery)
                                 ": " + Shown(what, terminal));
 }
 
+void TerminalView::UnknownLeftovers(const std::vector<std::string>& names) {
+    // Told, not counted: nothing was tried on them.
+    const bool terminal = streams_.errIsTerminal;
+    for (const std::string& name : names) {
+        WriteLine(streams_.err,
+                  std::string(kProgram) + ": " + Shown(name, terminal) +
+                      ": остаток прерванного переименования, неизвестный журналу этого "
+                      "компьютера; не тронут");
+    }
+}
+
 std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder,
                                      bool forTerminal) const {
     const auto json = [forTerminal](const std::string& text) {

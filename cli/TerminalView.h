@@ -92,6 +92,7 @@ public:
                       const std::string& title1, const std::string& artist2,
                       const std::string& title2, const TagRoles& roles) override;
     void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override;
+    void UnknownLeftovers(const std::vector<std::string>& names) override;
 
 private:
     // `forTerminal`: what a terminal would hide is written as "\uXXXX".

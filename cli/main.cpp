@@ -29,6 +29,7 @@
 #include "engine/SimulatedFolder.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/NamingRules.h"
 
 using namespace quillow;
@@ -38,6 +39,8 @@ namespace {
 
 constexpr int kExitRenameFailed = 1;
 constexpr int kExitUsage = 2;
+// Another run holds the folder: nothing was done, a later try may work.
+constexpr int kExitFolderBusy = 3;
 
 bool IsTerminal(std::FILE* stream) {
 #ifdef _WIN32
@@ -220,6 +223,18 @@ int main(int argc, char** argv) {
     }
 #endif
     CatchStopSignals();
+    // One run per folder; the dry run changes nothing and needs no lock.
+    platform::FolderLock lock;
+    if (!options.dryRun) {
+        const auto result = options.wait
+                                ? lock.Wait(folderText, [] { return stopSignal.load() != 0; })
+                                : lock.TryLock(folderText);
+        if (stopSignal.load() != 0) return StopExitStatus();
+        if (result == platform::FolderLock::Result::Busy) {
+            Fail("папка занята другим запуском Quillow");
+            return kExitFolderBusy;
+        }
+    }
     // The folder as its links lead: "FOLDER/link/.." is where the link points.
     std::string canonical = platform::CanonicalFolder(folderText);
     if (canonical.empty()) canonical = cli::AbsoluteFolder(options.folder);

@@ -28,6 +28,20 @@ std::string RenameErrorCaption(const std::string& fileName) {
     return fileName + " - ошибка переименования файла.";
 }
 
+std::string UnknownLeftoversText(const std::vector<std::string>& names) {
+    std::string text =
+        "Эти файлы остались от прерванного переименования, о котором журнал Quillow на этом "
+        "компьютере ничего не знает (например, оно шло на другом компьютере). Они не тронуты:";
+    for (const std::string& name : names) text += "\n" + name;
+    return text;
+}
+
+std::string UnknownLeftoversCaption() { return "Quillow - чужие остатки переименования"; }
+
+void RunView::UnknownLeftovers(const std::vector<std::string>& names) {
+    ShowError(UnknownLeftoversText(names), UnknownLeftoversCaption());
+}
+
 void RunView::RefuseName(const std::string& fileName, NameRefusal /*reason*/) {
     ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
 }
@@ -39,8 +53,13 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
     int done = 0;
     int total = 0;
     UpdateRunStatus(done, total);
+    std::vector<std::string> unknown;
     for (const platform::LeftoverRecovery& recovery :
          folder_.RecoverLeftovers(folderText, currentExtension_)) {
+        if (recovery.unknown) {
+            unknown.push_back(recovery.leftover);
+            continue;
+        }
         view_.LeftoverRecovered(recovery);
         if (!recovery.result.ok()) {
             view_.ShowError(RenameErrorText(recovery.leftover),
@@ -73,7 +92,9 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
         UpdateRunStatus(done, total);
         if (view_.StopRequested()) break;
     }
+    folder_.EndRun();
     if (done == 0) view_.SetStatusVisible(false);
+    if (!unknown.empty()) view_.UnknownLeftovers(unknown);
 }
 
 void Engine::UpdateRunStatus(int done, int total) {

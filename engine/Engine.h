@@ -2,6 +2,7 @@
 // The batch run over one folder and the two per-file renaming operations.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/FolderAccess.h"
 #include "engine/RunView.h"
@@ -17,6 +18,11 @@ std::string StatusText(int done, int total);
 // Error box texts for a file that could not be renamed.
 std::string RenameErrorText(const std::string& fileName);
 std::string RenameErrorCaption(const std::string& fileName);
+
+// The box after a run that found names with a token this machine's journal
+// does not know.
+std::string UnknownLeftoversText(const std::vector<std::string>& names);
+std::string UnknownLeftoversCaption();
 
 // A name built from tags, or the reason it is not attempted.
 struct TagName {

@@ -3,6 +3,7 @@
 // version dialog, or by any other front end.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/NameRefusal.h"
 #include "platform/FileSystem.h"
@@ -67,6 +68,10 @@ public:
     // A leftover of an interrupted run, put right (or not) before the run
     // counted; a failed one is shown by ShowError too. Nothing by default.
     virtual void LeftoverRecovered(const platform::LeftoverRecovery& recovery) { (void)recovery; }
+    // Names carrying a run token that this machine's journal does not know
+    // (a run interrupted elsewhere): left alone, told once, after the run. By
+    // default one error box listing them.
+    virtual void UnknownLeftovers(const std::vector<std::string>& names);
 };
 
 }  // namespace quillow

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "platform/FileSystem.h"
-#include "platform/Leftovers.h"
+#include "platform/Journal.h"
 #include "platform/NameFolding.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsInternals.h"
@@ -53,7 +53,7 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
     do {
         const std::string name = detail::FromWide(data.cFileName);
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            detail::IsRecoveryName(name)) {
+            !TokenOfName(name).empty()) {
             onLeftover(name);
         }
         if (!detail::IsListedAttributes(data.dwFileAttributes)) continue;

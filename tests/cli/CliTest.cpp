@@ -1,6 +1,7 @@
 // Runs quillow-cli on temporary folders and compares its standard output,
 // standard error, exit status and the folder's names afterwards, exactly.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <chrono>
 #include <thread>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,9 @@
 
 #include "cli/Json.h"
 #include "support/TagBytes.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
+#include "platform/Journal.h"
 #include "support/TempFolder.h"
 #include "support/Windows1251.h"
 
@@ -549,6 +554,28 @@ TEST_F(CliTest, FolderNamedLikeAnOptionAfterDoubleDash) {
     EXPECT_EQ(Names(root_ / "-music"), std::vector<std::string>{"yoj.mp3"});
 }
 
+// A lock held through another opening stands for another run on the folder.
+TEST_F(CliTest, ASecondRunOnTheFolderExits3OrWaits) {
+    using quillow::platform::FolderLock;
+    MakeFiles({{"ёж.mp3", "x"}}, root_ / "music");
+    FolderLock other;
+    ASSERT_EQ(other.TryLock((root_ / "music").string()), FolderLock::Result::Held);
+    Result result = Run({"translit", "music"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "quillow-cli: папка занята другим запуском Quillow\n");
+    EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"ёж.mp3"});
+    // The dry run changes nothing and does not wait.
+    EXPECT_EQ(Run({"-n", "translit", "music"}).status, 0);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.Release();
+    });
+    result = Run({"--wait", "translit", "music"});
+    release.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"yoj.mp3"});
+}
+
 TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
     const Result result = Run({"--help", "tags"});
     EXPECT_EQ(result.status, 0);
@@ -556,7 +583,8 @@ TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
     EXPECT_EQ(result.out.rfind("Использование:\n", 0), 0u);
     for (const char* part :
          {"--dry-run", "--json", "--tag-version ask|1|2", "\\udcXX", "surrogateescape",
-          "Код завершения", "  2    ошибка в командной строке", "130  остановлено"}) {
+          "Код завершения", "  2    ошибка в командной строке",
+          "  3    папка занята другим запуском Quillow", "130  остановлено"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
     }
 }
@@ -599,7 +627,7 @@ TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
     const std::string help = Run({"--help"}).out;
     const auto options = OptionWords(help, false);
     EXPECT_EQ(options, (std::set<std::string>{"--", "--dry-run", "--ext", "--help", "--json",
-                                              "--log", "--tag-version", "--verbose", "--version",
+                                              "--log", "--tag-version", "--verbose", "--version", "--wait",
                                               "-V", "-h", "-n", "-v"}));
     EXPECT_EQ(OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1"), false), options);
     // bash: the word list offered for a word that begins with "-".
@@ -618,6 +646,35 @@ TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
         EXPECT_NE(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1").find(part), std::string::npos)
             << part;
     }
+}
+
+// A leftover that the journal lists: the dry run reports its recovery first
+// and what follows from it (here a name it takes), as the real run then does.
+TEST_F(CliTest, DryRunTellsTheRecoveryFirst) {
+    using namespace quillow::platform;
+    MakeFiles({{"икс.mp3", "x"}}, root_ / "music");
+    std::string leftover;
+    {
+        RunJournal interrupted;  // the test's own state folder, shared with the runs
+        ASSERT_TRUE(interrupted.Open((root_ / "music").string()));
+        leftover = RecoveryName("iks.mp3", interrupted.Token());
+        WriteFile(root_ / "music" / leftover, "a song");
+        struct stat st {};
+        ASSERT_EQ(::lstat((root_ / "music" / leftover).c_str(), &st), 0);
+        interrupted.Announce({JournalStep::Kind::Rename, "Икс.mp3", leftover, "iks.mp3",
+                              {6, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec}});
+    }
+    const std::string recovered =
+        "quillow-cli: " + leftover + ": прерванное переименование завершено: «iks.mp3»\n";
+    const Result dry = Run({"-n", "-v", "translit", "music"});
+    EXPECT_EQ(dry.err.rfind(recovered, 0), 0u) << dry.err;
+    EXPECT_NE(dry.err.find("икс.mp3"), std::string::npos) << dry.err;
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{leftover, "икс.mp3"}));
+    const Result real = Run({"-v", "translit", "music"});
+    EXPECT_EQ(real.err, dry.err);
+    EXPECT_EQ(real.status, 1);
+    EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{"iks.mp3", "икс.mp3"}));
 }
 
 // A dry run's JSON lines, each checked for its mark and without it.

@@ -23,6 +23,7 @@
 #include "TagVersionDialog.h"
 #include "Widgets.h"
 #include "engine/Engine.h"
+#include "frontend/FolderBusy.h"
 #include "frontend/Layout.h"
 #include "frontend/WindowRules.h"
 
@@ -260,9 +261,17 @@ void MainWindow::startRun() {
             }
         } end{this};
         Engine engine(*this, folderAccess_);
-        engine.RunBatch(run.folder, extension, mode);
-        // A run that matched no file says so: the counter stays, reading 0/0.
-        SetStatusVisible(true);
+        frontend::RunHoldingFolder(
+            run.folder,
+            [&] {
+                engine.RunBatch(run.folder, extension, mode);
+                // A run that matched no file says so: the counter stays, reading 0/0.
+                SetStatusVisible(true);
+            },
+            [this] {
+                ShowError(std::string(frontend::kFolderBusyText),
+                          std::string(frontend::kFolderBusyCaption));
+            });
     });
     if (closeAfterRun_) {
         closeAfterRun_ = false;

@@ -12,6 +12,7 @@
 #include "TagVersionDialog.h"
 #include "WinText.h"
 #include "engine/Engine.h"
+#include "frontend/FolderBusy.h"
 #include "frontend/Layout.h"
 #include "frontend/Pictures.h"
 #include "frontend/WindowRules.h"
@@ -655,9 +656,17 @@ void MainWindow::StartRun() {
     answerForAll_.reset();
     try {
         Engine engine(*this, folderAccess_);
-        engine.RunBatch(folder.folder, extension, mode);
-        // A run that matched no file says so: the counter stays, reading 0/0.
-        SetStatusVisible(true);
+        frontend::RunHoldingFolder(
+            folder.folder,
+            [&] {
+                engine.RunBatch(folder.folder, extension, mode);
+                // A run that matched no file says so: the counter stays, reading 0/0.
+                SetStatusVisible(true);
+            },
+            [this] {
+                ShowError(std::string(frontend::kFolderBusyText),
+                          std::string(frontend::kFolderBusyCaption));
+            });
     } catch (const std::exception& error) {
         ShowHandlerError(error.what());
     }
