@@ -13,16 +13,14 @@
 
 #include "cli/Json.h"
 #include "cli/TerminalText.h"
-#include "engine/Engine.h"
-#include "engine/Paths.h"
+#include "engine/Percent.h"
+#include "frontend/OutcomeText.h"
 
 namespace quillow::cli {
 
 namespace {
 
 constexpr const char* kProgram = "quillow-cli";
-
-std::string Quoted(const std::string& text) { return "«" + text + "»"; }
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -33,69 +31,6 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-std::string FailureReason(const platform::RenameResult& result, const std::string& newName) {
-    using platform::RenameStatus;
-    switch (result.status) {
-        case RenameStatus::Renamed:
-            return {};
-        case RenameStatus::Taken:
-            return "имя " + Quoted(newName) + " уже занято";
-        case RenameStatus::SourceGone:
-            return "файл не найден";
-        case RenameStatus::NameNotAllowed:
-            return "имя " + Quoted(newName) + " недопустимо в этой файловой системе";
-        case RenameStatus::NameTooLong:
-            return "новое имя слишком длинное (" + std::to_string(newName.size()) + " байт)";
-        case RenameStatus::NoPermission:
-            return "нет прав на переименование";
-        case RenameStatus::ReadOnlyFileSystem:
-            return "файловая система доступна только для чтения";
-        case RenameStatus::Other:
-            break;
-    }
-    const int code = result.systemCode;
-#ifdef _WIN32
-    switch (code) {
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return "файл занят другой программой";
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return "нет места на диске";
-        case 0:
-            return "переименование не удалось";
-        default:
-            return "переименование не удалось (код ошибки Windows " + std::to_string(code) + ")";
-    }
-#else
-    switch (code) {
-        case EBUSY:
-        case ETXTBSY:
-            return "файл занят другой программой";
-        case ENOSPC:
-            return "нет места на диске";
-        case EIO:
-            return "ошибка ввода-вывода";
-        case 0:
-            return "переименование не удалось";
-        default:
-            return "переименование не удалось: " + std::string(std::strerror(code));
-    }
-#endif
-}
-
-std::string RefusalReason(NameRefusal refusal) {
-    switch (refusal) {
-        case NameRefusal::Separator:
-            return "имя из тэгов содержит разделитель папок";
-        case NameRefusal::ControlCharacter:
-            return "имя из тэгов содержит управляющий символ";
-        case NameRefusal::Hidden:
-            break;
-    }
-    return "новое имя начинается с точки: файл стал бы скрытым";
-}
-
 TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, Streams streams,
                            std::string folder)
     : verbose_(options.verbose),
@@ -103,86 +38,63 @@ TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, 
       dryRun_(options.dryRun),
       tagVersion_(tagVersion),
       streams_(streams),
-      folder_(std::move(folder)) {}
+      folder_(std::move(folder)),
+      extension_(options.extension) {}
 
 void TerminalView::FileDone(const FileOutcome& outcome) {
-    FileReport report{outcome.oldName, outcome.newName, FileStatus::Failed, {}};
-    switch (outcome.result) {
-        case FileOutcome::Result::Renamed:
-            report.status = FileStatus::Renamed;
-            break;
-        case FileOutcome::Result::Unchanged:
-            report.status = FileStatus::Unchanged;
-            break;
-        case FileOutcome::Result::Failed:
-            report.error = outcome.refusal
-                               ? RefusalReason(*outcome.refusal)
-                               : FailureReason(outcome.rename, outcome.newName.value_or(""));
-            break;
+    using Status = FileOutcome::Status;
+    const std::string reason = frontend::OutcomeReason(outcome);
+    const auto line = [&](const std::string& text) {
+        return std::string(kProgram) + ": " + Shown(outcome.oldName, streams_.errIsTerminal) +
+               ": " + Shown(text, streams_.errIsTerminal);
+    };
+    if (outcome.recovery != FileOutcome::Recovery::None) {
+        // A leftover is no file of the run: one line on standard error, and a
+        // failed one counts as a failed file.
+        if (outcome.status == Status::Failed) ++failed_;
+        WriteLine(streams_.err, line(reason));
+        return;
     }
-    Report(report);
-}
-
-void TerminalView::LeftoverRecovered(const platform::LeftoverRecovery& recovery) {
-    // One line each on standard error; a failed one counts as a failed file,
-    // the window's box for it (ShowError) means nothing here.
-    const bool terminal = streams_.errIsTerminal;
-    std::string what;
-    if (!recovery.result.ok()) {
-        ++failed_;
-        what = FailureReason(recovery.result, recovery.newName);
-    } else if (recovery.newName.empty()) {
-        what = "остаток прерванного переименования удалён";
-    } else {
-        what = "прерванное переименование завершено: " + Quoted(Shown(recovery.newName, terminal));
-    }
-    WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(recovery.leftover, terminal) +
-                                ": " + Shown(what, terminal));
-}
-
-std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder) const {
-    const char* statusText = report.status == FileStatus::Renamed     ? "renamed"
-                             : report.status == FileStatus::Unchanged ? "unchanged"
-                                                                      : "failed";
-    std::string record = "{\"old\": " + JsonString(report.oldName) +
-                         ", \"new\": " + (report.newName ? JsonString(*report.newName) : "null") +
-                         ", \"status\": \"" + statusText + "\", \"error\": " +
-                         (report.status == FileStatus::Failed ? JsonString(report.error) : "null");
-    if (dryRun_) record += ", \"dry_run\": true";
-    if (withFolder) record += ", \"folder\": " + JsonString(folder_);
-    return record + "}";
-}
-
-void TerminalView::Report(const FileReport& report) {
-    switch (report.status) {
-        case FileStatus::Renamed:
+    switch (outcome.status) {
+        case Status::Renamed:
             ++renamed_;
             break;
-        case FileStatus::Unchanged:
+        case Status::Unchanged:
             ++unchanged_;
             break;
-        case FileStatus::Failed:
+        case Status::Failed:
             ++failed_;
+            WriteLine(streams_.err, line(reason));
             break;
     }
-    if (report.status == FileStatus::Failed) {
-        WriteLine(streams_.err, std::string(kProgram) + ": " +
-                                    Shown(report.oldName, streams_.errIsTerminal) + ": " +
-                                    Shown(report.error, streams_.errIsTerminal));
-    }
     if (json_) {
-        WriteLine(streams_.out, JsonRecord(report, false));
-    } else if (verbose_ && report.status == FileStatus::Renamed) {
-        WriteLine(streams_.out, Shown(report.oldName, streams_.outIsTerminal) + " -> " +
-                                    Shown(*report.newName, streams_.outIsTerminal));
+        WriteLine(streams_.out, JsonRecord(outcome, false));
+    } else if (verbose_ && outcome.status == Status::Renamed) {
+        WriteLine(streams_.out, Shown(outcome.oldName, streams_.outIsTerminal) + " -> " +
+                                    Shown(*outcome.newName, streams_.outIsTerminal));
     }
     // The log is what an undo reads: only a real run's renames matter to it,
     // but every file is written, as --json does.
     if (streams_.log != nullptr && !undo_) {
-        const std::string line = JsonRecord(report, true) + "\n";
-        std::fwrite(line.data(), 1, line.size(), streams_.log);
+        const std::string record = JsonRecord(outcome, true) + "\n";
+        std::fwrite(record.data(), 1, record.size(), streams_.log);
         std::fflush(streams_.log);  // kept whatever ends the process later
     }
+}
+
+std::string TerminalView::JsonRecord(const FileOutcome& outcome, bool withFolder) const {
+    using Status = FileOutcome::Status;
+    const char* statusText = outcome.status == Status::Renamed     ? "renamed"
+                             : outcome.status == Status::Unchanged ? "unchanged"
+                                                                   : "failed";
+    std::string record =
+        "{\"old\": " + JsonString(outcome.oldName) +
+        ", \"new\": " + (outcome.newName ? JsonString(*outcome.newName) : "null") +
+        ", \"status\": \"" + statusText + "\", \"error\": " +
+        (outcome.status == Status::Failed ? JsonString(frontend::OutcomeReason(outcome)) : "null");
+    if (dryRun_) record += ", \"dry_run\": true";
+    if (withFolder) record += ", \"folder\": " + JsonString(folder_);
+    return record + "}";
 }
 
 void TerminalView::Finish(bool interrupted) {
@@ -194,21 +106,19 @@ void TerminalView::Finish(bool interrupted) {
         progressDrawn_ = false;
     }
     std::fflush(streams_.out);
+    // A run that found nothing to do says so, wherever its output goes.
+    if (!interrupted && !undo_ && done_ == 0) {
+        WriteLine(streams_.err, std::string(kProgram) + ": " +
+                                    Shown(frontend::Say(frontend::Said::NothingMatches, {extension_}),
+                                          streams_.errIsTerminal));
+    }
     // On a terminal, and for a dry run that would otherwise say nothing of
     // what it found.
     const bool quietDryRun = dryRun_ && !verbose_ && !json_;
     if (streams_.errIsTerminal || quietDryRun || interrupted) {
-        std::string summary = interrupted ? "Прервано. " : "";
-        if (dryRun_) summary += "Пробный прогон, ничего не изменено. ";
-        if (undo_) {
-            summary +=
-                (dryRun_ ? "Было бы возвращено прежних имён: " : "Возвращено прежних имён: ") +
-                std::to_string(renamed_);
-        } else {
-            summary += (dryRun_ ? "Было бы переименовано: " : "Переименовано: ") +
-                       std::to_string(renamed_) + ", без изменений: " + std::to_string(unchanged_);
-        }
-        summary += ", с ошибкой: " + std::to_string(failed_) + "\n";
+        const std::string summary =
+            frontend::SummaryText({renamed_, unchanged_, failed_, dryRun_, undo_, interrupted}) +
+            "\n";
         std::fwrite(summary.data(), 1, summary.size(), streams_.err);
     }
     std::fflush(streams_.err);
@@ -224,10 +134,10 @@ void TerminalView::WriteLine(std::FILE* stream, const std::string& line) {
     DrawProgress();
 }
 
-void TerminalView::SetStatusText(const std::string& text) { statusText_ = text; }
-
-void TerminalView::SetProgress(int percent) {
-    percent_ = std::clamp(percent, 0, 100);
+void TerminalView::ShowProgress(int done, int total) {
+    done_ = done;
+    statusText_ = frontend::StatusText(done, total);
+    percent_ = std::clamp(RunPercent(done, total), 0, 100);
     DrawProgress();
 }
 

@@ -5,7 +5,6 @@
 // summary at the end.
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "cli/Options.h"
@@ -28,22 +27,6 @@ struct Streams {
     bool questionIsTerminal = false;
 };
 
-// Why a rename failed, in words, from its cause.
-std::string FailureReason(const platform::RenameResult& result, const std::string& newName);
-
-// Why the engine made no new name, in words.
-std::string RefusalReason(NameRefusal refusal);
-
-enum class FileStatus { Renamed, Unchanged, Failed };
-
-// What became of one file, as it is reported.
-struct FileReport {
-    std::string oldName;
-    std::optional<std::string> newName;  // none when no name could be made
-    FileStatus status = FileStatus::Failed;
-    std::string error;  // the reason, for a failure
-};
-
 class TerminalView final : public RunView {
 public:
     // `tagVersion` is Ask, Always1 or Always2 (the default already decided).
@@ -52,11 +35,8 @@ public:
     TerminalView(const Options& options, TagVersionChoice tagVersion, Streams streams,
                  std::string folder = {});
 
-    // One processed file: its line on standard error (a failure), standard
-    // output (-v, --json) and in the log.
-    void Report(const FileReport& report);
-    // After the run: ends the progress line and writes the summary. `interrupted`: the run was
-    // stopped by a signal.
+    // After the run: ends the progress line, says when no file matched, and
+    // writes the summary. `interrupted`: the run was stopped by a signal.
     void Finish(bool interrupted = false);
     int Failures() const { return failed_; }
 
@@ -68,19 +48,18 @@ public:
     // An undo reports "NEW -> OLD" lines and counts files put back.
     void SetUndo(bool undo) { undo_ = undo; }
 
-    void SetStatusText(const std::string& text) override;
-    void SetProgress(int percent) override;
+    void ShowProgress(int done, int total) override;
     void SetStatusVisible(bool visible) override;
-    // The error box is left out: each file is reported from its outcome.
-    void ShowError(const std::string& /*text*/, const std::string& /*caption*/) override {}
+    // One processed file: its line on standard error (a failure), standard
+    // output (-v, --json) and in the log; a leftover put right, its line on
+    // standard error.
     void FileDone(const FileOutcome& outcome) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
                       const std::string& title2) override;
-    void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override;
 
 private:
-    std::string JsonRecord(const FileReport& report, bool withFolder) const;
+    std::string JsonRecord(const FileOutcome& outcome, bool withFolder) const;
     void WriteLine(std::FILE* stream, const std::string& line);
     void DrawProgress();
     void ClearProgress();
@@ -93,10 +72,12 @@ private:
     TagVersionChoice tagVersion_;
     Streams streams_;
     std::string folder_;
+    std::string extension_;
     std::function<bool()> stopRequested_;
     int renamed_ = 0;
     int unchanged_ = 0;
     int failed_ = 0;
+    int done_ = 0;  // files processed, as the progress counts them
     std::string statusText_;
     int percent_ = 0;
     bool statusVisible_ = false;

@@ -7,9 +7,10 @@
 
 #include "cli/Json.h"
 #include "cli/FolderEntries.h"
+#include "engine/Engine.h"
+#include "engine/FolderAccess.h"
 #include "engine/Paths.h"
 #include "engine/SimulatedFolder.h"
-#include "platform/FileSystem.h"
 #include "platform/NamingRules.h"
 
 namespace quillow::cli {
@@ -60,31 +61,26 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
         return false;
     }
 
+    DiskFolderAccess disk;
     std::map<std::string, std::unique_ptr<SimulatedFolder>> simulated;
     for (auto it = renames.rbegin(); it != renames.rend(); ++it) {
         if (view.StopRequested()) break;
-        const std::string current = JoinFolderAndName(it->folder, it->newName);
-        const std::string previous = JoinFolderAndName(it->folder, it->oldName);
-        platform::RenameResult result;
+        FolderAccess* folder = &disk;
         if (options.dryRun) {
-            auto& folder = simulated[it->folder];
-            if (!folder) {
+            auto& pretended = simulated[it->folder];
+            if (!pretended) {
                 std::vector<std::string> entries;
                 ReadFolderEntries(it->folder, entries);
-                folder = std::make_unique<SimulatedFolder>(
+                pretended = std::make_unique<SimulatedFolder>(
                     std::vector<std::string>{}, platform::FolderNamingRules(it->folder, entries));
-                folder->Load(it->folder, std::move(entries));
+                pretended->Load(it->folder, std::move(entries));
             }
-            result = folder->RenameNoReplace(current, previous);
-        } else {
-            // As a run does: a name that has become a folder is not the file.
-            result = platform::IsDirectory(current)
-                         ? platform::RenameResult{platform::RenameStatus::SourceGone, 0}
-                         : platform::RenameNoReplace(current, previous);
+            folder = pretended.get();
         }
-        view.Report({it->newName, it->oldName,
-                     result.ok() ? FileStatus::Renamed : FileStatus::Failed,
-                     result.ok() ? std::string() : FailureReason(result, it->oldName)});
+        // The file goes back from its new name to its old one, as a run's
+        // rename would go, with the same outcome.
+        view.FileDone(RenameFile(*folder, JoinFolderAndName(it->folder, it->newName),
+                                 JoinFolderAndName(it->folder, it->oldName)));
     }
     return true;
 }

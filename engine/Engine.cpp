@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "engine/Paths.h"
-#include "engine/Percent.h"
 #include "engine/Transliteration.h"
 #include "platform/HiddenNames.h"
 #include "tags/ID3v1.h"
@@ -13,23 +12,33 @@
 
 namespace quillow {
 
-std::string StatusText(int done, int total) {
-    return "Файлов:  " + std::to_string(done) + "/" + std::to_string(total);
+FileOutcome RenameFile(FolderAccess& folder, const std::string& oldPath,
+                       const std::string& newPath) {
+    FileOutcome outcome{NamePart(oldPath), NamePart(newPath), FileOutcome::Status::Failed,
+                        folder.RenameNoReplace(oldPath, newPath)};
+    if (outcome.rename.ok()) {
+        outcome.status = outcome.oldName == *outcome.newName ? FileOutcome::Status::Unchanged
+                                                             : FileOutcome::Status::Renamed;
+    }
+    return outcome;
 }
 
-std::string RenameErrorText(const std::string& fileName) {
-    return "Файл " + fileName +
-           " невозможно переименовать. Возможно это вызвано тем, что он открыт "
-           "каким-либо приложением и(или) недоступен для записи.";
+namespace {
+
+FileOutcome RecoveryOutcome(const platform::LeftoverRecovery& recovery) {
+    FileOutcome outcome{recovery.leftover, std::nullopt, FileOutcome::Status::Failed,
+                        recovery.result};
+    if (!recovery.newName.empty()) outcome.newName = recovery.newName;
+    outcome.recovery = outcome.newName ? FileOutcome::Recovery::Finished
+                                       : FileOutcome::Recovery::Removed;
+    if (recovery.result.ok()) {
+        outcome.status =
+            outcome.newName ? FileOutcome::Status::Renamed : FileOutcome::Status::Unchanged;
+    }
+    return outcome;
 }
 
-std::string RenameErrorCaption(const std::string& fileName) {
-    return fileName + " - ошибка переименования файла.";
-}
-
-void RunView::RefuseName(const std::string& fileName, NameRefusal /*reason*/) {
-    ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
-}
+}  // namespace
 
 Engine::Engine(RunView& view, FolderAccess& folder, Id3v1Reader& id3v1, Id3v2Reader& id3v2)
     : view_(view), folder_(folder), id3v1_(id3v1), id3v2_(id3v2) {}
@@ -41,11 +50,7 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
     UpdateRunStatus(done, total);
     for (const platform::LeftoverRecovery& recovery :
          folder_.RecoverLeftovers(folderText, currentExtension_)) {
-        view_.LeftoverRecovered(recovery);
-        if (!recovery.result.ok()) {
-            view_.ShowError(RenameErrorText(recovery.leftover),
-                            RenameErrorCaption(recovery.leftover));
-        }
+        view_.FileDone(RecoveryOutcome(recovery));
     }
     total = folder_.CountFolderFiles(folderText, currentExtension_);
     // Fixed for the whole run: a renamed file is never visited again.
@@ -77,20 +82,11 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
 }
 
 void Engine::UpdateRunStatus(int done, int total) {
-    view_.SetStatusText(StatusText(done, total));
-    view_.SetProgress(RunPercent(done, total));
+    view_.ShowProgress(done, total);
 }
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath) {
-    FileOutcome outcome{NamePart(oldPath), NamePart(newPath), FileOutcome::Result::Failed,
-                        folder_.RenameNoReplace(oldPath, newPath), std::nullopt};
-    if (outcome.rename.ok()) {
-        outcome.result = outcome.oldName == *outcome.newName ? FileOutcome::Result::Unchanged
-                                                             : FileOutcome::Result::Renamed;
-    } else {
-        view_.ShowError(RenameErrorText(outcome.oldName), RenameErrorCaption(outcome.oldName));
-    }
-    view_.FileDone(outcome);
+    view_.FileDone(RenameFile(folder_, oldPath, newPath));
 }
 
 namespace {
@@ -164,9 +160,8 @@ void Engine::TransliterateAndRename(const std::string& fullPath) {
     const std::string newName = Transliterate(fileName);
     // "Ъ.mp3" gives ".mp3": the file would vanish from view and from later runs.
     if (WouldHide(newName, fileName)) {
-        view_.RefuseName(fileName, NameRefusal::Hidden);
         view_.FileDone(
-            {fileName, std::nullopt, FileOutcome::Result::Failed, {}, NameRefusal::Hidden});
+            {fileName, std::nullopt, FileOutcome::Status::Failed, {}, NameRefusal::Hidden});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName);
@@ -214,8 +209,7 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     }
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {
-        view_.RefuseName(fileName, *newName.refusal);
-        view_.FileDone({fileName, std::nullopt, FileOutcome::Result::Failed, {}, newName.refusal});
+        view_.FileDone({fileName, std::nullopt, FileOutcome::Status::Failed, {}, newName.refusal});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName.name);

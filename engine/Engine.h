@@ -14,12 +14,10 @@ class Id3v2Reader;
 
 enum class RunMode { Transliterate, FromTags };
 
-// "Файлов:  %d/%d" filled with done and total.
-std::string StatusText(int done, int total);
-
-// Error box texts for a file that could not be renamed.
-std::string RenameErrorText(const std::string& fileName);
-std::string RenameErrorCaption(const std::string& fileName);
+// One no-replace rename through `folder`, as the file's outcome: renamed,
+// unchanged (the same name) or failed with the rename's cause.
+FileOutcome RenameFile(FolderAccess& folder, const std::string& oldPath,
+                       const std::string& newPath);
 
 // A name built from tags, or the reason it is not attempted.
 struct TagName {

@@ -33,14 +33,11 @@ public:
     // that do not come from a listing (putting names back from a log).
     void Load(const std::string& folder, std::vector<std::string> names);
 
-    // Only within the listed folder, never replacing, by the rules.
+    // Only within the listed folder, never replacing, by the rules. A refused
+    // rename's system code is the errno value a real rename would most likely
+    // have given (EEXIST, ENOENT, ENAMETOOLONG, EINVAL).
     platform::RenameResult RenameNoReplace(const std::string& oldPath,
                                            const std::string& newPath) override;
-
-    // The errno value that a real rename would most likely have given for the
-    // last refused rename (EEXIST, ENOENT, ENAMETOOLONG, EINVAL); 0 after a
-    // success.
-    int LastError() const { return lastError_; }
 
     // The longest name in bytes the file systems we serve accept.
     static constexpr std::size_t kMaxNameBytes = 255;
@@ -53,7 +50,6 @@ private:
     std::multiset<std::u32string> keys_;  // as the file system compares them
     std::string folderPart_;              // folder text + separator, once listed
     bool listed_ = false;
-    int lastError_ = 0;
 };
 
 }  // namespace quillow

@@ -36,10 +36,11 @@ public:
         newPaths.push_back(newPath);
         return {quillow::platform::RenameStatus::Other, 0};
     }
-    void SetStatusText(const std::string&) override {}
-    void SetProgress(int) override {}
+    void ShowProgress(int, int) override {}
     void SetStatusVisible(bool) override {}
-    void ShowError(const std::string&, const std::string&) override { ++errors; }
+    void FileDone(const quillow::FileOutcome& outcome) override {
+        if (outcome.status == quillow::FileOutcome::Status::Failed) ++errors;
+    }
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
                       const std::string&, const std::string&) override {
         ++questions;

@@ -72,8 +72,8 @@ struct RenameResult {
 
 // Renames `oldPath` to `newPath` without ever replacing an existing entry.
 // Equal paths succeed without change while the old file exists. A path
-// holding a zero byte is refused (NameNotAllowed). On failure errno is also
-// left set, as the failing call left it.
+// holding a zero byte is refused (NameNotAllowed). Everything about a
+// failure is in the result (errno is not part of it).
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath);
 
 // Where a rename has no atomic no-replace call (FUSE exFAT and NTFS), or a

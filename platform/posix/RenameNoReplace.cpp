@@ -174,8 +174,7 @@ bool Exists(const char* path) {
     return ::lstat(path, &st) == 0;
 }
 
-// The cause of a step from `from` to `to` that failed with `error`; errno is
-// left as `error`.
+// The cause of a step from `from` to `to` that failed with `error`.
 RenameResult Cause(int error, const std::string& from, const std::string& to) {
     RenameStatus status = RenameStatus::Other;
     switch (error) {
@@ -215,7 +214,6 @@ RenameResult Cause(int error, const std::string& from, const std::string& to) {
         default:
             break;
     }
-    errno = error;
     return {status, error};
 }
 
@@ -271,7 +269,6 @@ RenameResult RenameInTwoSteps(const std::string& oldPath, const std::string& new
     if (error == 0) return {RenameStatus::Renamed, 0};
     const RenameResult result = Cause(error, recovery, newPath);
     RenameStep(recovery.c_str(), oldPath.c_str(), method);
-    errno = result.systemCode;
     return result;
 }
 
@@ -360,7 +357,6 @@ LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& n
         if (!S_ISREG(there.st_mode) ||
             detail::PlaceholderKindOf(target) == PlaceholderKind::NotOne) {
             done.result = {RenameStatus::Taken, EEXIST};
-            errno = EEXIST;
             return done;
         }
         if (const int error = detail::Unlink(target.c_str())) {

@@ -83,16 +83,17 @@ std::map<std::string, std::string> Fixture() {
 
 class SilentView : public RunView {
 public:
-    void SetStatusText(const std::string&) override {}
-    void SetProgress(int) override {}
+    void ShowProgress(int, int) override {}
     void SetStatusVisible(bool) override {}
-    void ShowError(const std::string&, const std::string&) override { ++errors; }
+    // `errors` counts what the window would show a box for.
+    void FileDone(const FileOutcome& outcome) override {
+        const bool failed = outcome.status == FileOutcome::Status::Failed;
+        if (failed) ++errors;
+        if (outcome.recovery != FileOutcome::Recovery::None) failed ? ++failedRecoveries : ++recovered;
+    }
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
                       const std::string&, const std::string&) override {
         return 1;
-    }
-    void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override {
-        recovery.result.ok() ? ++recovered : ++failedRecoveries;
     }
     int errors = 0;
     int recovered = 0;

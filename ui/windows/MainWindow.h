@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/FolderAccess.h"
-#include "engine/RunView.h"
+#include "frontend/WindowRunView.h"
 #include "frontend/ExtensionList.h"
 #include "frontend/Layout.h"
 
@@ -33,7 +33,7 @@ enum ControlId : int {
     kProgressGauge,
 };
 
-class MainWindow final : public RunView {
+class MainWindow final : public frontend::WindowRunView {
 public:
     // Opens a link with the shell; true when the shell took it.
     using LinkOpener = std::function<bool(const std::wstring& link)>;
@@ -128,7 +128,7 @@ private:
 
     bool tagsSelected_ = false;
     bool statusVisible_ = false;
-    std::wstring statusText_ = L"Файлов:  %d/%d";
+    std::wstring statusText_;  // the layout's text until a run sets one
     int progress_ = 0;
     bool linkVisited_ = false;
     bool running_ = false;
