@@ -41,6 +41,14 @@ bool IdentityOfPath(const std::string& path, FileIdentity& identity);
 // Up to `count` bytes at `offset`, fewer at the end of the file; -1 on
 // failure.
 std::int64_t ReadAt(NativeFile file, std::uint64_t offset, void* buffer, std::size_t count);
+
+// Whether the bytes of a read were in the system's cache when it was asked.
+enum class CacheAnswer { Cached, NotCached, Unknown };
+// ReadAt, telling whether it had to wait for the device, where the system
+// can say so without waiting (Linux); Unknown elsewhere. The bytes are read
+// either way.
+std::int64_t ReadAtTellingCache(NativeFile file, std::uint64_t offset, void* buffer,
+                                std::size_t count, CacheAnswer& answer);
 void CloseFile(NativeFile file);
 
 }  // namespace quillow::platform::detail

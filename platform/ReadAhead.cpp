@@ -18,8 +18,9 @@ thread_local FileVisit* tVisit = nullptr;
 // 4 KiB) fit many times over.
 constexpr std::size_t kKeepLimit = 64 * 1024;
 
-// A turn whose reads took longer than this waited for the device: reads the
-// page cache serves take a few microseconds.
+// Where the system cannot tell whether a read waits, a turn whose reads took
+// longer than this waited for the device: reads the page cache serves take
+// a few microseconds.
 constexpr auto kSlowTurn = 200us;
 // The workers start when this many of the last 8 turns were slow.
 constexpr int kSlowTurnsToStart = 4;
@@ -31,13 +32,16 @@ FileVisit::FileVisit(std::string path) : path_(std::move(path)), outer_(tVisit) 
 FileVisit::FileVisit(ReadAhead& ahead, std::size_t index, std::string path)
     : path_(std::move(path)), outer_(tVisit), ahead_(&ahead), index_(index) {
     readAhead_ = ahead.Take(index);
+    watchCache_ = ahead.WatchingCache();
     tVisit = this;
 }
 
 FileVisit::~FileVisit() {
     CloseOpening();
     tVisit = outer_;
-    if (ahead_ != nullptr) ahead_->Finished(waited_, usedReadAhead_);
+    if (ahead_ != nullptr) {
+        ahead_->Finished(waited_, reads_ > 0 && cachedReads_ == reads_, usedReadAhead_);
+    }
 }
 
 FileVisit* FileVisit::OnThisThread(const std::string& path) {
@@ -93,7 +97,21 @@ std::int64_t FileVisit::Read(std::uint64_t offset, void* buffer, std::size_t cou
         state_ = State::Open;
     }
     if (state_ != State::Open) return -1;
-    const std::int64_t got = detail::ReadAt(file_, offset, buffer, count);
+    std::int64_t got;
+    if (watchCache_) {
+        // Until the read-ahead starts, the run's reads ask whether they
+        // wait: the first that does starts it, from the next file on.
+        detail::CacheAnswer answer;
+        got = detail::ReadAtTellingCache(file_, offset, buffer, count, answer);
+        ++reads_;
+        if (answer == detail::CacheAnswer::Cached) ++cachedReads_;
+        if (answer == detail::CacheAnswer::NotCached) {
+            watchCache_ = false;
+            ahead_->StartWorkers();
+        }
+    } else {
+        got = detail::ReadAt(file_, offset, buffer, count);
+    }
     waited_ += Clock::now() - start;
     if (keep_ && got >= 0 && bytes_.kept + static_cast<std::size_t>(got) <= kKeepLimit) {
         const auto* from = static_cast<const unsigned char*>(buffer);
@@ -134,6 +152,7 @@ ReadAhead::ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start)
 }
 
 ReadAhead::~ReadAhead() {
+    stopLookUps_ = true;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -152,6 +171,12 @@ std::unique_ptr<FileBytes> ReadAhead::Take(std::size_t index) {
         return nullptr;
     }
     std::unique_lock<std::mutex> lock(mutex_);
+    if (sweeping_ > 0) {
+        // No rename while the names are looked up (see the header).
+        waitedFor_ = index;
+        ready_.wait(lock, [&] { return sweeping_ == 0; });
+        waitedFor_ = kNone;
+    }
     // The window starts at this file until its bytes are out of their slot,
     // then after it.
     if (turn_ < index) turn_ = index;
@@ -164,25 +189,28 @@ std::unique_ptr<FileBytes> ReadAhead::Take(std::size_t index) {
             waitedFor_ = kNone;
         }
         bytes = std::move(slot.bytes);
+        kept_ -= slot.kept;
+        slot.kept = 0;
         slot.index = kNone;
         slot.ready = false;
     } else if (nextToRead_ <= index) {
         nextToRead_ = index + 1;  // not read ahead: its turn reads it
     }
     if (turn_ < index + 1) turn_ = index + 1;
-    // Idle workers are woken once half the window is free again, not at
-    // every turn: fewer wake-ups, each followed by several reads.
-    if (idleWorkers_ > 0 && nextToRead_ < count_ && turn_ + kWindow / 2 >= nextToRead_) {
+    if (idleWorkers_ > 0 && RoomForAll()) {
         lock.unlock();
         room_.notify_all();
     }
     return bytes;
 }
 
-void ReadAhead::Finished(Clock::duration waited, bool served) {
+void ReadAhead::Finished(Clock::duration waited, bool cached, bool served) {
     if (served) ++served_;
     if (started_ || start_ != Start::WhenReadsWait) return;
-    recentSlow_ = (recentSlow_ << 1) | (waited > kSlowTurn ? 1u : 0u);
+    // Reads the system says were cached did not wait, however long they
+    // took (a busy machine may not run this thread for a while).
+    const bool slow = !cached && waited > kSlowTurn;
+    recentSlow_ = (recentSlow_ << 1) | (slow ? 1u : 0u);
     if (std::popcount(recentSlow_ & 0xFFu) >= kSlowTurnsToStart) StartWorkers();
 }
 
@@ -194,28 +222,42 @@ void ReadAhead::StartWorkers() {
         // From the file after the current turn on.
         turn_ = turnBeforeStart_;
         nextToRead_ = turn_;
+        nextToLookUp_ = turn_;
         left = count_ > nextToRead_ ? count_ - nextToRead_ : 0;
     }
     const std::size_t threads = left < kThreads ? left : kThreads;
     for (std::size_t i = 0; i < threads; ++i) {
         try {
+            const std::lock_guard<std::mutex> lock(mutex_);
             workers_.emplace_back([this] { Work(); });
+            ++sweeping_;
         } catch (const std::system_error&) {
             break;  // fewer workers (or none: then every turn reads its file)
         }
     }
 }
 
+void ReadAhead::LookUpNames() {
+    for (std::size_t i; !stopLookUps_.load(std::memory_order_relaxed) &&
+                        (i = nextToLookUp_.fetch_add(1)) < count_;) {
+        try {
+            detail::FileIdentity ignored;
+            (void)detail::IdentityOfPath(pathAt_(i), ignored);
+        } catch (...) {
+            // Only a lookup saved: the file's read and turn look again.
+        }
+    }
+}
+
 void ReadAhead::Work() {
+    LookUpNames();
     std::unique_lock<std::mutex> lock(mutex_);
+    if (--sweeping_ == 0 && waitedFor_ != kNone) ready_.notify_one();
     for (;;) {
         if (stopping_ || nextToRead_ >= count_) return;
         if (!CanClaim()) {
             ++idleWorkers_;
-            room_.wait(lock, [&] {
-                return stopping_ || nextToRead_ >= count_ ||
-                       (CanClaim() && turn_ + kWindow / 2 >= nextToRead_);
-            });
+            room_.wait(lock, [&] { return stopping_ || nextToRead_ >= count_ || RoomForAll(); });
             --idleWorkers_;
             continue;
         }
@@ -223,12 +265,16 @@ void ReadAhead::Work() {
         Slot& slot = slots_[index % kWindow];
         slot.index = index;
         slot.ready = false;
-        slot.bytes.reset();
+        slot.bytes.reset();  // a file the run went past
+        kept_ -= slot.kept;
+        slot.kept = 0;
         lock.unlock();
         std::unique_ptr<FileBytes> bytes = ReadFile(index);
         lock.lock();
         // The slot is still this file's: no file is taken into a slot whose
         // file is being read.
+        slot.kept = bytes ? bytes->kept : 0;
+        kept_ += slot.kept;
         slot.bytes = std::move(bytes);
         slot.ready = true;
         if (waitedFor_ == index) ready_.notify_one();

@@ -4,12 +4,21 @@
 //
 // On a cold disk each read of a file waits for the device, and a run that
 // reads one file after the other waits once per read. The read-ahead runs
-// the same readers on worker threads over the next files of the list, a
-// fixed window ahead, and keeps the bytes they read (a few KiB a file); at
-// a file's turn the readers get those bytes instead of waiting for them,
+// the same readers on worker threads over the next files of the list, up to
+// a window ahead, and keeps the bytes they read (a few KiB a file); at a
+// file's turn the readers get those bytes instead of waiting for them,
 // provided the file's identity (platform/NativeFile.h: size and time
 // stamps) taken by path at its turn is still the one its bytes were read
 // under. Otherwise the file is read again at its turn.
+//
+// Before they read, the workers look up every file still to come by its
+// name, which brings in what the turns' identity and folder checks and
+// renames look up (the names in the folder and the files' inodes): a turn,
+// in list order, then waits for the device only where the workers have not
+// read its file yet. Looking a name up for the first time holds the
+// folder's lock, which a rename needs to itself, so the lookups are done in
+// one sweep before the renames start instead of competing with each one.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -84,15 +93,20 @@ private:
     ReadAhead* ahead_ = nullptr;
     std::size_t index_ = 0;
     std::unique_ptr<FileBytes> readAhead_;  // not yet checked against the file
+    // The read-ahead is to be started by this turn's reads (it has not been).
+    bool watchCache_ = false;
     State state_ = State::Unopened;
     detail::NativeFile file_ = detail::kNoFile;
     FileBytes bytes_;
     int joined_ = 0;
     bool keep_ = false;  // pieces are kept (for the read-ahead)
     bool usedReadAhead_ = false;
-    // Time spent in the system's calls for this file, and when a regular
-    // file was found at the path.
+    // Time spent in the system's calls for this file, whether the system
+    // said its reads found every byte in the cache, and when a regular file
+    // was found at the path.
     std::chrono::steady_clock::duration waited_{};
+    int reads_ = 0;        // asked whether they wait
+    int cachedReads_ = 0;  // of which the system said they did not
     std::chrono::steady_clock::time_point foundRegular_{};
 };
 
@@ -104,9 +118,9 @@ private:
 bool LeaveBeforeRename(const std::string& path);
 
 // The read-ahead over a run's list of files. Worker threads run `read` on
-// the files after the current turn, at most kWindow files ahead; each file
-// so read is held until its turn (FileVisit with this read-ahead) or until
-// the run has passed it.
+// the files after the current turn, at most kWindow files and kKeptBytes
+// bytes ahead; each file so read is held until its turn (FileVisit with
+// this read-ahead) or until the run has passed it.
 //
 // Synchronisation: one mutex guards the window (slots, the next file to
 // read, the current turn) and the stop flag. Workers read outside the lock
@@ -118,8 +132,10 @@ class ReadAhead {
 public:
     using PathAt = std::function<std::string(std::size_t index)>;
     using Reader = std::function<void(const std::string& path)>;
-    // WhenReadsWait: the workers start once the run's own reads are seen to
-    // wait for the device, so a folder in the cache costs no thread.
+    // WhenReadsWait: the workers start at the first read of the run that
+    // the system says is not in its cache (Linux), or, where it cannot say,
+    // once 4 of the last 8 turns spent over 200 us in the system's calls; a
+    // folder in the cache costs no thread.
     enum class Start { WhenReadsWait, Always, Never };
 
     ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start = Start::WhenReadsWait);
@@ -132,8 +148,14 @@ public:
     // Turns that used bytes read ahead so far.
     std::size_t Served() const;
 
-    static constexpr std::size_t kWindow = 128;
+    // 32 reads in flight keep a disk or SSD busy; the window lets the
+    // workers go on while the run waits for one slow read or spends a while
+    // on a rename or a question.
+    static constexpr std::size_t kWindow = 1024;
     static constexpr std::size_t kThreads = 32;
+    // Bytes held for files whose turn has not come, at most (about 4 KiB a
+    // file from tags).
+    static constexpr std::size_t kKeptBytes = 16 * 1024 * 1024;
 
 private:
     friend class FileVisit;
@@ -142,23 +164,37 @@ private:
         std::size_t index = kNone;
         bool ready = false;
         std::unique_ptr<FileBytes> bytes;
+        std::size_t kept = 0;  // bytes counted in kept_
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     // At the start of file `index`'s turn: its bytes when read ahead.
     std::unique_ptr<FileBytes> Take(std::size_t index);
-    // At the end of its turn: how long its reads waited, and whether bytes
-    // read ahead were used.
-    void Finished(std::chrono::steady_clock::duration waited, bool served);
+    // At the end of its turn: how long its reads waited, whether the system
+    // said they found every byte in the cache, and whether bytes read ahead
+    // were used.
+    void Finished(std::chrono::steady_clock::duration waited, bool cached, bool served);
+    // Whether the turns are to tell when their reads would wait.
+    bool WatchingCache() const { return !started_ && start_ == Start::WhenReadsWait; }
     void StartWorkers();
     void Work();
     std::unique_ptr<FileBytes> ReadFile(std::size_t index);
-    // Whether a worker may take the next file: inside the window, and its
-    // slot not held by a file still being read (one the run went past).
+    // Whether a worker may take the next file: inside the window and the
+    // bytes held, and its slot not held by a file still being read (one the
+    // run went past).
     bool CanClaim() const {
         const Slot& slot = slots_[nextToRead_ % kWindow];
-        return nextToRead_ < count_ && nextToRead_ < turn_ + kWindow &&
+        return nextToRead_ < count_ && nextToRead_ < turn_ + kWindow && kept_ < kKeptBytes &&
                (slot.index == kNone || slot.ready);
+    }
+    // The lookups of the names still to come; see the top of this file.
+    void LookUpNames();
+    // Whether idle workers are worth waking: there is room for a file each,
+    // or the files left are fewer. Not at every turn: fewer wake-ups, each
+    // followed by several reads.
+    bool RoomForAll() const {
+        return CanClaim() && (nextToRead_ + kThreads <= turn_ + kWindow ||
+                              nextToRead_ + kThreads >= count_);
     }
 
     const std::size_t count_;
@@ -173,6 +209,12 @@ private:
     std::size_t nextToRead_ = 0;
     std::size_t turn_ = 0;           // files before it are no longer wanted
     std::size_t waitedFor_ = kNone;  // the file the run waits for
+    std::size_t kept_ = 0;           // bytes held in the slots
+    // The sweep of lookups: the next file to look up, and the workers that
+    // have not finished it.
+    std::atomic<std::size_t> nextToLookUp_{0};
+    std::atomic<bool> stopLookUps_{false};
+    std::size_t sweeping_ = 0;
     int idleWorkers_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/NativeFile.h"
@@ -85,6 +86,42 @@ std::int64_t ReadAt(NativeFile file, std::uint64_t offset, void* buffer, std::si
         done += static_cast<std::size_t>(n);
     }
     return static_cast<std::int64_t>(done);
+}
+
+std::int64_t ReadAtTellingCache(NativeFile file, std::uint64_t offset, void* buffer,
+                                std::size_t count, CacheAnswer& answer) {
+    answer = CacheAnswer::Unknown;
+#if defined(__linux__) && defined(RWF_NOWAIT)
+    // A read that would have to wait for the device fails at once with
+    // EAGAIN (having started the device's read); the bytes the cache holds
+    // come back, a short read meaning the end of the file or a page further
+    // on that is not cached.
+    if (file >= 0 && offset <= static_cast<std::uint64_t>(INT64_MAX) && count > 0 &&
+        count <= static_cast<std::size_t>(SSIZE_MAX)) {
+        auto* out = static_cast<unsigned char*>(buffer);
+        std::size_t done = 0;
+        for (;;) {
+            iovec part{out + done, count - done};
+            const ssize_t n =
+                ::preadv2(file, &part, 1, static_cast<off_t>(offset + done), RWF_NOWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                // EAGAIN: not (all) in the cache; anything else: the system
+                // cannot tell, and the ordinary read decides.
+                if (errno == EAGAIN) answer = CacheAnswer::NotCached;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+            if (n == 0 || done == count) {
+                answer = CacheAnswer::Cached;
+                return static_cast<std::int64_t>(done);
+            }
+        }
+        const std::int64_t rest = ReadAt(file, offset + done, out + done, count - done);
+        return rest < 0 ? -1 : static_cast<std::int64_t>(done) + rest;
+    }
+#endif
+    return ReadAt(file, offset, buffer, count);
 }
 
 void CloseFile(NativeFile file) {

@@ -90,6 +90,13 @@ std::int64_t ReadAt(NativeFile file, std::uint64_t offset, void* buffer, std::si
     return static_cast<std::int64_t>(done);
 }
 
+std::int64_t ReadAtTellingCache(NativeFile file, std::uint64_t offset, void* buffer,
+                                std::size_t count, CacheAnswer& answer) {
+    // Windows has no read that fails rather than wait for the device.
+    answer = CacheAnswer::Unknown;
+    return ReadAt(file, offset, buffer, count);
+}
+
 void CloseFile(NativeFile file) {
     if (file != nullptr) ::CloseHandle(static_cast<HANDLE>(file));
 }

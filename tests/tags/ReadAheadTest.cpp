@@ -6,10 +6,12 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +162,66 @@ TEST_F(ReadAheadTest, TagsReadThroughTheReadAheadMatchThoseReadDirectly) {
     // were read ahead.
     EXPECT_GT(ahead.Served(), 0u);
 }
+
+#ifdef __linux__
+// Drops the file's pages from the page cache (they are clean once synced);
+// false when the file system keeps them anyway (tmpfs).
+bool Evict(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    ::fsync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    struct stat st {};
+    ::fstat(fd, &st);
+    const auto length = static_cast<std::size_t>(st.st_size);
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return false;
+    std::vector<unsigned char> resident((length + 4095) / 4096 + 1);
+    const bool evicted = ::mincore(map, length, resident.data()) == 0 &&
+                         std::none_of(resident.begin(), resident.end(),
+                                      [](unsigned char page) { return page & 1; });
+    ::munmap(map, length);
+    return evicted;
+}
+
+TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsFirstReadAWarmOneNever) {
+    // Files of a few pages, so that the first block and the last 128 bytes
+    // lie in different pages.
+    constexpr std::size_t kFiles = 40;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        tagbytes::V1Record v1;
+        v1.artist = "Artist " + std::to_string(i);
+        v1.title = "Title";
+        paths.push_back(WriteFile("c" + std::to_string(i) + ".mp3",
+                                  std::string(20000, 'a') + v1.Bytes()));
+    }
+    const auto run = [&](quillow::TagReadAhead& ahead, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            quillow::Id3v1Reader v1;
+            quillow::Id3v2Reader v2;
+            const FileVisit visit(ahead, i, paths[i]);
+            ASSERT_TRUE(v1.ReadFromFile(paths[i]));
+            ASSERT_TRUE(v2.ReadFromFile(paths[i]));
+            EXPECT_EQ(v1.Artist(), "Artist " + std::to_string(i));
+        }
+    };
+    {
+        // Just written: every byte in the cache.
+        quillow::TagReadAhead warm(kFiles, [&](std::size_t i) { return paths[i]; });
+        run(warm, 0, kFiles);
+        EXPECT_FALSE(warm.Started());
+    }
+    for (const std::string& path : paths) {
+        if (!Evict(path)) GTEST_SKIP() << "the file system keeps these files in memory";
+    }
+    quillow::TagReadAhead cold(kFiles, [&](std::size_t i) { return paths[i]; });
+    run(cold, 0, 1);
+    EXPECT_TRUE(cold.Started()) << "after the first file's turn";
+    run(cold, 1, kFiles);
+}
+#endif
 
 #ifndef _WIN32
 // POSIX: the name is replaced while the visit holds the file open.
