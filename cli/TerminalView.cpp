@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/FolderEntries.h"
 #include "cli/Json.h"
 #include "cli/TerminalText.h"
 #include "engine/Percent.h"
@@ -48,6 +49,15 @@ void TerminalView::FileDone(const FileOutcome& outcome) {
         return std::string(kProgram) + ": " + Shown(outcome.oldName, streams_.errIsTerminal) +
                ": " + Shown(text, streams_.errIsTerminal);
     };
+    // A failure that would hit every file of the folder is said once, for
+    // the folder, and ends the run.
+    const auto folderFailure = FolderWideFailure(outcome);
+    if (folderFailure) {
+        folderFailed_ = true;
+        WriteLine(streams_.err, std::string(kProgram) + ": " +
+                                    Shown(folder_, streams_.errIsTerminal) + ": " +
+                                    frontend::Say(*folderFailure));
+    }
     if (outcome.recovery != FileOutcome::Recovery::None) {
         // A leftover is no file of the run: one line on standard error, and a
         // failed one counts as a failed file.
@@ -64,7 +74,7 @@ void TerminalView::FileDone(const FileOutcome& outcome) {
             break;
         case Status::Failed:
             ++failed_;
-            WriteLine(streams_.err, line(reason));
+            if (!folderFailure) WriteLine(streams_.err, line(reason));
             break;
     }
     if (json_) {
@@ -79,6 +89,24 @@ void TerminalView::FileDone(const FileOutcome& outcome) {
         const std::string record = JsonRecord(outcome, true) + "\n";
         std::fwrite(record.data(), 1, record.size(), streams_.log);
         std::fflush(streams_.log);  // kept whatever ends the process later
+    }
+}
+
+std::optional<frontend::Said> TerminalView::FolderWideFailure(const FileOutcome& outcome) const {
+    if (outcome.status != FileOutcome::Status::Failed || outcome.refusal || folder_.empty() ||
+        outcome.recovery != FileOutcome::Recovery::None) {
+        return std::nullopt;
+    }
+    switch (outcome.rename.status) {
+        case platform::RenameStatus::ReadOnlyFileSystem:
+            return frontend::Said::FolderReadOnly;
+        case platform::RenameStatus::NoPermission:
+            // A file of its own (a read-only file, an ACL) fails alone; a
+            // folder that cannot be written fails them all.
+            if (!FolderWritable(folder_)) return frontend::Said::FolderNotWritable;
+            return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -150,7 +178,14 @@ void TerminalView::SetStatusVisible(bool visible) {
 
 void TerminalView::DrawProgress() {
     if (!streams_.errIsTerminal || !statusVisible_) return;
-    const std::string line = "\r" + statusText_ + "  " + std::to_string(percent_) + "%\x1b[K";
+    const std::string text = statusText_ + "  " + std::to_string(percent_) + "%";
+    std::string line = "\r" + text;
+    if (streams_.errTakesEscapes) {
+        line += "\x1b[K";
+    } else if (Columns(text) < progressColumns_) {
+        line.append(progressColumns_ - Columns(text), ' ');
+    }
+    progressColumns_ = Columns(text);
     std::fwrite(line.data(), 1, line.size(), streams_.err);
     std::fflush(streams_.err);
     progressDrawn_ = true;
@@ -158,7 +193,12 @@ void TerminalView::DrawProgress() {
 
 void TerminalView::ClearProgress() {
     if (!progressDrawn_) return;
-    std::fputs("\r\x1b[K", streams_.err);
+    if (streams_.errTakesEscapes) {
+        std::fputs("\r\x1b[K", streams_.err);
+    } else {
+        const std::string blank = "\r" + std::string(progressColumns_, ' ') + "\r";
+        std::fwrite(blank.data(), 1, blank.size(), streams_.err);
+    }
     std::fflush(streams_.err);
     progressDrawn_ = false;
 }
@@ -205,16 +245,21 @@ int TerminalView::AskTagVersion(const std::string& fileName, const std::string& 
     const auto shown = [this](const std::string& text) {
         return Shown(text, streams_.questionIsTerminal);
     };
-    std::string question =
-        shown(fileName) + "\n" +
-        "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
-        "Выберите версию ID3-тэгов для переименования данного файла.\n"
-        "  1) ID3-тэги, версия 1.x:\n"
-        "       Исполнитель:     " +
-        shown(artist1) + "\n" + "       Название:           " + shown(title1) + "\n" +
-        "  2) ID3-тэги, версия 2.x:\n"
-        "       Исполнитель:     " +
-        shown(artist2) + "\n" + "       Название:           " + shown(title2) + "\n";
+    // The two labels end in the same column, whatever bytes their letters take.
+    std::string artist = "Исполнитель:";
+    std::string title = "Название:";
+    const std::size_t width = std::max(Columns(artist), Columns(title)) + 1;
+    artist.append(width - Columns(artist), ' ');
+    title.append(width - Columns(title), ' ');
+    const std::string indent = "       ";
+    std::string question = shown(fileName) + "\n" +
+                           "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
+                           "Выберите версию ID3-тэгов для переименования данного файла.\n"
+                           "  1) ID3-тэги, версия 1.x:\n" +
+                           indent + artist + shown(artist1) + "\n" + indent + title +
+                           shown(title1) + "\n" + "  2) ID3-тэги, версия 2.x:\n" + indent +
+                           artist + shown(artist2) + "\n" + indent + title + shown(title2) +
+                           "\n";
     std::fwrite(question.data(), 1, question.size(), streams_.question);
     int version = 2;
     for (;;) {

@@ -7,8 +7,11 @@
 #include <functional>
 #include <string>
 
+#include <optional>
+
 #include "cli/Options.h"
 #include "engine/RunView.h"
+#include "frontend/OutcomeText.h"
 
 namespace quillow::cli {
 
@@ -25,6 +28,10 @@ struct Streams {
     bool outIsTerminal = false;
     bool errIsTerminal = false;
     bool questionIsTerminal = false;
+    // The terminal of standard error obeys escape sequences (a Windows
+    // console without virtual-terminal processing does not: the progress
+    // line is then cleared with spaces).
+    bool errTakesEscapes = true;
 };
 
 class TerminalView final : public RunView {
@@ -44,7 +51,9 @@ public:
     void SetStopCheck(std::function<bool()> stopRequested) {
         stopRequested_ = std::move(stopRequested);
     }
-    bool StopRequested() const override { return stopRequested_ && stopRequested_(); }
+    bool StopRequested() const override {
+        return folderFailed_ || (stopRequested_ && stopRequested_());
+    }
     // An undo reports "NEW -> OLD" lines and counts files put back.
     void SetUndo(bool undo) { undo_ = undo; }
 
@@ -59,6 +68,8 @@ public:
                       const std::string& title2) override;
 
 private:
+    // The text for a failure that every file of the folder would meet.
+    std::optional<frontend::Said> FolderWideFailure(const FileOutcome& outcome) const;
     std::string JsonRecord(const FileOutcome& outcome, bool withFolder) const;
     void WriteLine(std::FILE* stream, const std::string& line);
     void DrawProgress();
@@ -82,6 +93,8 @@ private:
     int percent_ = 0;
     bool statusVisible_ = false;
     bool progressDrawn_ = false;
+    std::size_t progressColumns_ = 0;  // of the progress line drawn last
+    bool folderFailed_ = false;  // the run ended at a failure of the whole folder
 };
 
 }  // namespace quillow::cli

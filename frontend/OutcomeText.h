@@ -38,6 +38,8 @@ enum class Said {
     RenameFinished,
     // A run as a whole.
     NothingMatches,
+    FolderReadOnly,
+    FolderNotWritable,
     Interrupted,
     DryRunNote,
     Summary,
@@ -77,6 +79,8 @@ inline constexpr SaidText kOutcomeTexts[] = {
     {Said::LeftoverRemoved, "остаток прерванного переименования удалён"},
     {Said::RenameFinished, "прерванное переименование завершено: «%s»"},
     {Said::NothingMatches, "ни один файл не подходит под «*.%s»"},
+    {Said::FolderReadOnly, "файловая система доступна только для чтения, переименование остановлено"},
+    {Said::FolderNotWritable, "нет прав на запись в папку, переименование остановлено"},
     {Said::Interrupted, "Прервано."},
     {Said::DryRunNote, "Пробный прогон, ничего не изменено."},
     {Said::Summary, "Переименовано: %d, без изменений: %d, с ошибкой: %d"},

@@ -1,6 +1,6 @@
 // The ID3v1 reader on any file content: no crash, no read outside a buffer,
 // and texts that are trimmed UTF-8 of at most one field's worth.
-#include "fuzz/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include "tags/ID3v1.h"
 
 using namespace quillow::fuzz;

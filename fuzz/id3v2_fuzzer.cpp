@@ -1,6 +1,6 @@
 // The ID3v2 reader on any file content: no crash, no hang, no read outside a
 // buffer, and texts that are trimmed UTF-8 of at most one frame buffer.
-#include "fuzz/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include "tags/ID3v2.h"
 
 using namespace quillow::fuzz;

@@ -6,7 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Paths.h"
-#include "fuzz/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include "platform/HiddenNames.h"
 
 using namespace quillow::fuzz;

@@ -9,7 +9,7 @@
 #include "engine/FolderAccess.h"
 #include "engine/Paths.h"
 #include "engine/RunView.h"
-#include "fuzz/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include "platform/HiddenNames.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
