@@ -1,6 +1,7 @@
 // Runs quillow-cli on temporary folders and compares its standard output,
 // standard error, exit status and the folder's names afterwards, exactly.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,7 +121,10 @@ protected:
             // The list order follows the user's collation: the tables assume
             // the root order (Latin before Cyrillic).
             ::setenv("LC_ALL", "C.UTF-8", 1);
-            if (runAsNobody_ && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+            if (runAsNobody_ && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                                 ::setuid(65534) != 0)) {
+                ::_exit(126);
+            }
             std::vector<char*> argv;
             std::string program = QUILLOW_CLI;
             argv.push_back(program.data());
@@ -792,7 +796,6 @@ TEST_F(CliTest, InterruptedRunReportsExactlyTheFilesRenamed) {
             ::dup2(err, 2);
             ::close(pipeFds[0]);
             ::setenv("LC_ALL", "C.UTF-8", 1);
-            if (runAsNobody_ && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
             ::execl(QUILLOW_CLI, QUILLOW_CLI, "--json", "--log", "log", "translit", "music",
                     nullptr);
             ::_exit(127);
