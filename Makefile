@@ -131,6 +131,7 @@ screenshots: build
 bench:
 	@QUILLOW_EXTRA_PACKAGES="strace time" scripts/install-deps
 	bench/run-bench
+	bench/run-format-bench
 
 # Installing: a Release build of the programs alone, stripped on the way in.
 # `make install PREFIX=~/.local`; DESTDIR is honoured.

@@ -41,7 +41,24 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
     return 0;
 }
 
-std::string JsonString(std::string_view bytes) {
+// The code point of the valid UTF-8 sequence of `length` bytes at `text[at]`.
+char32_t Utf8CodePoint(std::string_view text, std::size_t at, std::size_t length) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    char32_t cp = length == 1 ? byte(0) : byte(0) & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (byte(k) & 0x3F);
+    return cp;
+}
+
+
+bool HiddenFromView(char32_t cp) {
+    return (cp >= 0x80 && cp <= 0x9F) ||      // C1 controls
+           (cp >= 0x200B && cp <= 0x200F) ||  // zero width, left-to-right and right-to-left marks
+           (cp >= 0x2028 && cp <= 0x202E) ||  // line and paragraph separators, embeddings
+           (cp >= 0x2060 && cp <= 0x2069) ||  // word joiner, invisible operators, isolates
+           cp == 0xFEFF;                      // zero width no-break space
+}
+
+std::string JsonString(std::string_view bytes, bool forTerminal) {
     std::string out;
     out.reserve(bytes.size() + 2);
     out += '"';
@@ -53,6 +70,12 @@ std::string JsonString(std::string_view bytes) {
                 out += "\\udc";
                 AppendHexByte(out, c);
                 ++i;
+            } else if (forTerminal && HiddenFromView(Utf8CodePoint(bytes, i, length))) {
+                const char32_t cp = Utf8CodePoint(bytes, i, length);
+                out += "\\u";
+                AppendHexByte(out, static_cast<unsigned char>(cp >> 8));
+                AppendHexByte(out, static_cast<unsigned char>(cp & 0xFF));
+                i += length;
             } else {
                 out.append(bytes.substr(i, length));
                 i += length;
@@ -234,6 +257,12 @@ std::optional<std::map<std::string, std::optional<std::string>>> ParseFlatObject
                 std::string text;
                 if (!ReadString(line, at, text)) return std::nullopt;
                 value = std::move(text);
+            } else if (line[at] == '-' || (line[at] >= '0' && line[at] <= '9')) {
+                // Whole numbers only, as their digits.
+                std::string digits(1, line[at++]);
+                while (at < line.size() && line[at] >= '0' && line[at] <= '9') digits += line[at++];
+                if (digits == "-") return std::nullopt;
+                value = std::move(digits);
             } else {
                 bool matched = false;
                 for (const std::string_view word : {"null", "true", "false"}) {

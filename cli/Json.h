@@ -12,7 +12,17 @@ namespace quillow::cli {
 // of a valid UTF-8 sequence becomes "\udcXX", XX its value in hex: a lone low
 // surrogate, which no valid text holds, so the bytes come back exactly (as
 // Python's "surrogateescape" error handler does).
-std::string JsonString(std::string_view bytes);
+// `forTerminal`: the characters of HiddenFromView are written as "\uXXXX"
+// too (the same text once read back).
+std::string JsonString(std::string_view bytes, bool forTerminal = false);
+
+// Characters a terminal acts on or hides instead of showing them: the C1
+// controls, zero-width characters, the bidirectional marks, embeddings and
+// isolates (U+200E/F, U+202A..E, U+2066..9), U+2028 and U+2029.
+bool HiddenFromView(char32_t cp);
+
+// The code point of the valid UTF-8 sequence of `length` bytes at `text[at]`.
+char32_t Utf8CodePoint(std::string_view text, std::size_t at, std::size_t length);
 
 // Length of the valid UTF-8 sequence starting at `text[at]`, 0 when the bytes
 // there are not one (overlong forms, surrogates and values above U+10FFFF
@@ -21,7 +31,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 
 // The members of one flat JSON object (one line of --json or --log): each
 // string decoded back to its bytes (a lone "\udcXX" is the byte XX), null
-// as no value, true and false as those words. Nothing when the line is not
+// as no value, true and false as those words, a whole number as its digits. Nothing when the line is not
 // such an object.
 std::optional<std::map<std::string, std::optional<std::string>>> ParseFlatObject(
     std::string_view line);

@@ -64,6 +64,9 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
             } else if (name == "--dry-run") {
                 options.dryRun = true;
                 error = noValue();
+            } else if (name == "--wait") {
+                options.wait = true;
+                error = noValue();
             } else if (name == "--verbose") {
                 options.verbose = true;
                 error = noValue();
@@ -129,8 +132,9 @@ std::string HelpText() {
     return R"(Использование:
   quillow-cli [параметры] translit ПАПКА     русские буквы имён — латинскими
   quillow-cli [параметры] tags ПАПКА         имена «Исполнитель - Название.mp3»
-                                             из ID3-тэгов
-  quillow-cli [-n] [-v | --json] undo ЖУРНАЛ вернуть прежние имена по журналу
+                                             из тэгов файлов
+  quillow-cli [-n] [-v | --json] [--log ФАЙЛ] undo ЖУРНАЛ
+                                             вернуть прежние имена по журналу
 
 Параметры:
   --ext РАСШ            расширение файлов (по умолчанию mp3)
@@ -139,6 +143,7 @@ std::string HelpText() {
   -v, --verbose         строка «СТАРОЕ -> НОВОЕ» на каждый переименованный файл
   --json                объект JSON на каждый обработанный файл
   --log ФАЙЛ            дописывать те же записи в ФАЙЛ (для undo)
+  --wait                ждать, если папку обрабатывает другой запуск Quillow
   -h, --help            эта справка
   -V, --version         версия программы
   --                    конец параметров
@@ -148,7 +153,8 @@ std::string HelpText() {
   quillow-cli --log ~/rename.log tags ~/Музыка && quillow-cli undo ~/rename.log
 
 Код завершения: 0 — готово, 1 — не все файлы переименованы, 2 — ошибка
-в командной строке или папка недоступна, 128 + номер сигнала — остановлено.
+в командной строке или папка недоступна, 3 — папка занята другим запуском
+Quillow, 128 + номер сигнала — остановлено.
 Подробно: man quillow-cli
 )";
 }

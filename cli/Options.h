@@ -20,6 +20,7 @@ struct Options {
     std::string extension = "mp3";
     TagVersionChoice tagVersion = TagVersionChoice::Default;
     bool dryRun = false;
+    bool wait = false;  // --wait: while another run holds the folder, wait for it
     bool verbose = false;
     bool json = false;
     bool help = false;

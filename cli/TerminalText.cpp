@@ -31,10 +31,9 @@ std::string Visible(std::string_view bytes) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80) {
             const std::size_t length = Utf8SequenceLength(bytes, i);
-            // U+0080..U+009F (C2 80..C2 9F) are the C1 controls: CSI among them.
-            const bool c1 =
-                length == 2 && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
-            if (length == 0 || c1) {
+            // The C1 controls (CSI among them) act; reordering and invisible
+            // characters make a name read as another.
+            if (length == 0 || HiddenFromView(Utf8CodePoint(bytes, i, length))) {
                 const std::size_t count = length == 0 ? 1 : length;
                 for (std::size_t k = 0; k < count; ++k)
                     AppendOctal(out, static_cast<unsigned char>(bytes[i + k]));

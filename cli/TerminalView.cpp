@@ -14,14 +14,24 @@
 #include "cli/FolderEntries.h"
 #include "cli/Json.h"
 #include "cli/TerminalText.h"
+#include "engine/Paths.h"
 #include "engine/Percent.h"
 #include "frontend/OutcomeText.h"
+#include "frontend/WindowRules.h"
 
 namespace quillow::cli {
 
 namespace {
 
 constexpr const char* kProgram = "quillow-cli";
+
+// The stamp's members of a log record.
+std::string StampMembers(const platform::FileStamp& stamp) {
+    std::string members = ", \"size\": " + std::to_string(stamp.size) +
+                          ", \"mtime\": " + std::to_string(stamp.modified);
+    if (stamp.inode) members += ", \"inode\": " + std::to_string(*stamp.inode);
+    return members;
+}
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -37,6 +47,7 @@ TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, 
     : verbose_(options.verbose),
       json_(options.json),
       dryRun_(options.dryRun),
+      fromTags_(options.command == Command::Run && options.mode == RunMode::FromTags),
       tagVersion_(tagVersion),
       streams_(streams),
       folder_(std::move(folder)),
@@ -78,18 +89,56 @@ void TerminalView::FileDone(const FileOutcome& outcome) {
             break;
     }
     if (json_) {
-        WriteLine(streams_.out, JsonRecord(outcome, false));
+        WriteLine(streams_.out, JsonRecord(outcome, false, streams_.outIsTerminal));
     } else if (verbose_ && outcome.status == Status::Renamed) {
         WriteLine(streams_.out, Shown(outcome.oldName, streams_.outIsTerminal) + " -> " +
                                     Shown(*outcome.newName, streams_.outIsTerminal));
     }
     // The log is what an undo reads: only a real run's renames matter to it,
-    // but every file is written, as --json does.
-    if (streams_.log != nullptr && !undo_) {
-        const std::string record = JsonRecord(outcome, true) + "\n";
-        std::fwrite(record.data(), 1, record.size(), streams_.log);
-        std::fflush(streams_.log);  // kept whatever ends the process later
+    // but every file is written, as --json does. An undo's log records its
+    // own renames, so that it can be undone in turn.
+    if (streams_.log != nullptr) {
+        std::string record = JsonRecord(outcome, true);
+        if (startedStamp_ && outcome.status == Status::Renamed) {
+            record.pop_back();
+            record += StampMembers(*startedStamp_) + "}";
+        }
+        WriteLog(record);
     }
+    startedStamp_.reset();
+}
+
+void TerminalView::UnknownLeftovers(const std::vector<std::string>& names) {
+    // Told, not counted: nothing was tried on them.
+    const bool terminal = streams_.errIsTerminal;
+    for (const std::string& name : names) {
+        WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(name, terminal) + ": " +
+                                    frontend::Say(frontend::Said::UnknownLeftover));
+    }
+}
+
+void TerminalView::RenameStarting(const std::string& oldPath, const std::string& newPath) {
+    startedStamp_.reset();
+    if (streams_.log == nullptr || dryRun_) return;
+    const std::string oldName = NamePart(oldPath);
+    const std::string newName = NamePart(newPath);
+    if (oldName == newName) return;
+    startedStamp_ = platform::StampOf(oldPath);
+    // Without a stamp there is no file to rename, and nothing to undo.
+    if (!startedStamp_) return;
+    WriteLog("{\"old\": " + JsonString(oldName) + ", \"new\": " + JsonString(newName) +
+             ", \"status\": \"pending\", \"error\": null, \"folder\": " + JsonString(folder_) +
+             StampMembers(*startedStamp_) + "}");
+}
+
+void TerminalView::WriteLog(const std::string& record) {
+    const std::string line = record + "\n";
+    std::fwrite(line.data(), 1, line.size(), streams_.log);
+    std::fflush(streams_.log);  // kept whatever ends the process later
+}
+
+void TerminalView::Note(const std::string& text) {
+    WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(text, streams_.errIsTerminal));
 }
 
 std::optional<frontend::Said> TerminalView::FolderWideFailure(const FileOutcome& outcome) const {
@@ -110,18 +159,27 @@ std::optional<frontend::Said> TerminalView::FolderWideFailure(const FileOutcome&
     }
 }
 
-std::string TerminalView::JsonRecord(const FileOutcome& outcome, bool withFolder) const {
+std::string TerminalView::JsonRecord(const FileOutcome& outcome, bool withFolder,
+                                     bool forTerminal) const {
     using Status = FileOutcome::Status;
+    const auto json = [forTerminal](const std::string& text) {
+        return JsonString(text, forTerminal);
+    };
     const char* statusText = outcome.status == Status::Renamed     ? "renamed"
                              : outcome.status == Status::Unchanged ? "unchanged"
                                                                    : "failed";
     std::string record =
-        "{\"old\": " + JsonString(outcome.oldName) +
-        ", \"new\": " + (outcome.newName ? JsonString(*outcome.newName) : "null") +
+        "{\"old\": " + json(outcome.oldName) +
+        ", \"new\": " + (outcome.newName ? json(*outcome.newName) : "null") +
         ", \"status\": \"" + statusText + "\", \"error\": " +
-        (outcome.status == Status::Failed ? JsonString(frontend::OutcomeReason(outcome)) : "null");
+        (outcome.status == Status::Failed ? json(frontend::OutcomeReason(outcome)) : "null");
+    // From tags: the tag that named the file, or null.
+    if (fromTags_) {
+        record += ", \"tag\": " +
+                  (outcome.tag ? "\"" + std::string(TagKindName(*outcome.tag)) + "\"" : "null");
+    }
     if (dryRun_) record += ", \"dry_run\": true";
-    if (withFolder) record += ", \"folder\": " + JsonString(folder_);
+    if (withFolder) record += ", \"folder\": " + json(folder_);
     return record + "}";
 }
 
@@ -148,6 +206,10 @@ void TerminalView::Finish(bool interrupted) {
             frontend::SummaryText({renamed_, unchanged_, failed_, dryRun_, undo_, interrupted}) +
             "\n";
         std::fwrite(summary.data(), 1, summary.size(), streams_.err);
+    }
+    if (dryRun_ && rulesAssumed_) {
+        const std::string note = frontend::Say(frontend::Said::RulesAssumed) + "\n";
+        std::fwrite(note.data(), 1, note.size(), streams_.err);
     }
     std::fflush(streams_.err);
 }
@@ -237,13 +299,26 @@ bool TerminalView::ReadAnswer(std::string& answer) {
 
 int TerminalView::AskTagVersion(const std::string& fileName, const std::string& artist1,
                                 const std::string& title1, const std::string& artist2,
-                                const std::string& title2) {
+                                const std::string& title2, const TagRoles& roles) {
     if (tagVersion_ == TagVersionChoice::Always1) return 1;
     if (tagVersion_ != TagVersionChoice::Ask) return 2;
 
     ClearProgress();
     const auto shown = [this](const std::string& text) {
         return Shown(text, streams_.questionIsTerminal);
+    };
+    // The window's texts: its introduction on two lines (the last line break
+    // joins "данного" and "файла."), each choice named as the window names it.
+    const frontend::QuestionTexts texts =
+        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles);
+    std::string intro = texts.intro;
+    if (const std::size_t lastBreak = intro.rfind('\n'); lastBreak != std::string::npos)
+        intro[lastBreak] = ' ';
+    const auto choice = [](std::string_view text) {
+        // "  ID3-тэги, версия 1.x: " -> "ID3-тэги, версия 1.x:"
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        return std::string(text.substr(first, last - first + 1));
     };
     // The two labels end in the same column, whatever bytes their letters take.
     std::string artist = "Исполнитель:";
@@ -252,14 +327,11 @@ int TerminalView::AskTagVersion(const std::string& fileName, const std::string& 
     artist.append(width - Columns(artist), ' ');
     title.append(width - Columns(title), ' ');
     const std::string indent = "       ";
-    std::string question = shown(fileName) + "\n" +
-                           "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
-                           "Выберите версию ID3-тэгов для переименования данного файла.\n"
-                           "  1) ID3-тэги, версия 1.x:\n" +
-                           indent + artist + shown(artist1) + "\n" + indent + title +
-                           shown(title1) + "\n" + "  2) ID3-тэги, версия 2.x:\n" + indent +
-                           artist + shown(artist2) + "\n" + indent + title + shown(title2) +
-                           "\n";
+    std::string question = shown(fileName) + "\n" + intro + "\n" + "  1) " +
+                           choice(texts.choice1) + "\n" + indent + artist + shown(artist1) +
+                           "\n" + indent + title + shown(title1) + "\n" + "  2) " +
+                           choice(texts.choice2) + "\n" + indent + artist + shown(artist2) +
+                           "\n" + indent + title + shown(title2) + "\n";
     std::fwrite(question.data(), 1, question.size(), streams_.question);
     int version = 2;
     for (;;) {

@@ -12,6 +12,7 @@
 #include "cli/Options.h"
 #include "engine/RunView.h"
 #include "frontend/OutcomeText.h"
+#include "platform/FileStamp.h"
 
 namespace quillow::cli {
 
@@ -42,6 +43,11 @@ public:
     TerminalView(const Options& options, TagVersionChoice tagVersion, Streams streams,
                  std::string folder = {});
 
+    // A line of its own on standard error, such as a note about the log.
+    void Note(const std::string& text);
+    // The folder the next log records name (an undo works on the folders
+    // its log names).
+    void SetFolder(std::string folder) { folder_ = std::move(folder); }
     // After the run: ends the progress line, says when no file matched, and
     // writes the summary. `interrupted`: the run was stopped by a signal.
     void Finish(bool interrupted = false);
@@ -56,21 +62,32 @@ public:
     }
     // An undo reports "NEW -> OLD" lines and counts files put back.
     void SetUndo(bool undo) { undo_ = undo; }
+    // A dry run that could not tell the folder's file system says, after its
+    // summary, that it judged names by the strictest rules.
+    void SetRulesAssumed(bool assumed) { rulesAssumed_ = assumed; }
 
     void ShowProgress(int done, int total) override;
     void SetStatusVisible(bool visible) override;
+    // Writes the log's "pending" record of the rename, with the file's size
+    // and modification time, and flushes it: a process killed during the
+    // rename leaves a log that still tells where the file went.
+    void RenameStarting(const std::string& oldPath, const std::string& newPath) override;
     // One processed file: its line on standard error (a failure), standard
     // output (-v, --json) and in the log; a leftover put right, its line on
     // standard error.
     void FileDone(const FileOutcome& outcome) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
-                      const std::string& title2) override;
+                      const std::string& title2, const TagRoles& roles) override;
+    void UnknownLeftovers(const std::vector<std::string>& names) override;
 
 private:
     // The text for a failure that every file of the folder would meet.
     std::optional<frontend::Said> FolderWideFailure(const FileOutcome& outcome) const;
-    std::string JsonRecord(const FileOutcome& outcome, bool withFolder) const;
+    // `forTerminal`: what a terminal would hide is written as "\uXXXX".
+    std::string JsonRecord(const FileOutcome& outcome, bool withFolder,
+                           bool forTerminal = false) const;
+    void WriteLog(const std::string& record);
     void WriteLine(std::FILE* stream, const std::string& line);
     void DrawProgress();
     void ClearProgress();
@@ -79,11 +96,15 @@ private:
     bool verbose_;
     bool json_;
     bool dryRun_;
+    bool fromTags_;  // a run from tags: each record says which tag named the file
     bool undo_ = false;
+    bool rulesAssumed_ = false;
     TagVersionChoice tagVersion_;
     Streams streams_;
     std::string folder_;
     std::string extension_;
+    // The stamp of the file whose rename started, for its completed record.
+    std::optional<platform::FileStamp> startedStamp_;
     std::function<bool()> stopRequested_;
     int renamed_ = 0;
     int unchanged_ = 0;

@@ -1,16 +1,20 @@
 #include "cli/Undo.h"
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
-#include "cli/Json.h"
 #include "cli/FolderEntries.h"
+#include "cli/Json.h"
 #include "engine/Engine.h"
 #include "engine/FolderAccess.h"
 #include "engine/Paths.h"
 #include "engine/SimulatedFolder.h"
+#include "platform/FileStamp.h"
+#include "platform/FileSystem.h"
 #include "platform/NamingRules.h"
 
 namespace quillow::cli {
@@ -21,19 +25,79 @@ struct LoggedRename {
     std::string folder;
     std::string oldName;
     std::string newName;
+    // Its completed record was read; a pending one alone means the process
+    // ended during the rename, which may or may not have happened.
+    bool complete = false;
+    // Dropped: its completed record says it failed.
+    bool failed = false;
+    std::optional<platform::FileStamp> stamp;
 };
+
+// Why a logged name cannot be one of the folder's own files, empty when it can.
+std::string NameFault(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return "недопустимое имя";
+#ifdef _WIN32
+    constexpr std::string_view forbidden("/\\:\0", 4);
+#else
+    constexpr std::string_view forbidden("/\0", 2);
+#endif
+    if (name.find_first_of(forbidden) != std::string::npos) return "имя с разделителем папок";
+    return {};
+}
+
+bool IsAbsoluteFolder(const std::string& folder) {
+    if (folder.find('\0') != std::string::npos) return false;
+#ifdef _WIN32
+    // "C:\..." or "\\server\...": "\x" and "C:x" depend on the current drive or folder.
+    return (folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/')) ||
+           folder.rfind("\\\\", 0) == 0;
+#else
+    return !folder.empty() && folder.front() == '/';
+#endif
+}
+
+std::optional<std::uint64_t> Number(const std::optional<std::string>* text) {
+    if (text == nullptr || !*text || (*text)->empty() || (**text)[0] == '-') return std::nullopt;
+    try {
+        return std::stoull(**text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::int64_t> SignedNumber(const std::optional<std::string>* text) {
+    if (text == nullptr || !*text || (*text)->empty()) return std::nullopt;
+    try {
+        return std::stoll(**text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace
 
 bool UndoFromLog(const Options& options, TerminalView& view, std::string& error) {
     std::ifstream log(PathFromBytes(options.undoLog), std::ios::binary);
-    if (!log) {
+    std::string content;
+    if (log) content.assign(std::istreambuf_iterator<char>(log), {});
+    if (!log.is_open() || log.bad()) {
         error = options.undoLog + ": журнал невозможно прочитать";
         return false;
     }
+    const auto lineError = [&](int number, const std::string& what) {
+        error = options.undoLog + ", строка " + std::to_string(number) + ": " + what;
+        return false;
+    };
+
     std::vector<LoggedRename> renames;
-    std::string line;
-    for (int number = 1; std::getline(log, line); ++number) {
+    // Pending renames not yet completed, by folder, old and new name.
+    std::map<std::string, std::vector<std::size_t>> pending;
+    std::size_t at = 0;
+    for (int number = 1; at < content.size(); ++number) {
+        const std::size_t end = content.find('\n', at);
+        const bool cut = end == std::string::npos;
+        const std::string line = content.substr(at, cut ? std::string::npos : end - at);
+        at = cut ? content.size() : end + 1;
         if (line.empty() || line == "\r") continue;
         const auto record = ParseFlatObject(line);
         const auto text = [&](const char* key) -> const std::optional<std::string>* {
@@ -46,25 +110,98 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
         const auto* oldName = text("old");
         const auto* newName = text("new");
         if (!status || !*status || !folder || !*folder || !oldName || !*oldName || !newName) {
-            error = options.undoLog + ", строка " + std::to_string(number) +
-                    ": это не запись журнала quillow-cli --log";
-            return false;
+            // The last line without its line end: the process was ended while
+            // writing it, before the rename it announced.
+            if (cut) {
+                view.Note(options.undoLog + ", строка " + std::to_string(number) +
+                          ": запись обрезана и пропущена");
+                break;
+            }
+            return lineError(number, "это не запись журнала quillow-cli --log");
         }
         const auto* dryRun = text("dry_run");
-        // A dry run renamed nothing, a failure neither.
-        if (**status != "renamed" || (dryRun && *dryRun && **dryRun == "true") || !*newName)
+        // A dry run renamed nothing.
+        if (dryRun && *dryRun && **dryRun == "true") continue;
+        const bool started = **status == "pending";
+        if (!started && **status != "renamed") {
+            // A failed rename's pending record has nothing to undo.
+            if (*newName) {
+                auto found = pending.find(**folder + '\0' + **oldName + '\0' + **newName);
+                if (found != pending.end() && !found->second.empty()) {
+                    renames[found->second.back()].failed = true;
+                    found->second.pop_back();
+                }
+            }
             continue;
-        renames.push_back({**folder, **oldName, **newName});
-    }
-    if (log.bad()) {
-        error = options.undoLog + ": журнал невозможно прочитать";
-        return false;
+        }
+        if (!*newName) return lineError(number, "это не запись журнала quillow-cli --log");
+        // An edited log must not move files out of their folder or in from another.
+        if (!IsAbsoluteFolder(**folder))
+            return lineError(number, "папка «" + **folder + "» указана не полным путём");
+        for (const std::string* name : {&**oldName, &**newName}) {
+            const std::string fault = NameFault(*name);
+            if (!fault.empty()) return lineError(number, fault + " «" + *name + "»");
+        }
+        LoggedRename rename{**folder, **oldName, **newName, !started, false, std::nullopt};
+        const auto size = Number(text("size"));
+        const auto modified = SignedNumber(text("mtime"));
+        if (size && modified) {
+            rename.stamp = platform::FileStamp{*size, *modified, Number(text("inode"))};
+        }
+        const std::string key = rename.folder + '\0' + rename.oldName + '\0' + rename.newName;
+        if (started) {
+            pending[key].push_back(renames.size());
+            renames.push_back(std::move(rename));
+            continue;
+        }
+        auto found = pending.find(key);
+        if (found != pending.end() && !found->second.empty()) {
+            LoggedRename& begun = renames[found->second.back()];
+            found->second.pop_back();
+            begun.complete = true;
+            if (!begun.stamp) begun.stamp = rename.stamp;
+        } else {
+            renames.push_back(std::move(rename));
+        }
     }
 
     DiskFolderAccess disk;
     std::map<std::string, std::unique_ptr<SimulatedFolder>> simulated;
+    // A dry run's view of the stamps: where it has pretended to move a file.
+    std::map<std::string, std::optional<platform::FileStamp>> moved;
+    const auto stampAt = [&](const std::string& path) {
+        const auto found = moved.find(path);
+        return found != moved.end() ? found->second : platform::StampOf(path);
+    };
     for (auto it = renames.rbegin(); it != renames.rend(); ++it) {
         if (view.StopRequested()) break;
+        if (it->failed) continue;
+        const std::string current = JoinFolderAndName(it->folder, it->newName);
+        const std::string previous = JoinFolderAndName(it->folder, it->oldName);
+        const std::optional<platform::FileStamp> atNew = stampAt(current);
+        if (it->stamp && !(atNew && atNew->Matches(*it->stamp))) {
+            const std::optional<platform::FileStamp> atOld = stampAt(previous);
+            if (!atNew && atOld && atOld->Matches(*it->stamp)) {
+                // Back already (an earlier undo), or never renamed (a pending record).
+                if (it->complete) {
+                    view.FileDone({it->newName, it->oldName, FileOutcome::Status::Unchanged,
+                                   {platform::RenameStatus::Renamed, 0}});
+                }
+                continue;
+            }
+            // A rename never completed is not known to have happened.
+            if (!it->complete) continue;
+            FileOutcome outcome{it->newName, it->oldName, FileOutcome::Status::Failed};
+            if (atNew) {
+                outcome.refusal = NameRefusal::ChangedSinceLogged;
+            } else {
+                outcome.rename = {platform::RenameStatus::SourceGone, 0};
+            }
+            view.FileDone(outcome);
+            continue;
+        }
+        if (!it->complete && !it->stamp) continue;
+        view.SetFolder(it->folder);
         FolderAccess* folder = &disk;
         if (options.dryRun) {
             auto& pretended = simulated[it->folder];
@@ -76,11 +213,17 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
                 pretended->Load(it->folder, std::move(entries));
             }
             folder = pretended.get();
+        } else {
+            view.RenameStarting(current, previous);
         }
         // The file goes back from its new name to its old one, as a run's
         // rename would go, with the same outcome.
-        view.FileDone(RenameFile(*folder, JoinFolderAndName(it->folder, it->newName),
-                                 JoinFolderAndName(it->folder, it->oldName)));
+        const FileOutcome outcome = RenameFile(*folder, current, previous);
+        if (options.dryRun && outcome.rename.ok()) {
+            moved[previous] = atNew;
+            moved[current] = std::nullopt;
+        }
+        view.FileDone(outcome);
     }
     return true;
 }

@@ -27,10 +27,10 @@
 #include "engine/FolderAccess.h"
 #include "engine/Paths.h"
 #include "engine/SimulatedFolder.h"
+#include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/NamingRules.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 using namespace quillow;
 using cli::Shown;
@@ -39,6 +39,8 @@ namespace {
 
 constexpr int kExitRenameFailed = 1;
 constexpr int kExitUsage = 2;
+// Another run holds the folder: nothing was done, a later try may work.
+constexpr int kExitFolderBusy = 3;
 
 bool IsTerminal(std::FILE* stream) {
 #ifdef _WIN32
@@ -217,11 +219,31 @@ int main(int argc, char** argv) {
     streams.errTakesEscapes = streams.errIsTerminal && ConsoleTakesEscapes(stderr);
 #endif
 
-    if (options.command == cli::Command::Undo) {
-        if (!options.logFile.empty()) {
-            Fail("--log не применяется к undo");
-            return kExitUsage;
+    std::FILE* log = nullptr;
+    // Appended to: a log of earlier runs is never lost to a new one.
+    const auto openLog = [&]() {
+        if (options.logFile.empty()) return true;
+#ifdef _WIN32
+        log = ::_wfopen(cli::PathFromBytes(options.logFile).c_str(), L"ab");
+#else
+        log = std::fopen(options.logFile.c_str(), "ab");
+#endif
+        if (log == nullptr) {
+            Fail(options.logFile + ": журнал невозможно открыть для записи");
+            return false;
         }
+        streams.log = log;
+        return true;
+    };
+    // A log that could not be written in full makes the run a failure.
+    const auto closeLog = [&]() {
+        if (log == nullptr || (std::ferror(log) != 0) + (std::fclose(log) != 0) == 0) return true;
+        Fail(options.logFile + ": журнал записан не полностью");
+        return false;
+    };
+
+    if (options.command == cli::Command::Undo) {
+        if (!openLog()) return kExitUsage;
         CatchStopSignals();
         cli::TerminalView view(options, cli::TagVersionChoice::Always2, streams);
         view.SetUndo(true);
@@ -229,11 +251,13 @@ int main(int argc, char** argv) {
         std::string error;
         if (!cli::UndoFromLog(options, view, error)) {
             Fail(error);
+            closeLog();
             return kExitUsage;
         }
         view.Finish(stopSignal.load() != 0);
+        const bool logged = closeLog();
         if (stopSignal.load() != 0) return StopExitStatus();
-        return view.Failures() > 0 ? kExitRenameFailed : 0;
+        return view.Failures() > 0 || !logged ? kExitRenameFailed : 0;
     }
 
     if (!platform::IsDirectory(options.folder)) {
@@ -254,20 +278,7 @@ int main(int argc, char** argv) {
     std::string folderText = options.folder;
     StripTrailingSeparator(folderText);
 
-    std::FILE* log = nullptr;
-    if (!options.logFile.empty()) {
-        // Appended to: a log of earlier runs is never lost to a new one.
-#ifdef _WIN32
-        log = ::_wfopen(cli::PathFromBytes(options.logFile).c_str(), L"ab");
-#else
-        log = std::fopen(options.logFile.c_str(), "ab");
-#endif
-        if (log == nullptr) {
-            Fail(options.logFile + ": журнал невозможно открыть для записи");
-            return kExitUsage;
-        }
-        streams.log = log;
-    }
+    if (!openLog()) return kExitUsage;
 
     cli::TagVersionChoice tagVersion = options.tagVersion;
     if (tagVersion == cli::TagVersionChoice::Default) {
@@ -286,29 +297,40 @@ int main(int argc, char** argv) {
     }
 #endif
     CatchStopSignals();
-    cli::TerminalView view(options, tagVersion, streams, cli::AbsoluteFolder(options.folder));
+    // One run per folder; the dry run changes nothing and needs no lock.
+    platform::FolderLock lock;
+    if (!options.dryRun) {
+        const auto result = options.wait
+                                ? lock.Wait(folderText, [] { return stopSignal.load() != 0; })
+                                : lock.TryLock(folderText);
+        if (stopSignal.load() != 0) return StopExitStatus();
+        if (result == platform::FolderLock::Result::Busy) {
+            Fail("папка занята другим запуском Quillow");
+            return kExitFolderBusy;
+        }
+    }
+    // The folder as its links lead: "FOLDER/link/.." is where the link points.
+    std::string canonical = platform::CanonicalFolder(folderText);
+    if (canonical.empty()) canonical = cli::AbsoluteFolder(options.folder);
+    cli::TerminalView view(options, tagVersion, streams, canonical);
     view.SetStopCheck([] { return stopSignal.load() != 0; });
 
     DiskFolderAccess disk;
     // The dry run refuses what the folder's file system would refuse.
     const platform::NamingRules rules =
         options.dryRun ? platform::FolderNamingRules(folderText, entries) : platform::NamingRules{};
+    view.SetRulesAssumed(rules.assumed);
     SimulatedFolder simulated(std::move(entries), rules);
     FolderAccess& folder = options.dryRun ? static_cast<FolderAccess&>(simulated) : disk;
 
-    quillow::Id3v1Reader id3v1;
-    quillow::Id3v2Reader id3v2;
-    Engine engine(view, folder, id3v1, id3v2);
+    Engine engine(view, folder);
     engine.RunBatch(folderText, options.extension, options.mode);
     const bool interrupted = stopSignal.load() != 0;
     view.Finish(interrupted);
 #ifndef _WIN32
     if (terminal != nullptr) std::fclose(terminal);
 #endif
-    if (log != nullptr && (std::ferror(log) != 0) + (std::fclose(log) != 0) != 0) {
-        Fail(options.logFile + ": журнал записан не полностью");
-        if (!interrupted) return kExitRenameFailed;
-    }
+    if (!closeLog() && !interrupted) return kExitRenameFailed;
     if (interrupted) return StopExitStatus();
     return view.Failures() > 0 ? kExitRenameFailed : 0;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 
 #include "engine/FolderAccess.h"
@@ -9,14 +10,19 @@ namespace quillow {
 std::vector<platform::LeftoverRecovery> DiskFolderAccess::RecoverLeftovers(
     const std::string& folder, const std::string& extension) {
     lastCount_.reset();
+    // A run without a journal (no state folder) still renames; every leftover
+    // is then unknown to it and left alone.
+    (void)journal_.Open(folder);
     CountedScan scan{folder, "*." + extension, {}};
     std::vector<std::string> leftovers;
     if (!platform::ScanFolderFiles(scan.folder, scan.mask, scan.names, leftovers)) return {};
-    std::vector<platform::LeftoverRecovery> recovered;
-    for (const std::string& name : leftovers) {
-        recovered.push_back(platform::RecoverLeftover(folder, name));
+    std::vector<platform::LeftoverRecovery> recovered =
+        platform::RecoverLeftovers(folder, leftovers, journal_);
+    // Nothing moved: the pass's names still hold for the count.
+    if (std::all_of(recovered.begin(), recovered.end(),
+                    [](const platform::LeftoverRecovery& r) { return r.unknown; })) {
+        recoveryScan_ = std::move(scan);
     }
-    if (recovered.empty()) recoveryScan_ = std::move(scan);
     return recovered;
 }
 
@@ -59,7 +65,7 @@ platform::RenameResult DiskFolderAccess::RenameNoReplace(const std::string& oldP
     // The list holds files only; a listed name that has become a folder since
     // the listing is no longer the file the run was given, and is left alone.
     if (platform::IsDirectory(oldPath)) return {platform::RenameStatus::SourceGone, 0};
-    return platform::RenameNoReplace(oldPath, newPath);
+    return platform::RenameNoReplace(oldPath, newPath, journal_);
 }
 
 }  // namespace quillow

@@ -5,9 +5,10 @@
 
 #include "engine/Paths.h"
 #include "engine/Transliteration.h"
+#include "platform/DeviceNames.h"
 #include "platform/HiddenNames.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
+#include "platform/ByteSource.h"
+#include "tags/FileTags.h"
 #include "tags/TagReadAhead.h"
 
 namespace quillow {
@@ -40,16 +41,20 @@ FileOutcome RecoveryOutcome(const platform::LeftoverRecovery& recovery) {
 
 }  // namespace
 
-Engine::Engine(RunView& view, FolderAccess& folder, Id3v1Reader& id3v1, Id3v2Reader& id3v2)
-    : view_(view), folder_(folder), id3v1_(id3v1), id3v2_(id3v2) {}
+Engine::Engine(RunView& view, FolderAccess& folder) : view_(view), folder_(folder) {}
 
 void Engine::RunBatch(const std::string& folderText, const std::string& extension, RunMode mode) {
     currentExtension_ = extension;
     int done = 0;
     int total = 0;
     UpdateRunStatus(done, total);
+    std::vector<std::string> unknown;
     for (const platform::LeftoverRecovery& recovery :
          folder_.RecoverLeftovers(folderText, currentExtension_)) {
+        if (recovery.unknown) {
+            unknown.push_back(recovery.leftover);
+            continue;
+        }
         view_.FileDone(RecoveryOutcome(recovery));
     }
     total = folder_.CountFolderFiles(folderText, currentExtension_);
@@ -78,15 +83,21 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
         UpdateRunStatus(done, total);
         if (view_.StopRequested()) break;
     }
+    folder_.EndRun();
     if (done == 0) view_.SetStatusVisible(false);
+    if (!unknown.empty()) view_.UnknownLeftovers(unknown);
 }
 
 void Engine::UpdateRunStatus(int done, int total) {
     view_.ShowProgress(done, total);
 }
 
-void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath) {
-    view_.FileDone(RenameFile(folder_, oldPath, newPath));
+void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath,
+                            std::optional<TagKind> tag) {
+    view_.RenameStarting(oldPath, newPath);
+    FileOutcome outcome = RenameFile(folder_, oldPath, newPath);
+    outcome.tag = tag;
+    view_.FileDone(outcome);
 }
 
 namespace {
@@ -109,6 +120,27 @@ bool IsSeparator(char c) {
 bool IsControl(char c) {
     const auto b = static_cast<unsigned char>(c);
     return (b >= 0x01 && b <= 0x1F) || b == 0x7F;
+}
+
+// A C0 control, DEL, or a C1 control (U+0080..U+009F, C2 80..C2 9F in
+// UTF-8), which terminals obey as they do ESC: U+009B opens a sequence.
+bool HoldsControl(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (IsControl(name[i])) return true;
+        if (static_cast<unsigned char>(name[i]) == 0xC2 && i + 1 < name.size() &&
+            static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(name[i + 1]) <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
+// What Windows would make of the name other than a file of this folder.
+std::optional<NameRefusal> WindowsRefusal(const std::string& name) {
+    if (!platform::DeviceNamesReserved()) return std::nullopt;
+    if (name.find(':') != std::string::npos) return NameRefusal::Colon;
+    if (platform::IsDeviceName(name)) return NameRefusal::DeviceName;
+    return std::nullopt;
 }
 
 bool HoldsPattern(std::string_view text) {
@@ -147,10 +179,12 @@ TagName NameFromTags(const std::string& artist, const std::string& title,
     name.append(a).append(" - ").append(t).append(dotAndExtension);
     if (std::any_of(name.begin(), name.end(), IsSeparator)) {
         result.refusal = NameRefusal::Separator;
-    } else if (std::any_of(name.begin(), name.end(), IsControl)) {
+    } else if (HoldsControl(name)) {
         result.refusal = NameRefusal::ControlCharacter;
     } else if (WouldHide(name, oldName)) {
         result.refusal = NameRefusal::Hidden;
+    } else {
+        result.refusal = WindowsRefusal(name);
     }
     return result;
 }
@@ -158,10 +192,16 @@ TagName NameFromTags(const std::string& artist, const std::string& title,
 void Engine::TransliterateAndRename(const std::string& fullPath) {
     const std::string fileName = NamePart(fullPath);
     const std::string newName = Transliterate(fileName);
-    // "Ъ.mp3" gives ".mp3": the file would vanish from view and from later runs.
+    // "Ъ.mp3" gives ".mp3": the file would vanish from view and from later
+    // runs; "НУЛ.mp3" gives "NUL.mp3", a device on Windows.
+    std::optional<NameRefusal> refusal;
     if (WouldHide(newName, fileName)) {
-        view_.FileDone(
-            {fileName, std::nullopt, FileOutcome::Status::Failed, {}, NameRefusal::Hidden});
+        refusal = NameRefusal::Hidden;
+    } else if (newName != fileName) {
+        refusal = WindowsRefusal(newName);
+    }
+    if (refusal) {
+        view_.FileDone({fileName, std::nullopt, FileOutcome::Status::Failed, {}, refusal});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName);
@@ -169,28 +209,41 @@ void Engine::TransliterateAndRename(const std::string& fullPath) {
 
 void Engine::RenameFromTags(const std::string& fullPath) {
     const std::string fileName = NamePart(fullPath);
-    // Both reads happen whatever the first gave. A tag whose artist and title
-    // are both empty would give the name " - .ext", losing the old one: it
-    // counts as absent.
-    const auto present = [](bool read, bool exists, const std::string& artist,
-                            const std::string& title) {
-        return read && exists && !(UpToZero(artist).empty() && UpToZero(title).empty());
+    // Every tag is read from one opening of the file, closed again before the
+    // rename (Windows does not rename a file held open). A file that cannot
+    // be read carries no tag.
+    FileTags tags;
+    {
+        platform::FileSource source;
+        if (source.Open(fullPath)) tags = ReadFileTags(source);
+    }
+    // A tag whose artist and title are both empty would give the name
+    // " - .ext", losing the old one: it counts as absent.
+    const auto present = [](const TagTexts& tag) {
+        return tag.present && !(UpToZero(tag.artist).empty() && UpToZero(tag.title).empty());
     };
-    const bool read1 = id3v1_.ReadFromFile(fullPath);
-    const bool v1 = present(read1, id3v1_.Exists(), id3v1_.Artist(), id3v1_.Title());
-    const bool read2 = id3v2_.ReadFromFile(fullPath);
-    bool v2 = present(read2, id3v2_.Exists(), id3v2_.Artist(), id3v2_.Title());
+    const TagTexts& tag1 = tags.version1;
+    const TagTexts& tag2 = tags.version2;
+    const bool v1 = present(tag1);
+    bool v2 = present(tag2);
 
     // Compared as the texts would enter the name, so that both answers to a
     // question never give the same name.
-    if (v1 && v2 && UpToZero(id3v1_.Artist()) == UpToZero(id3v2_.Artist()) &&
-        UpToZero(id3v1_.Title()) == UpToZero(id3v2_.Title())) {
+    if (v1 && v2 && UpToZero(tag1.artist) == UpToZero(tag2.artist) &&
+        UpToZero(tag1.title) == UpToZero(tag2.title)) {
         v2 = false;
     }
     int version = 0;
     if (v1 && v2) {
-        version = view_.AskTagVersion(fileName, id3v1_.Artist(), id3v1_.Title(), id3v2_.Artist(),
-                                      id3v2_.Title()) == 1
+        // The user may take a while: meanwhile no opening of ours keeps another
+        // program from renaming or deleting the file (Windows).
+        (void)platform::LeaveBeforeRename(fullPath);
+        // An MP3's two ID3 tags keep the question's own wording.
+        const TagRoles roles{tags.kind1, tags.kind2,
+                             tags.container == Container::Mpeg && tags.kind1 == TagKind::Id3v1 &&
+                                 tags.kind2 == TagKind::Id3v2};
+        version = view_.AskTagVersion(fileName, tag1.artist, tag1.title, tag2.artist, tag2.title,
+                                      roles) == 1
                       ? 1
                       : 2;
         // Stopped while the question was open: the answer is not the user's.
@@ -202,17 +255,19 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     }
 
     TagName newName{fileName, std::nullopt};
+    std::optional<TagKind> namedBy;
     if (version != 0) {
-        const std::string& artist = version == 1 ? id3v1_.Artist() : id3v2_.Artist();
-        const std::string& title = version == 1 ? id3v1_.Title() : id3v2_.Title();
-        newName = NameFromTags(artist, title, currentExtension_, fileName);
+        namedBy = version == 1 ? tags.kind1 : tags.kind2;
+        const TagTexts& tag = version == 1 ? tag1 : tag2;
+        newName = NameFromTags(tag.artist, tag.title, currentExtension_, fileName);
     }
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {
-        view_.FileDone({fileName, std::nullopt, FileOutcome::Status::Failed, {}, newName.refusal});
+        view_.FileDone(
+            {fileName, std::nullopt, FileOutcome::Status::Failed, {}, newName.refusal, namedBy});
         return;
     }
-    RenameOrReport(fullPath, FolderPart(fullPath) + newName.name);
+    RenameOrReport(fullPath, FolderPart(fullPath) + newName.name, namedBy);
 }
 
 }  // namespace quillow

@@ -2,15 +2,13 @@
 // The batch run over one folder and the two per-file renaming operations.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/FolderAccess.h"
 #include "engine/RunView.h"
 #include "platform/ReadAhead.h"
 
 namespace quillow {
-
-class Id3v1Reader;
-class Id3v2Reader;
 
 enum class RunMode { Transliterate, FromTags };
 
@@ -30,15 +28,16 @@ struct TagName {
 // text ending at its first zero character. The extension is the run's; when
 // that holds "*" or "?" it is the old name's own (the text after its last
 // ".", and no "." when it has none). Refused when the name holds a folder
-// separator (the file would leave its folder), a control character, or
-// begins with "." where that hides a file that was not hidden before.
+// separator (the file would leave its folder), a control character (C0,
+// DEL or C1), begins with "." where that hides a file that was not hidden
+// before, or, on Windows, holds ":" or is a device's name.
 TagName NameFromTags(const std::string& artist, const std::string& title,
                      const std::string& runExtension, const std::string& oldName);
 
 class Engine {
 public:
-    // The readers are owned by the caller and must outlive the engine.
-    Engine(RunView& view, FolderAccess& folder, Id3v1Reader& id3v1, Id3v2Reader& id3v2);
+    // The tag readers are the engine's own.
+    Engine(RunView& view, FolderAccess& folder);
 
     // The whole run: count, list, then every listed file in list order.
     void RunBatch(const std::string& folderText, const std::string& extension, RunMode mode);
@@ -51,15 +50,15 @@ public:
     void SetReadAheadStart(platform::ReadAhead::Start start) { readAheadStart_ = start; }
 
     void UpdateRunStatus(int done, int total);
-    void RenameOrReport(const std::string& oldPath, const std::string& newPath);
+    // `tag`: the tag the new name came from, for the file's outcome.
+    void RenameOrReport(const std::string& oldPath, const std::string& newPath,
+                        std::optional<TagKind> tag = std::nullopt);
     void TransliterateAndRename(const std::string& fullPath);
     void RenameFromTags(const std::string& fullPath);
 
 private:
     RunView& view_;
     FolderAccess& folder_;
-    Id3v1Reader& id3v1_;
-    Id3v2Reader& id3v2_;
     std::string currentExtension_;
     platform::ReadAhead::Start readAheadStart_ = platform::ReadAhead::Start::WhenReadsWait;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Journal.h"
 
 namespace quillow {
 
@@ -18,7 +19,7 @@ public:
     virtual platform::RenameResult RenameNoReplace(const std::string& oldPath,
                                                    const std::string& newPath) = 0;
     // Puts right, before a run over the files of `extension`, what an
-    // interrupted run left in `folder` (see platform::RecoverLeftover); one
+    // interrupted run left in `folder` (see platform::RecoverLeftovers); one
     // entry per leftover. Nothing by default: a simulated folder changes
     // nothing on disk.
     virtual std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
@@ -27,6 +28,8 @@ public:
         (void)extension;
         return {};
     }
+    // After the run's last file.
+    virtual void EndRun() {}
 };
 
 // The real file system, through the platform layer.
@@ -44,11 +47,16 @@ public:
     platform::RenameResult RenameNoReplace(const std::string& oldPath,
                                            const std::string& newPath) override;
     // The leftovers are noted by the pass that also counts: a folder without
-    // any is read once, as before.
+    // any is read once, as before. The run's journal opens here: the renames
+    // that follow are recorded in it.
     std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
                                                              const std::string& extension) override;
+    platform::RunJournal& Journal() { return journal_; }
+    // The run's record closes: no longer a run going on.
+    void EndRun() override { journal_.Close(); }
 
 private:
+    platform::RunJournal journal_;
     struct CountedScan {
         std::string folder;
         std::string mask;

@@ -5,8 +5,13 @@ namespace quillow {
 
 enum class NameRefusal {
     Separator,         // a folder separator: the file would leave its folder
-    ControlCharacter,  // U+0001..U+001F or U+007F: refused by Windows, harmful in scripts
+    ControlCharacter,  // U+0001..U+001F, U+007F or U+0080..U+009F: harmful on terminals and in scripts
     Hidden,            // begins with "." where that hides the file
+    DeviceName,        // Windows: a device's name (NUL.mp3), the file would go to the device
+    Colon,             // Windows: ":" names a stream of a file, never part of a name
+    // An undo: the file at the logged new name is not the one the log
+    // recorded (its size or modification time differ).
+    ChangedSinceLogged,
 };
 
 }  // namespace quillow

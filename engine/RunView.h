@@ -4,9 +4,11 @@
 // windows' status line, gauge and error boxes; quillow-cli's lines).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/NameRefusal.h"
 #include "platform/FileSystem.h"
+#include "tags/FileTags.h"
 
 namespace quillow {
 
@@ -30,7 +32,19 @@ struct FileOutcome {
     platform::RenameResult rename;
     // Why no rename was asked for; set only then.
     std::optional<NameRefusal> refusal;
+    // From tags: the tag the new name came from; none when no tag named the
+    // file (and in a transliteration).
+    std::optional<TagKind> tag;
     Recovery recovery = Recovery::None;
+};
+
+// The two tags a question is between: the kinds in the version-1 and
+// version-2 roles, and whether the file is an MP3 with its two ID3 tags
+// (whose question keeps its own wording).
+struct TagRoles {
+    TagKind version1 = TagKind::Id3v1;
+    TagKind version2 = TagKind::Id3v2;
+    bool mp3 = true;
 };
 
 class RunView {
@@ -42,13 +56,24 @@ public:
     virtual void SetStatusVisible(bool visible) = 0;
     // Each processed file (and each leftover put right) once.
     virtual void FileDone(const FileOutcome& outcome) = 0;
-    // 1: name from the ID3v1 tag, 2: from the ID3v2 tag.
+    // 1: name from the tag in the version-1 role (ID3v1 for an MP3), 2: from
+    // the one in the version-2 role (ID3v2); `roles` says which tags they are.
     virtual int AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
-                              const std::string& title2) = 0;
+                              const std::string& title2, const TagRoles& roles) = 0;
     // Asked after each file (and after the tag question): true ends the run
     // there, the file in hand finished. A window never stops a run.
     virtual bool StopRequested() const { return false; }
+    // Right before the file at `oldPath` is renamed to `newPath`, so that a
+    // record of the rename can be written before it happens.
+    virtual void RenameStarting(const std::string& oldPath, const std::string& newPath) {
+        (void)oldPath;
+        (void)newPath;
+    }
+    // Names carrying a run token that this machine's journal does not know
+    // (a run interrupted elsewhere): left alone, nothing tried on them, so
+    // they are no file's outcome; told once, after the run.
+    virtual void UnknownLeftovers(const std::vector<std::string>& names) = 0;
 };
 
 }  // namespace quillow

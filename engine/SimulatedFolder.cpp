@@ -4,6 +4,7 @@
 
 #include "engine/Paths.h"
 #include "platform/FileSystem.h"
+#include "platform/Journal.h"
 
 namespace quillow {
 
@@ -16,13 +17,49 @@ void SimulatedFolder::Add(const std::string& name) {
     if (names_.insert(name).second) keys_.insert(platform::NameKey(rules_, name));
 }
 
+std::vector<platform::LeftoverRecovery> SimulatedFolder::RecoverLeftovers(
+    const std::string& folder, const std::string& /*extension*/) {
+    recovered_.clear();
+    std::vector<std::string> leftovers;
+    for (const std::string& name : names_) {
+        if (!platform::TokenOfName(name).empty()) leftovers.push_back(name);
+    }
+    platform::RunJournal journal;
+    (void)journal.OpenToRead(folder);
+    std::vector<platform::LeftoverRecovery> plan =
+        platform::RecoverLeftovers(folder, leftovers, journal, true);
+    for (const platform::LeftoverRecovery& step : plan) {
+        if (step.unknown || !step.result.ok()) continue;
+        const auto gone = names_.find(step.leftover);
+        if (gone != names_.end()) {
+            keys_.erase(keys_.find(platform::NameKey(rules_, *gone)));
+            names_.erase(gone);
+        }
+        if (!step.newName.empty()) {
+            if (names_.count(step.newName) == 0) recovered_.push_back(step.newName);
+            Add(step.newName);
+        }
+    }
+    return plan;
+}
+
 int SimulatedFolder::CountFolderFiles(const std::string& folder, const std::string& extension) {
-    return platform::CountFolderFiles(folder, extension);
+    int count = platform::CountFolderFiles(folder, extension);
+    for (const std::string& name : recovered_) {
+        if (name[0] != '.' && platform::MatchesMask(name, "*." + extension)) ++count;
+    }
+    return count;
 }
 
 std::vector<std::string> SimulatedFolder::ListFolderFiles(const std::string& folder,
                                                           const std::string& mask) {
     std::vector<std::string> listed = platform::ListFolderFiles(folder, mask);
+    if (!recovered_.empty()) {
+        for (const std::string& name : recovered_) {
+            if (name[0] != '.' && platform::MatchesMask(name, mask)) listed.push_back(name);
+        }
+        platform::SortFolderNames(listed);
+    }
     if (!listed_) {
         folderPart_ = JoinFolderAndName(folder, "");
         for (const std::string& name : listed) Add(name);

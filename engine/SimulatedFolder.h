@@ -33,6 +33,12 @@ public:
     // that do not come from a listing (putting names back from a log).
     void Load(const std::string& folder, std::vector<std::string> names);
 
+    // What the real run would put right first (read from the journal and the
+    // folder, nothing changed), carried out on the names; the files it
+    // would bring back are then counted and listed too.
+    std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
+                                                             const std::string& extension) override;
+
     // Only within the listed folder, never replacing, by the rules. A refused
     // rename's system code is the errno value a real rename would most likely
     // have given (EEXIST, ENOENT, ENAMETOOLONG, EINVAL).
@@ -50,6 +56,7 @@ private:
     std::multiset<std::u32string> keys_;  // as the file system compares them
     std::string folderPart_;              // folder text + separator, once listed
     bool listed_ = false;
+    std::vector<std::string> recovered_;  // names the recovery would bring
 };
 
 }  // namespace quillow

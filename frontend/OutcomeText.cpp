@@ -45,6 +45,12 @@ std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome) {
                          Say(Said::RenameBoxCaption, {outcome.oldName})};
 }
 
+ErrorBoxTexts UnknownLeftoversBox(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += "\n" + name;
+    return {Say(Said::UnknownLeftoversBoxText, {list}), Say(Said::UnknownLeftoversBoxCaption)};
+}
+
 std::string RenameReason(const platform::RenameResult& result, const std::string& newName) {
     using platform::RenameStatus;
     switch (result.status) {
@@ -102,6 +108,12 @@ std::string RefusalReason(NameRefusal refusal) {
             return Say(Said::Separator);
         case NameRefusal::ControlCharacter:
             return Say(Said::ControlCharacter);
+        case NameRefusal::DeviceName:
+            return Say(Said::DeviceName);
+        case NameRefusal::Colon:
+            return Say(Said::Colon);
+        case NameRefusal::ChangedSinceLogged:
+            return Say(Said::ChangedSinceLogged);
         case NameRefusal::Hidden:
             break;
     }

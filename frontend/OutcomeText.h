@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/RunView.h"
 
@@ -33,14 +34,24 @@ enum class Said {
     Separator,
     ControlCharacter,
     Hidden,
+    DeviceName,
+    Colon,
+    ChangedSinceLogged,
     // A leftover of an interrupted run, put right.
     LeftoverRemoved,
     RenameFinished,
+    UnknownLeftover,          // quillow-cli's line for each
+    UnknownLeftoversBoxText,  // a window's one box for them all
+    UnknownLeftoversBoxCaption,
     // A run as a whole.
     NothingMatches,
     FolderReadOnly,
     FolderNotWritable,
     Interrupted,
+    FolderBusy,  // quillow-cli
+    FolderBusyBoxText,
+    FolderBusyBoxCaption,
+    RulesAssumed,
     DryRunNote,
     Summary,
     DryRunSummary,
@@ -76,12 +87,27 @@ inline constexpr SaidText kOutcomeTexts[] = {
     {Said::Separator, "имя из тэгов содержит разделитель папок"},
     {Said::ControlCharacter, "имя из тэгов содержит управляющий символ"},
     {Said::Hidden, "новое имя начинается с точки: файл стал бы скрытым"},
+    {Said::DeviceName, "новое имя в Windows означает устройство (CON, PRN, AUX, NUL, COM, LPT)"},
+    {Said::Colon, "имя из тэгов содержит двоеточие, недопустимое в Windows"},
+    {Said::ChangedSinceLogged, "файл изменился после переименования и оставлен как есть"},
     {Said::LeftoverRemoved, "остаток прерванного переименования удалён"},
     {Said::RenameFinished, "прерванное переименование завершено: «%s»"},
+    {Said::UnknownLeftover,
+     "остаток прерванного переименования, неизвестный журналу этого компьютера; не тронут"},
+    {Said::UnknownLeftoversBoxText,
+     "Эти файлы остались от прерванного переименования, о котором журнал Quillow на этом "
+     "компьютере ничего не знает (например, оно шло на другом компьютере). Они не тронуты:%s"},
+    {Said::UnknownLeftoversBoxCaption, "Quillow - чужие остатки переименования"},
     {Said::NothingMatches, "ни один файл не подходит под «*.%s»"},
     {Said::FolderReadOnly, "файловая система доступна только для чтения, переименование остановлено"},
     {Said::FolderNotWritable, "нет прав на запись в папку, переименование остановлено"},
     {Said::Interrupted, "Прервано."},
+    {Said::FolderBusy, "папка занята другим запуском Quillow"},
+    {Said::FolderBusyBoxText, "Папка занята другим запуском Quillow."},
+    {Said::FolderBusyBoxCaption, "Quillow"},
+    {Said::RulesAssumed,
+     "Файловая система папки не определена: имена проверены по самым строгим правилам "
+     "(FAT и exFAT)."},
     {Said::DryRunNote, "Пробный прогон, ничего не изменено."},
     {Said::Summary, "Переименовано: %d, без изменений: %d, с ошибкой: %d"},
     {Said::DryRunSummary, "Было бы переименовано: %d, без изменений: %d, с ошибкой: %d"},
@@ -111,6 +137,10 @@ struct ErrorBoxTexts {
 // The error box a window shows for an outcome: one for every file that
 // failed (named by its old name), none otherwise.
 std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome);
+
+// The one box a window shows after a run for the names with a run token
+// this machine's journal does not know, one name a line.
+ErrorBoxTexts UnknownLeftoversBox(const std::vector<std::string>& names);
 
 // What became of the file, in words: for a failure why (the rename's cause
 // or the name's refusal), for a leftover put right what was done; empty for

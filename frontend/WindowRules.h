@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/RunView.h"
+
 namespace quillow::frontend {
 
 // The application's title: the caption of its error box and message boxes.
@@ -40,18 +42,37 @@ int GaugeBarWidth(int innerWidth, int percent);  // innerWidth * clamped / 100
 inline constexpr std::string_view kArtistPrefix = "Исполнитель:     ";    // five spaces
 inline constexpr std::string_view kTitlePrefix = "Название:           ";  // eleven spaces
 
-// The five lines of the tag version question; tag texts are put behind the
-// prefixes unchanged.
+// The question's introduction (three lines) for an MP3's two ID3 tags, and
+// for the two tags of any other file.
+inline constexpr std::string_view kMp3QuestionIntro =
+    "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
+    "Выберите версию ID3-тэгов для переименования данного\n"
+    "файла.";
+inline constexpr std::string_view kTagQuestionIntro =
+    "У данного файла есть два тэга с разными данными.\n"
+    "Выберите тэг для переименования данного\n"
+    "файла.";
+
+// The choice that names a tag of `kind` (two spaces before, one after), such
+// as "  ID3-тэги, версия 1.x: " or "  тэги Vorbis: ".
+std::string_view TagChoiceText(TagKind kind);
+
+// The lines of the tag version question; tag texts are put behind the
+// prefixes unchanged. The introduction and the two choices name the tags
+// `roles` says (an MP3's by default).
 struct QuestionTexts {
     std::string fileName;
     std::string artist1;
     std::string title1;
     std::string artist2;
     std::string title2;
+    std::string intro;
+    std::string choice1;
+    std::string choice2;
 };
 QuestionTexts MakeQuestionTexts(std::string_view fileName, std::string_view artist1,
                                 std::string_view title1, std::string_view artist2,
-                                std::string_view title2);
+                                std::string_view title2, const TagRoles& roles = {});
 
 // The answer of a closed question: 1 when version 1 is selected, otherwise 2,
 // however the dialog was closed.

@@ -3,6 +3,7 @@
 // progress, and an error box for every file that kept its name. The window
 // provides the three operations; they stay its own.
 #include <string>
+#include <vector>
 
 #include "engine/Percent.h"
 #include "engine/RunView.h"
@@ -18,6 +19,11 @@ public:
     }
     void FileDone(const FileOutcome& outcome) override {
         if (const auto box = OutcomeBox(outcome)) ShowError(box->text, box->caption);
+    }
+    // One box after the run for all the names another machine's run left.
+    void UnknownLeftovers(const std::vector<std::string>& names) override {
+        const ErrorBoxTexts box = UnknownLeftoversBox(names);
+        ShowError(box.text, box.caption);
     }
 
     virtual void SetStatusText(const std::string& text) = 0;

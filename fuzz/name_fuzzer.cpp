@@ -37,10 +37,14 @@ bool HoldsSeparator(const std::string& s) {
     return s.find('/') != std::string::npos || s.find(quillow::kPathSeparator) != std::string::npos;
 }
 
+// C0, DEL, and C1 as UTF-8 (C2 80..C2 9F).
 bool HoldsControl(const std::string& s) {
-    for (const char c : s) {
-        const auto b = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
         if ((b >= 0x01 && b <= 0x1F) || b == 0x7F) return true;
+        if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(s[i + 1]) <= 0x9F)
+            return true;
     }
     return false;
 }
@@ -80,6 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case NameRefusal::Hidden:
                 Check(!HoldsSeparator(expected) && !HoldsControl(expected) && hides,
                       "refused as hidden although it stays visible");
+                break;
+            case NameRefusal::DeviceName:
+            case NameRefusal::Colon:
+                Check(false, "a Windows refusal on another system");
+                break;
+            case NameRefusal::ChangedSinceLogged:
+                Check(false, "an undo's refusal from a name");
                 break;
         }
         return 0;

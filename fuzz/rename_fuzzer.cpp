@@ -11,8 +11,6 @@
 #include "engine/RunView.h"
 #include "FuzzSupport.h"
 #include "platform/HiddenNames.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 using namespace quillow::fuzz;
 
@@ -38,11 +36,12 @@ public:
     }
     void ShowProgress(int, int) override {}
     void SetStatusVisible(bool) override {}
+    void UnknownLeftovers(const std::vector<std::string>&) override {}
     void FileDone(const quillow::FileOutcome& outcome) override {
         if (outcome.status == quillow::FileOutcome::Status::Failed) ++errors;
     }
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
-                      const std::string&, const std::string&) override {
+                      const std::string&, const std::string&, const quillow::TagRoles&) override {
         ++questions;
         return answer;
     }
@@ -57,9 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Recorder recorder;
     recorder.listed = file.Name();
     recorder.answer = size % 2 == 0 ? 2 : 1;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    quillow::Engine engine(recorder, recorder, v1, v2);
+    quillow::Engine engine(recorder, recorder);
     std::string folderText = file.Folder();
     folderText.pop_back();  // the folder text has no trailing separator
     engine.RunBatch(folderText, "mp3", quillow::RunMode::FromTags);

@@ -31,7 +31,8 @@ std::vector<std::string> ListFolderFiles(const std::string& folder, const std::s
 bool ScanFolderFiles(const std::string& folder, const std::string& mask,
                      std::vector<std::string>& names);
 // The same pass also notes, in `leftovers`, every entry name (hidden ones
-// included) that ends with kRecoverySuffix: what an interrupted rename left.
+// included) that ends with a run token's mark (see TokenOfName): what an
+// interrupted rename may have left.
 bool ScanFolderFiles(const std::string& folder, const std::string& mask,
                      std::vector<std::string>& names, std::vector<std::string>& leftovers);
 
@@ -70,38 +71,60 @@ struct RenameResult {
     bool ok() const { return status == RenameStatus::Renamed; }
 };
 
+class RunJournal;
+
 // Renames `oldPath` to `newPath` without ever replacing an existing entry.
 // Equal paths succeed without change while the old file exists. A path
 // holding a zero byte is refused (NameNotAllowed). Everything about a
-// failure is in the result (errno is not part of it).
+// failure is in the result (errno is not part of it). With a journal, the
+// rename is recorded there before each step and completed after it, and the
+// names it makes for a moment carry the journal's run token; without one,
+// they carry a token of the process and nothing is recorded.
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath);
+RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath,
+                             RunJournal& journal);
 
 // Where a rename has no atomic no-replace call (FUSE exFAT and NTFS), or a
 // change of letter case only must go through another name, the file passes
-// through its recovery name: the new name followed by kRecoverySuffix (the
-// new name cut at a character boundary when both exceed 255 bytes). A run
-// killed at any instant leaves each file under its old name, its new name or
-// its recovery name; a name held for it meanwhile is a placeholder file
-// holding kPlaceholderContent (or, when killed while creating it, nothing).
-inline constexpr std::string_view kRecoverySuffix = ".quillow-rename";
-inline constexpr std::string_view kPlaceholderContent =
-    "Quillow placeholder: this file holds a name while a file is renamed to it.\n";
+// through its recovery name: the new name, kRecoveryMark and the run's token
+// ("Песня.mp3.quillow-rename-3f9a2c71"; the new name's stem cut at a
+// character boundary when the whole would exceed 255 bytes, its extension
+// kept). A run killed at any instant leaves each file under its old name,
+// its new name or its recovery name; a name held for it meanwhile is a
+// placeholder file holding PlaceholderContent(token) (or, when killed while
+// creating it, nothing).
+std::string PlaceholderContent(std::string_view token);
 
-// The recovery name for a rename to `newName` (a bare name).
-std::string RecoveryName(const std::string& newName, std::size_t maxBytes = 255);
+// The recovery name for a rename to `newName` (a bare name) by the run of `token`.
+std::string RecoveryName(const std::string& newName, std::string_view token,
+                         std::size_t maxBytes = 255);
 
 // What the next run did with one leftover of an interrupted one.
 struct LeftoverRecovery {
     std::string leftover;  // the leftover's bare name
     std::string newName;   // where its file went; "" when nothing needed to move
     RenameResult result;   // Renamed when done; else why the file stays under `leftover`
+    // A name with a run token that this machine's journal does not know (a
+    // stick interrupted on another machine, or a journal lost): left alone.
+    bool unknown = false;
+    // Of a run that is still going (another process's): not a leftover;
+    // never returned.
+    bool alive = false;
 };
 
-// Puts right the leftover `name` (ending with kRecoverySuffix) of `folder`:
-// a file moves, never replacing, to the name it was going to, a placeholder
-// holding that name is removed first (its content checked); a placeholder or
-// a second link of a file already at its new name is removed.
-LeftoverRecovery RecoverLeftover(const std::string& folder, const std::string& name);
+// Puts right what the earlier runs recorded in `journal` (opened on
+// `folder`) left there: `leftovers` are the names with a run token that the
+// folder's scan found. A file goes on, never replacing, to the name it was
+// going to (or back to its old name when that is taken), a placeholder of
+// ours holding that name is removed first; a placeholder or a second link of
+// a file already at its new name is removed. Only what the journal lists
+// and finds as recorded (names, token, size, modification time) is touched;
+// nothing is removed by its name after a check: it is first moved to a name
+// of this run's own and checked there, and put back when it is not ours.
+// With `dryRun`, only what it would do: nothing changes, nothing is written.
+std::vector<LeftoverRecovery> RecoverLeftovers(const std::string& folder,
+                                               const std::vector<std::string>& leftovers,
+                                               RunJournal& journal, bool dryRun = false);
 
 // True when `path` names an existing directory (links followed).
 bool IsDirectory(const std::string& path);

@@ -3,18 +3,20 @@
 // platform interface.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillow::platform::detail {
 
-// A name ending with kRecoverySuffix (and holding more than it).
-bool IsRecoveryName(std::string_view name);
+// The token of this process's renames made without a journal.
+const std::string& ProcessToken();
 
-enum class PlaceholderKind {
-    Marked,  // exactly kPlaceholderContent
-    Empty,   // a placeholder killed before its mark was written, or any empty file
-    NotOne,  // anything else, or unreadable
-};
-// What the regular file at `path` is as a placeholder.
-PlaceholderKind PlaceholderKindOf(const std::string& path);
+// Whether the regular file at `path` holds exactly the placeholder text of
+// one of `tokens`; empty files and unreadable ones are not.
+bool HoldsMarkOf(const std::string& path, const std::vector<std::string>& tokens);
+
+// A name with `mark` and `token` after `name`, cut (keeping the extension)
+// to `maxBytes`.
+std::string MarkedName(const std::string& name, std::string_view mark, std::string_view token,
+                       std::size_t maxBytes);
 
 }  // namespace quillow::platform::detail

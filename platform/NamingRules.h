@@ -16,6 +16,10 @@ struct NamingRules {
     bool windowsCharacters = false;
     // The 255 limit counts UTF-16 units (FAT, exFAT, NTFS, SMB), not bytes.
     bool utf16Length = false;
+    // The file system could not be told (a FUSE mount whose device a user
+    // cannot read and that names no subtype): the strictest rules, those of
+    // FAT and exFAT, stand in.
+    bool assumed = false;
 };
 
 // The rules of the file system that holds `folder`, whose entries are
@@ -38,8 +42,9 @@ namespace detail {
 // The rules of a file system given its type and mount facts, before letter
 // case is looked up (POSIX; exposed for tests). `type` is the mountinfo
 // type ("vfat", "fuseblk"), `options` its super options, `bootSectorId`
-// the 8 bytes at offset 3 of the FUSE source ("EXFAT   ", "NTFS    ") or
-// empty. `caseKnown` is set when the type decides letter case by itself.
+// the 8 bytes at offset 3 of the FUSE source ("EXFAT   ", "NTFS    "), or
+// what udev found there, or empty. A FUSE type names its driver after a
+// dot ("fuseblk.exfat") when the driver gives one. `caseKnown` is set when the type decides letter case by itself.
 NamingRules RulesOfType(const std::string& type, const std::string& options,
                         const std::string& bootSectorId, bool& caseKnown);
 

@@ -36,7 +36,8 @@ struct FileIdentity {
 // byte, one that cannot be opened, or anything but a regular file.
 bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity);
 // The identity of the regular file at `path` (links followed), taken by
-// path in one call; false when there is none.
+// path (one call on POSIX; on Windows an opening for attributes only,
+// sharing everything); false when there is none.
 bool IdentityOfPath(const std::string& path, FileIdentity& identity);
 // Up to `count` bytes at `offset`, fewer at the end of the file; -1 on
 // failure.

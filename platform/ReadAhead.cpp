@@ -24,6 +24,11 @@ constexpr std::size_t kKeepLimit = 64 * 1024;
 constexpr auto kSlowTurn = 200us;
 // The workers start when this many of the last 8 turns were slow.
 constexpr int kSlowTurnsToStart = 4;
+// Or, where the system tells, when this many of the last 8 turns read bytes
+// that were not in the cache: a folder that is cold starts at its second
+// file, one that is in the cache but for a few pages the system dropped
+// does not.
+constexpr int kUncachedTurnsToStart = 2;
 
 }  // namespace
 
@@ -40,7 +45,8 @@ FileVisit::~FileVisit() {
     CloseOpening();
     tVisit = outer_;
     if (ahead_ != nullptr) {
-        ahead_->Finished(waited_, reads_ > 0 && cachedReads_ == reads_, usedReadAhead_);
+        ahead_->Finished(waited_, reads_ > 0 && cachedReads_ == reads_, uncached_,
+                         usedReadAhead_);
     }
 }
 
@@ -100,14 +106,15 @@ std::int64_t FileVisit::Read(std::uint64_t offset, void* buffer, std::size_t cou
     std::int64_t got;
     if (watchCache_) {
         // Until the read-ahead starts, the run's reads ask whether they
-        // wait: the first that does starts it, from the next file on.
+        // wait, and the read-ahead may start at once, from the next file on.
         detail::CacheAnswer answer;
         got = detail::ReadAtTellingCache(file_, offset, buffer, count, answer);
         ++reads_;
         if (answer == detail::CacheAnswer::Cached) ++cachedReads_;
         if (answer == detail::CacheAnswer::NotCached) {
             watchCache_ = false;
-            ahead_->StartWorkers();
+            uncached_ = true;
+            ahead_->ReadNotCached();
         }
     } else {
         got = detail::ReadAt(file_, offset, buffer, count);
@@ -204,9 +211,15 @@ std::unique_ptr<FileBytes> ReadAhead::Take(std::size_t index) {
     return bytes;
 }
 
-void ReadAhead::Finished(Clock::duration waited, bool cached, bool served) {
+void ReadAhead::ReadNotCached() {
+    // This turn and the 7 before it.
+    if (std::popcount(recentUncached_ & 0x7Fu) + 1 >= kUncachedTurnsToStart) StartWorkers();
+}
+
+void ReadAhead::Finished(Clock::duration waited, bool cached, bool uncached, bool served) {
     if (served) ++served_;
     if (started_ || start_ != Start::WhenReadsWait) return;
+    recentUncached_ = (recentUncached_ << 1) | (uncached ? 1u : 0u);
     // Reads the system says were cached did not wait, however long they
     // took (a busy machine may not run this thread for a while).
     const bool slow = !cached && waited > kSlowTurn;
@@ -228,9 +241,13 @@ void ReadAhead::StartWorkers() {
     const std::size_t threads = left < kThreads ? left : kThreads;
     for (std::size_t i = 0; i < threads; ++i) {
         try {
+            // A few workers sweep (the first, so that there is one), the
+            // others read from the start: no rename runs until the sweep is
+            // done, and reads do not get in its way.
+            const bool sweeper = i % (kThreads / kSweepers) == 0;
             const std::lock_guard<std::mutex> lock(mutex_);
-            workers_.emplace_back([this] { Work(); });
-            ++sweeping_;
+            workers_.emplace_back([this, sweeper] { Work(sweeper); });
+            if (sweeper) ++sweeping_;
         } catch (const std::system_error&) {
             break;  // fewer workers (or none: then every turn reads its file)
         }
@@ -249,10 +266,10 @@ void ReadAhead::LookUpNames() {
     }
 }
 
-void ReadAhead::Work() {
-    LookUpNames();
+void ReadAhead::Work(bool sweeper) {
+    if (sweeper) LookUpNames();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (--sweeping_ == 0 && waitedFor_ != kNone) ready_.notify_one();
+    if (sweeper && --sweeping_ == 0 && waitedFor_ != kNone) ready_.notify_one();
     for (;;) {
         if (stopping_ || nextToRead_ >= count_) return;
         if (!CanClaim()) {

@@ -11,13 +11,14 @@
 // stamps) taken by path at its turn is still the one its bytes were read
 // under. Otherwise the file is read again at its turn.
 //
-// Before they read, the workers look up every file still to come by its
-// name, which brings in what the turns' identity and folder checks and
+// As the workers start, some of them look up every file still to come by
+// its name, which brings in what the turns' identity and folder checks and
 // renames look up (the names in the folder and the files' inodes): a turn,
 // in list order, then waits for the device only where the workers have not
 // read its file yet. Looking a name up for the first time holds the
 // folder's lock, which a rename needs to itself, so the lookups are done in
-// one sweep before the renames start instead of competing with each one.
+// one sweep before the renames start instead of competing with each one;
+// the other workers read meanwhile.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -107,6 +108,7 @@ private:
     std::chrono::steady_clock::duration waited_{};
     int reads_ = 0;        // asked whether they wait
     int cachedReads_ = 0;  // of which the system said they did not
+    bool uncached_ = false;  // one of them found bytes not in the cache
     std::chrono::steady_clock::time_point foundRegular_{};
 };
 
@@ -132,10 +134,10 @@ class ReadAhead {
 public:
     using PathAt = std::function<std::string(std::size_t index)>;
     using Reader = std::function<void(const std::string& path)>;
-    // WhenReadsWait: the workers start at the first read of the run that
-    // the system says is not in its cache (Linux), or, where it cannot say,
-    // once 4 of the last 8 turns spent over 200 us in the system's calls; a
-    // folder in the cache costs no thread.
+    // WhenReadsWait: the workers start once 2 of the last 8 turns read bytes
+    // that the system says were not in its cache (Linux), at once, or, where
+    // it cannot say, once 4 of the last 8 turns spent over 200 us in the
+    // system's calls; a folder in the cache costs no thread.
     enum class Start { WhenReadsWait, Always, Never };
 
     ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start = Start::WhenReadsWait);
@@ -151,11 +153,13 @@ public:
     // 32 reads in flight keep a disk or SSD busy; the window lets the
     // workers go on while the run waits for one slow read or spends a while
     // on a rename or a question.
-    static constexpr std::size_t kWindow = 1024;
+    static constexpr std::size_t kWindow = 512;
     static constexpr std::size_t kThreads = 32;
     // Bytes held for files whose turn has not come, at most (about 4 KiB a
     // file from tags).
-    static constexpr std::size_t kKeptBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
+    // Workers that look the names up first.
+    static constexpr std::size_t kSweepers = 8;
 
 private:
     friend class FileVisit;
@@ -170,14 +174,19 @@ private:
 
     // At the start of file `index`'s turn: its bytes when read ahead.
     std::unique_ptr<FileBytes> Take(std::size_t index);
+    // During a turn, when the system says one of its reads found bytes that
+    // were not in the cache.
+    void ReadNotCached();
     // At the end of its turn: how long its reads waited, whether the system
-    // said they found every byte in the cache, and whether bytes read ahead
-    // were used.
-    void Finished(std::chrono::steady_clock::duration waited, bool cached, bool served);
+    // said they found every byte in the cache or that one did not, and
+    // whether bytes read ahead were used.
+    void Finished(std::chrono::steady_clock::duration waited, bool cached, bool uncached,
+                  bool served);
     // Whether the turns are to tell when their reads would wait.
     bool WatchingCache() const { return !started_ && start_ == Start::WhenReadsWait; }
     void StartWorkers();
-    void Work();
+    // A sweeper first takes part in the sweep of lookups.
+    void Work(bool sweeper);
     std::unique_ptr<FileBytes> ReadFile(std::size_t index);
     // Whether a worker may take the next file: inside the window and the
     // bytes held, and its slot not held by a file still being read (one the
@@ -222,7 +231,8 @@ private:
     // The run's thread only.
     bool started_ = false;
     std::size_t turnBeforeStart_ = 0;
-    unsigned recentSlow_ = 0;  // one bit per recent turn: its reads waited
+    unsigned recentSlow_ = 0;      // one bit per recent turn: its reads waited
+    unsigned recentUncached_ = 0;  // one bit per recent turn: it read bytes not cached
     std::size_t served_ = 0;
 };
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/ReadOnlyFile.h"
 #include "tags/TextDecoding.h"
 
 namespace {
@@ -28,31 +27,17 @@ std::string FieldText(std::string_view record, std::size_t offset) {
 
 }  // namespace
 
-void quillow::Id3v1Reader::ResetData() {
-    exists_ = false;
-    title_.clear();
-    artist_.clear();
-}
-
-bool quillow::Id3v1Reader::ReadFromFile(const std::string& FileName) {
-    ResetData();
-
+quillow::TagTexts quillow::ReadId3v1(const platform::ByteSource& bytes) {
+    TagTexts tag;
+    const std::uint64_t end = bytes.Size();
     std::array<char, kRecordSize> record{};
-    {
-        quillow::platform::ReadOnlyFile file;
-        std::uint64_t length = 0;
-        if (!file.Open(FileName) || !file.Size(length) || length < kRecordSize) return false;
-        if (file.ReadAt(length - kRecordSize, record.data(), record.size()) !=
-            static_cast<std::int64_t>(kRecordSize)) {
-            return false;
-        }
-    }  // closed here, before anything else happens to the file
-
-    const std::string_view bytes(record.data(), record.size());
-    if (bytes.substr(0, 3) != "TAG") return true;
-
-    exists_ = true;
-    title_ = FieldText(bytes, kTitleOffset);
-    artist_ = FieldText(bytes, kArtistOffset);
-    return true;
+    if (end < kRecordSize || !bytes.ReadExactly(end - kRecordSize, record.data(), record.size())) {
+        return tag;
+    }
+    const std::string_view view(record.data(), record.size());
+    if (view.substr(0, 3) != "TAG") return tag;
+    tag.present = true;
+    tag.title = FieldText(view, kTitleOffset);
+    tag.artist = FieldText(view, kArtistOffset);
+    return tag;
 }

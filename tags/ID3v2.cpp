@@ -6,12 +6,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/ReadOnlyFile.h"
 #include "tags/TextDecoding.h"
 
 namespace {
 
-using quillow::platform::ReadOnlyFile;
+using quillow::platform::ByteSource;
 
 constexpr std::size_t kTagHeaderSize = 10;
 // No more of one frame than this is ever read or held.
@@ -154,7 +153,7 @@ std::string FrameText(std::string_view data, bool cut) {
 // which can only be read one after the other and end at the tag's end.
 class TagStream {
 public:
-    TagStream(const ReadOnlyFile& file, std::uint64_t fileLength, std::uint64_t tagEnd,
+    TagStream(const ByteSource& file, std::uint64_t fileLength, std::uint64_t tagEnd,
               bool unsynchronised)
         : file_(file), fileLength_(fileLength), tagEnd_(tagEnd), unsync_(unsynchronised) {}
 
@@ -269,7 +268,7 @@ private:
         return decoded;
     }
 
-    const ReadOnlyFile& file_;
+    const ByteSource& file_;
     std::uint64_t fileLength_;
     std::uint64_t tagEnd_;
     bool unsync_;
@@ -432,40 +431,36 @@ private:
 
 }  // namespace
 
-void quillow::Id3v2Reader::ResetData() {
-    exists_ = false;
-    title_.clear();
-    artist_.clear();
-}
-
-bool quillow::Id3v2Reader::ReadFromFile(const std::string& FileName) {
-    ResetData();
-
-    ReadOnlyFile file;
-    std::uint64_t fileLength = 0;
+quillow::TagTexts quillow::ReadId3v2(const platform::ByteSource& bytes) {
+    TagTexts tag;
+    const std::uint64_t fileLength = bytes.Size();
     std::array<unsigned char, kTagHeaderSize> header{};
-    if (!file.Open(FileName) || !file.Size(fileLength)) return false;
-    if (file.ReadAt(0, header.data(), header.size()) != static_cast<std::int64_t>(header.size())) {
-        return false;
-    }
-
-    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3') return true;
-    exists_ = true;
+    if (!bytes.ReadExactly(0, header.data(), header.size())) return tag;
+    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3') return tag;
+    tag.present = true;
 
     std::uint64_t tagSize = TagSize(header.data());
     if (tagSize > fileLength) tagSize = 0;  // cut off: nothing of it is trusted
     const FrameLayout* layout = LayoutFor(header[3]);
-    if (layout == nullptr || tagSize == 0) return true;
+    if (layout == nullptr || tagSize == 0) return tag;
 
     const unsigned char flags = header[5];
-    if (layout->version == 2 && (flags & kTagCompressed)) return true;
+    if (layout->version == 2 && (flags & kTagCompressed)) return tag;
     // Before 2.4 unsynchronisation covers the whole tag, frame headers
     // included (ID3v2.3 5); from 2.4 on it is a property of each frame's data
     // (ID3v2.4 structure 3.1 and 4.1.2).
     const bool streamUnsync = layout->version < 4 && (flags & kTagUnsynchronised);
-    TagStream stream(file, fileLength, tagSize, streamUnsync);
+    TagStream stream(bytes, fileLength, tagSize, streamUnsync);
     const bool extended = layout->version >= 3 && (flags & kTagExtendedHeader);
     FrameWalk(stream, *layout, extended, layout->version >= 4 && (flags & kTagUnsynchronised))
-        .Run(title_, artist_);
-    return true;
+        .Run(tag.title, tag.artist);
+    return tag;
+}
+
+std::uint64_t quillow::Id3v2Size(const platform::ByteSource& bytes, std::uint64_t offset) {
+    std::array<unsigned char, kTagHeaderSize> header{};
+    if (!bytes.ReadExactly(offset, header.data(), header.size())) return 0;
+    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3') return 0;
+    // A footer (2.4, flag 0x10) adds its ten bytes (ID3v2.4 structure 3.4).
+    return TagSize(header.data()) + ((header[3] == 4 && (header[5] & 0x10)) ? kTagHeaderSize : 0);
 }

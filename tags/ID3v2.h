@@ -1,28 +1,19 @@
 #pragma once
 // Reader of the ID3v2 tag at the start of a file: title and artist frames.
-#include <string>
+#include <cstdint>
+
+#include "platform/ByteSource.h"
+#include "tags/TagTexts.h"
 
 namespace quillow {
 
-class Id3v2Reader {
-public:
-    Id3v2Reader() = default;
+// Present when the bytes start with "ID3". Texts up to their first zero
+// character, leading and trailing characters U+0001..U+0020 and leading
+// byte-order marks removed.
+TagTexts ReadId3v2(const platform::ByteSource& bytes);
 
-    void ResetData();
-    // False when the tag header cannot be read (fields then reset); true
-    // otherwise, with Exists() telling whether the file starts with a tag.
-    bool ReadFromFile(const std::string& FileName);
-
-    bool Exists() const { return exists_; }
-    // UTF-8 texts up to their first zero character, leading and trailing
-    // characters U+0001..U+0020 and leading byte-order marks removed.
-    const std::string& Title() const { return title_; }
-    const std::string& Artist() const { return artist_; }
-
-private:
-    bool exists_ = false;
-    std::string title_;
-    std::string artist_;
-};
+// Bytes taken by an ID3v2 tag starting at `offset` (header, frames and
+// footer), 0 when none starts there: what a container sniffer skips.
+std::uint64_t Id3v2Size(const platform::ByteSource& bytes, std::uint64_t offset);
 
 }  // namespace quillow

@@ -3,8 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
+#include "tags/FileTags.h"
 
 namespace quillow {
 
@@ -12,9 +11,9 @@ TagReadAhead::TagReadAhead(std::size_t count, PathAt pathAt, Start start)
     : ReadAhead(
           count, std::move(pathAt),
           [](const std::string& path) {
-              // Both, as a run reads both for every file.
-              quillow::Id3v1Reader().ReadFromFile(path);
-              quillow::Id3v2Reader().ReadFromFile(path);
+              // Every reader, as a run reads them all for every file.
+              platform::FileSource source;
+              if (source.Open(path)) (void)ReadFileTags(source);
           },
           start) {}
 

@@ -16,10 +16,9 @@
 #include "TagVersionDialog.h"
 #include "Widgets.h"
 #include "engine/Engine.h"
+#include "frontend/FolderBusy.h"
 #include "frontend/Layout.h"
 #include "frontend/WindowRules.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 namespace quillow::ui {
 
@@ -55,8 +54,6 @@ MainWindow::MainWindow(frontend::ExtensionStore* store, QWidget* parent)
     setPalette(pal);
 
     createControls();
-    id3v1_ = std::make_unique<quillow::Id3v1Reader>();
-    id3v2_ = std::make_unique<quillow::Id3v2Reader>();
 }
 
 MainWindow::~MainWindow() = default;
@@ -153,10 +150,7 @@ void MainWindow::loadExtensions() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // The readers go first; the program ends even when the list could not be
-    // stored, so no tag-based renaming can run without them.
-    id3v1_.reset();
-    id3v2_.reset();
+    // The program ends even when the list could not be stored.
     storeExtensions();
     event->accept();
 }
@@ -199,9 +193,6 @@ void MainWindow::browseForFolder() {
 
 void MainWindow::startRun() {
     runHandler(this, [this] {
-        if (!hasTagReaders()) {
-            return;
-        }
         const std::string extension = toCore(extensionBox->currentText());
         const frontend::RunFolder run = frontend::FolderForRun(toCore(folderEdit->text()));
         if (run.newBoxText) {
@@ -209,8 +200,13 @@ void MainWindow::startRun() {
         }
         const RunMode mode =
             transliterateChoice->isChecked() ? RunMode::Transliterate : RunMode::FromTags;
-        Engine engine(*this, folderAccess_, *id3v1_, *id3v2_);
-        engine.RunBatch(run.folder, extension, mode);
+        Engine engine(*this, folderAccess_);
+        frontend::RunHoldingFolder(
+            run.folder, [&] { engine.RunBatch(run.folder, extension, mode); },
+            [this] {
+                ShowError(frontend::Say(frontend::Said::FolderBusyBoxText),
+                          frontend::Say(frontend::Said::FolderBusyBoxCaption));
+            });
     });
 }
 
@@ -237,12 +233,12 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
 
 int MainWindow::AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
-                              const std::string& title2) {
+                              const std::string& title2, const TagRoles& roles) {
     if (questionDialog_.isNull()) {
         questionDialog_ = new TagVersionDialog(this);
     }
     return questionDialog_->ask(
-        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
+        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles));
 }
 
 }  // namespace quillow::ui

@@ -13,11 +13,6 @@
 
 class QLabel;
 class QTimer;
-namespace quillow {
-class Id3v1Reader;
-class Id3v2Reader;
-}  // namespace quillow
-
 namespace quillow::frontend {
 class ExtensionStore;
 }
@@ -54,10 +49,8 @@ public:
     void ShowError(const std::string& text, const std::string& caption) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
-                      const std::string& title2) override;
+                      const std::string& title2, const TagRoles& roles) override;
 
-    // True from creation until the window closes.
-    bool hasTagReaders() const { return id3v1_ != nullptr && id3v2_ != nullptr; }
     // The folder highlighted last in the folder browser ("" before the first browse).
     const QString& lastBrowsedFolder() const { return lastBrowsed_; }
 
@@ -98,8 +91,6 @@ private:
     std::unique_ptr<frontend::ExtensionStore> ownStore_;
     frontend::ExtensionStore* store_;
     QPointer<TagVersionDialog> questionDialog_;
-    std::unique_ptr<quillow::Id3v1Reader> id3v1_;
-    std::unique_ptr<quillow::Id3v2Reader> id3v2_;
     DiskFolderAccess folderAccess_;
     DirectoryWatch* folderWatch_ = nullptr;
     QString lastBrowsed_;

@@ -63,6 +63,10 @@ void TagVersionDialog::setLine(QLabel* label, const std::string& text) {
 }
 
 int TagVersionDialog::ask(const frontend::QuestionTexts& texts) {
+    // Which tags the question is between.
+    introLabel->setText(fromCore(texts.intro));
+    version1Choice->setText(fromCore(texts.choice1));
+    version2Choice->setText(fromCore(texts.choice2));
     setLine(fileNameLabel, texts.fileName);
     setLine(artist1Label, texts.artist1);
     setLine(title1Label, texts.title1);

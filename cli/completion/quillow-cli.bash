@@ -24,7 +24,7 @@ _quillow_cli() {
     done
 
     if [[ $cur == -* && -z $mode ]]; then
-        COMPREPLY=($(compgen -W '--ext --tag-version -n --dry-run -v --verbose --json --log -h --help -V --version --' -- "$cur"))
+        COMPREPLY=($(compgen -W '--ext --tag-version -n --dry-run --wait -v --verbose --json --log -h --help -V --version --' -- "$cur"))
         return
     fi
     case $mode in

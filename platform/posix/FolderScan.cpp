@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/FileSystem.h"
-#include "platform/Leftovers.h"
+#include "platform/Journal.h"
 #include "platform/NameFolding.h"
 #include "platform/posix/PosixInternals.h"
 
@@ -110,9 +110,9 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
         }
         const std::string_view name(entry->d_name);
 #ifdef DT_DIR
-        if (entry->d_type != DT_DIR && detail::IsRecoveryName(name)) onLeftover(name);
+        if (entry->d_type != DT_DIR && !TokenOfName(name).empty()) onLeftover(name);
 #else
-        if (detail::IsRecoveryName(name)) onLeftover(name);
+        if (!TokenOfName(name).empty()) onLeftover(name);
 #endif
         // Dot-files stand for hidden entries; "." and ".." go with them.
         if (entry->d_name[0] == '.') continue;

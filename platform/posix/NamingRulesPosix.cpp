@@ -46,13 +46,22 @@ NamingRules RulesOfType(const std::string& type, const std::string& options,
     }
     if (type == "fuseblk" || type == "fuse" || type.rfind("fuse.", 0) == 0 ||
         type.rfind("fuseblk.", 0) == 0) {
+        const auto dot = type.find('.');
+        const std::string driver = dot == std::string::npos ? "" : type.substr(dot + 1);
         if (bootSectorId == "EXFAT   " || bootSectorId.rfind("MSDOS", 0) == 0 ||
-            bootSectorId.rfind("mkfs.fat", 0) == 0) {
+            bootSectorId.rfind("mkfs.fat", 0) == 0 || driver == "exfat" || driver == "vfat") {
             return windows;  // exfat-fuse and the FAT drivers: Windows rules throughout
         }
         caseKnown = false;  // ntfs-3g folds case only with ignore_case
-        if (bootSectorId == "NTFS    ") return NamingRules{false, false, true};
-        return NamingRules{};
+        if (bootSectorId == "NTFS    " || driver == "ntfs" || driver == "ntfs-3g" ||
+            driver == "lowntfs-3g")
+            return NamingRules{false, false, true};
+        if (!driver.empty() || !bootSectorId.empty()) return NamingRules{};
+        // Nothing tells which file system this is: a dry run that assumed
+        // POSIX rules would promise names that FAT or exFAT then refuse.
+        caseKnown = true;
+        windows.assumed = true;
+        return windows;
     }
     caseKnown = false;  // ext4 and others may fold case per folder (casefold)
     return NamingRules{};
@@ -96,6 +105,23 @@ std::string BootSectorId(const std::string& source) {
     const ssize_t got = ::pread(fd, id, sizeof id, 3);
     ::close(fd);
     return got == static_cast<ssize_t>(sizeof id) ? std::string(id, sizeof id) : std::string();
+}
+
+// What udev's probe of the block device `source` found, in the form of its
+// boot sector's identifier; empty when udev has no record (readable by any
+// user, unlike the device).
+std::string UdevFileSystemId(const std::string& source) {
+    struct stat st {};
+    if (source.empty() || ::stat(source.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return {};
+    std::ifstream in("/run/udev/data/b" + std::to_string(major(st.st_rdev)) + ":" +
+                     std::to_string(minor(st.st_rdev)));
+    for (std::string line; std::getline(in, line);) {
+        if (line == "E:ID_FS_TYPE=exfat") return "EXFAT   ";
+        if (line == "E:ID_FS_TYPE=vfat") return "MSDOS5.0";
+        if (line == "E:ID_FS_TYPE=ntfs") return "NTFS    ";
+        if (line.rfind("E:ID_FS_TYPE=", 0) == 0) return line.substr(13);
+    }
+    return {};
 }
 
 char ToggledCase(char c) {
@@ -160,8 +186,12 @@ NamingRules FolderNamingRules(const std::string& folder, const std::vector<std::
 #endif
     const bool fuse = mount.type.rfind("fuse", 0) == 0;
     bool caseKnown = false;
-    NamingRules rules = detail::RulesOfType(
-        mount.type, mount.options, fuse ? BootSectorId(mount.source) : std::string(), caseKnown);
+    std::string bootSectorId;
+    if (fuse) {
+        bootSectorId = BootSectorId(mount.source);
+        if (bootSectorId.empty()) bootSectorId = UdevFileSystemId(mount.source);
+    }
+    NamingRules rules = detail::RulesOfType(mount.type, mount.options, bootSectorId, caseKnown);
     if (!caseKnown) {
         if (const auto folds = LooksUpInOtherCase(folder, entries)) rules.foldsCase = *folds;
     }

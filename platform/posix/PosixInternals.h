@@ -24,6 +24,8 @@ enum class RenameMethod {
 // methods before it.
 RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
                                  RenameMethod first);
+RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
+                                 RenameMethod first, RunJournal& journal);
 
 // Called, when set, right before every call of a rename or a recovery that
 // changes a folder; tests stop a run at any of them, or make the call fail

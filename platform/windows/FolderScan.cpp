@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "platform/FileSystem.h"
-#include "platform/Leftovers.h"
+#include "platform/Journal.h"
 #include "platform/NameFolding.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsInternals.h"
@@ -40,7 +40,7 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
     std::wstring pattern;
     // The folder text without its separator: "D:" stands for "D:\", and ""
     // for the root of the current drive, as the run's paths read them.
-    if (!detail::ToWide(folder + "\\*", pattern)) return false;
+    if (!detail::ToWidePath(folder + "\\*", pattern)) return false;
 
     WIN32_FIND_DATAW data{};
     const HANDLE find = ::FindFirstFileW(pattern.c_str(), &data);
@@ -53,7 +53,7 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
     do {
         const std::string name = detail::FromWide(data.cFileName);
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            detail::IsRecoveryName(name)) {
+            !TokenOfName(name).empty()) {
             onLeftover(name);
         }
         if (!detail::IsListedAttributes(data.dwFileAttributes)) continue;
@@ -89,7 +89,7 @@ bool ScanFolderFiles(const std::string& folder, const std::string& mask,
 
 bool IsDirectory(const std::string& path) {
     std::wstring wide;
-    if (path.empty() || !detail::ToWide(path, wide)) return false;
+    if (path.empty() || !detail::ToWidePath(path, wide)) return false;
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

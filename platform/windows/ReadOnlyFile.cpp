@@ -10,13 +10,29 @@ namespace quillow::platform::detail {
 
 namespace {
 
-std::int64_t Ticks(const FILETIME& t) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
-                                     t.dwLowDateTime);
-}
-
 std::uint64_t Length(DWORD high, DWORD low) {
     return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// The identity of an open file: the volume's serial number and the file's
+// ID tell which file it is; the change time moves with every write and
+// attribute change, even one that puts the last-write time back (as many
+// tag editors do).
+bool IdentityOfHandle(HANDLE handle, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO basic{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        !::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        return false;
+    }
+    identity = FileIdentity{};
+    identity.device = info.dwVolumeSerialNumber;
+    identity.file = Length(info.nFileIndexHigh, info.nFileIndexLow);
+    identity.size = Length(info.nFileSizeHigh, info.nFileSizeLow);
+    identity.modified = basic.LastWriteTime.QuadPart;
+    identity.changed = basic.ChangeTime.QuadPart;
+    return true;
 }
 
 }  // namespace
@@ -24,7 +40,7 @@ std::uint64_t Length(DWORD high, DWORD low) {
 bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity) {
     // A zero byte inside would address some other file.
     std::wstring wide;
-    if (path.empty() || !ToWide(path, wide)) return false;
+    if (path.empty() || !ToWidePath(path, wide)) return false;
     // Other programs keep reading and writing the file while we read it.
     const HANDLE handle =
         ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -32,33 +48,26 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     if (handle == INVALID_HANDLE_VALUE) return false;
     // Only files on a disk: a pipe, console or serial port named like an
     // audio file is refused.
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!IdentityOfHandle(handle, identity)) {
         ::CloseHandle(handle);
         return false;
     }
     file = handle;
-    identity = FileIdentity{};
-    identity.size = Length(info.nFileSizeHigh, info.nFileSizeLow);
-    identity.modified = Ticks(info.ftLastWriteTime);
-    identity.changed = Ticks(info.ftCreationTime);
     return true;
 }
 
 bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
     std::wstring wide;
-    if (path.empty() || !ToWide(path, wide)) return false;
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-        return false;
-    }
-    identity = FileIdentity{};
-    identity.size = Length(data.nFileSizeHigh, data.nFileSizeLow);
-    identity.modified = Ticks(data.ftLastWriteTime);
-    identity.changed = Ticks(data.ftCreationTime);
-    return true;
+    if (path.empty() || !ToWidePath(path, wide)) return false;
+    // Opened for its attributes only, sharing everything: no other program
+    // is kept from reading, writing, renaming or deleting it meanwhile.
+    const HANDLE handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool known = IdentityOfHandle(handle, identity);
+    ::CloseHandle(handle);
+    return known;
 }
 
 std::int64_t ReadAt(NativeFile file, std::uint64_t offset, void* buffer, std::size_t count) {

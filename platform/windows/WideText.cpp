@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include "platform/windows/WideText.h"
 
 #include <cstdint>
@@ -125,6 +127,25 @@ std::u32string DecodeForMatch(std::string_view text) {
         }
     }
     return units;
+}
+
+bool ToWidePath(std::string_view path, std::wstring& wide) {
+    if (!ToWide(path, wide)) return false;
+    if (wide.size() < 248 || wide.rfind(L"\\\\?\\", 0) == 0) return true;
+    // The prefixed form is taken as it stands: no "/", ".." or relative part.
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return true;
+    std::wstring full(length, L'\0');
+    const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) return true;
+    full.resize(written);
+    if (full.rfind(L"\\\\.\\", 0) == 0) return true;  // a device's path stays as it is
+    if (full.rfind(L"\\\\", 0) == 0) {
+        wide = L"\\\\?\\UNC\\" + full.substr(2);
+    } else {
+        wide = L"\\\\?\\" + full;
+    }
+    return true;
 }
 
 }  // namespace quillow::platform::detail

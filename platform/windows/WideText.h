@@ -13,6 +13,12 @@ namespace quillow::platform::detail {
 // writes a pair as its four-byte code point), so one text has one spelling.
 bool ToWide(std::string_view text, std::wstring& wide);
 
+// A path for the wide file API: ToWide, and then a path of 248 characters
+// or more (the limit of a folder's path) is made absolute and given the
+// "\\?\" prefix ("\\?\UNC\" for "\\server\share"), which the API takes up
+// to 32,767 characters on every Windows version.
+bool ToWidePath(std::string_view path, std::wstring& wide);
+
 // UTF-16, lone surrogates included, to WTF-8. Never fails.
 std::string FromWide(std::wstring_view wide);
 

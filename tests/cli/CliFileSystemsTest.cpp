@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FuseImages.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -124,7 +126,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         const std::string reason = Mount(image);
-        if (!reason.empty()) GTEST_SKIP() << image.name << " not available: " << reason;
+        if (!reason.empty()) QUILLOW_FUSE_MISSING(image.name << " not available: " << reason);
     }
     void TearDown() override {
         std::string output;
@@ -147,7 +149,7 @@ protected:
         const std::string file = root_ / "image";
         mountPoint_ = root_ / "mnt";
         fs::create_directory(mountPoint_);
-        if (Shell("truncate -s 16M " + Quoted(file), output) != 0)
+        if (Shell("truncate -s 32M " + Quoted(file), output) != 0)
             return "cannot create the image: " + output;
         if (Shell(Filled(image.make, file, mountPoint_), output) != 0)
             return "cannot format: " + output;
@@ -225,6 +227,73 @@ TEST_P(CliFileSystems, DryRunAndRealRunAgree) {
     if (std::string(GetParam().name) == "exFAT") {
         EXPECT_EQ(refusedNames, 4);
     }
+}
+
+// One run renames 1,500 files while other runs over the same folder are
+// started one after another (runs over another extension, which would only
+// recover): the others find the folder busy, or run before or after it;
+// every song is there once, under its new name, and the renaming run
+// reports success truly.
+void RenameWhileOthersStart(const std::string& folder, const char* fileSystem) {
+    constexpr int kFiles = 1500;
+    ASSERT_TRUE(fs::create_directory(folder));
+    for (int i = 0; i < kFiles; ++i) {
+        std::ofstream(folder + "/Шар" + std::to_string(1000 + i) + ".mp3", std::ios::binary)
+            << "song " << i;
+    }
+    const pid_t renaming = ::fork();
+    ASSERT_GE(renaming, 0);
+    if (renaming == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        ::execl(QUILLOW_CLI, QUILLOW_CLI, "--wait", "translit", folder.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int others = 0;
+    int busy = 0;
+    int status = 0;
+    while (::waitpid(renaming, &status, WNOHANG) == 0) {
+        const Outcome other = RunCli({"--ext", "xyz", "translit", folder});
+        ++others;
+        if (other.status == 3) {
+            ++busy;
+        } else {
+            EXPECT_EQ(other.status, 0) << other.err;
+            EXPECT_EQ(other.err, "quillow-cli: ни один файл не подходит под «*.xyz»\n");
+        }
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    int lost = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        std::ifstream in(folder + "/Shar" + std::to_string(1000 + i) + ".mp3", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (text.str() != "song " + std::to_string(i)) ++lost;
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), kFiles);
+    std::printf("[ stream   ] %s: %d files renamed by one run while %d others started (%d found "
+                "the folder busy); %d lost\n",
+                fileSystem, kFiles, others, busy, lost);
+}
+
+TEST_P(CliFileSystems, OneRenamingRunAndAStreamOfOthers) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer pass runs the stream on ext4 only (time)";
+#endif
+    RenameWhileOthersStart(mountPoint_ + "/stream", GetParam().name);
+}
+
+TEST(CliExt4, OneRenamingRunAndAStreamOfOthers) {
+    std::string pattern = (fs::temp_directory_path() / "quillow-stream-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    RenameWhileOthersStart(pattern + "/stream", "ext4");
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuse, CliFileSystems, ::testing::ValuesIn(kImages),

@@ -2,15 +2,18 @@
 // standard error, exit status and the folder's names afterwards, exactly.
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <map>
 #include <random>
 #include <set>
+#include <chrono>
 #include <thread>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,9 @@
 
 #include "cli/Json.h"
 #include "support/TagBytes.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
+#include "platform/Journal.h"
 #include "support/TempFolder.h"
 #include "support/Windows1251.h"
 
@@ -203,6 +209,22 @@ const std::string kCollisionErr =
     "quillow-cli: Щар.mp3: имя «Shar.mp3» уже занято\n"
     "quillow-cli: Юг.mp3: имя «Yug.mp3» уже занято\n";
 
+// A RIFF WAVE file with a LIST-INFO list and an id3 chunk that differ.
+std::string WaveChunk(const std::string& id, const std::string& body) {
+    const auto size = static_cast<std::uint32_t>(body.size());
+    return id + std::string{static_cast<char>(size), static_cast<char>(size >> 8),
+                            static_cast<char>(size >> 16), static_cast<char>(size >> 24)} +
+           body + (size % 2 ? std::string(1, '\0') : std::string());
+}
+const std::string kWaveTwoTags = [] {
+    const std::string chunks =
+        WaveChunk("fmt ", std::string(16, '\0')) +
+        WaveChunk("LIST", "INFO" + WaveChunk("INAM", std::string("Info Song", 10)) +
+                              WaveChunk("IART", std::string("Info Band", 10))) +
+        WaveChunk("data", std::string(100, '\0')) + WaveChunk("id3 ", Id3v2("Id3 Band", "Id3 Song"));
+    return WaveChunk("RIFF", "WAVE" + chunks);
+}();
+
 // Both tags, differing in the title's letter case only.
 const std::string kTwoTags = Id3v2("Ария", "song") + kAudio + Id3v1("Ария", "Song");
 const std::string kLongName = Id3v2(std::string(200, 'a'), std::string(100, 'b')) + kAudio;
@@ -303,6 +325,24 @@ const Golden kGolden[] = {
          "quillow-cli: c.mp3: имя «Ария - song.mp3» уже занято\n",
      1,
      {"c.mp3", "Ария - Song.mp3", "Ария - song.mp3"}},
+    {"WaveQuestionNamesItsTwoTags",
+     {{"w.wav", kWaveTwoTags}},
+     {"--tag-version=ask", "--ext", "wav", "--json", "tags", "music"},
+     "1\n",
+     "{\"old\": \"w.wav\", \"new\": \"Info Band - Info Song.wav\", \"status\": \"renamed\", "
+     "\"error\": null, \"tag\": \"riff-info\"}\n",
+     "w.wav\n"
+     "У данного файла есть два тэга с разными данными.\n"
+     "Выберите тэг для переименования данного файла.\n"
+     "  1) RIFF INFO:\n"
+     "       Исполнитель: Info Band\n"
+     "       Название:    Info Song\n"
+     "  2) ID3-тэги, версия 2.x:\n"
+     "       Исполнитель: Id3 Band\n"
+     "       Название:    Id3 Song\n" +
+         kPrompt + "1\n",
+     0,
+     {"Info Band - Info Song.wav"}},
     {"NameTooLongFails",
      {{"long.mp3", kLongName}, {"ok.mp3", Id3v2("A", "B")}},
      {"-v", "tags", "music"},
@@ -324,7 +364,7 @@ const Golden kGolden[] = {
      {"--json", "tags", "music"},
      "",
      "{\"old\": \"x.mp3\", \"new\": null, \"status\": \"failed\", \"error\": \"имя из тэгов "
-     "содержит разделитель папок\"}\n",
+     "содержит разделитель папок\", \"tag\": \"id3v2\"}\n",
      "quillow-cli: x.mp3: имя из тэгов содержит разделитель папок\n",
      1,
      {"x.mp3"}},
@@ -520,6 +560,28 @@ TEST_F(CliTest, FolderNamedLikeAnOptionAfterDoubleDash) {
     EXPECT_EQ(Names(root_ / "-music"), std::vector<std::string>{"yoj.mp3"});
 }
 
+// A lock held through another opening stands for another run on the folder.
+TEST_F(CliTest, ASecondRunOnTheFolderExits3OrWaits) {
+    using quillow::platform::FolderLock;
+    MakeFiles({{"ёж.mp3", "x"}}, root_ / "music");
+    FolderLock other;
+    ASSERT_EQ(other.TryLock((root_ / "music").string()), FolderLock::Result::Held);
+    Result result = Run({"translit", "music"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "quillow-cli: папка занята другим запуском Quillow\n");
+    EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"ёж.mp3"});
+    // The dry run changes nothing and does not wait.
+    EXPECT_EQ(Run({"-n", "translit", "music"}).status, 0);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.Release();
+    });
+    result = Run({"--wait", "translit", "music"});
+    release.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"yoj.mp3"});
+}
+
 // --help is a summary that fits a screen, with examples; the manual page
 // holds the rest.
 TEST_F(CliTest, HelpIsAShortSummaryWithExamples) {
@@ -529,7 +591,8 @@ TEST_F(CliTest, HelpIsAShortSummaryWithExamples) {
     EXPECT_EQ(result.out.rfind("Использование:\n", 0), 0u);
     EXPECT_LE(std::count(result.out.begin(), result.out.end(), '\n'), 30);
     for (const char* part : {"--dry-run", "--json", "--tag-version ask|1|2", "Примеры:",
-                             "quillow-cli -n translit", "Код завершения", "man quillow-cli"}) {
+                             "quillow-cli -n translit", "Код завершения", "--wait",
+                             "3 — папка занята другим запуском", "man quillow-cli"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
     }
     const std::string manual = ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1");
@@ -613,7 +676,7 @@ TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
     const std::string help = Run({"--help"}).out;
     const auto options = OptionWords(help, false);
     EXPECT_EQ(options, (std::set<std::string>{"--", "--dry-run", "--ext", "--help", "--json",
-                                              "--log", "--tag-version", "--verbose", "--version",
+                                              "--log", "--tag-version", "--verbose", "--version", "--wait",
                                               "-V", "-h", "-n", "-v"}));
     EXPECT_EQ(OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1"), false), options);
     // bash: the word list offered for a word that begins with "-".
@@ -632,6 +695,35 @@ TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
         EXPECT_NE(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1").find(part), std::string::npos)
             << part;
     }
+}
+
+// A leftover that the journal lists: the dry run reports its recovery first
+// and what follows from it (here a name it takes), as the real run then does.
+TEST_F(CliTest, DryRunTellsTheRecoveryFirst) {
+    using namespace quillow::platform;
+    MakeFiles({{"икс.mp3", "x"}}, root_ / "music");
+    std::string leftover;
+    {
+        RunJournal interrupted;  // the test's own state folder, shared with the runs
+        ASSERT_TRUE(interrupted.Open((root_ / "music").string()));
+        leftover = RecoveryName("iks.mp3", interrupted.Token());
+        WriteFile(root_ / "music" / leftover, "a song");
+        struct stat st {};
+        ASSERT_EQ(::lstat((root_ / "music" / leftover).c_str(), &st), 0);
+        interrupted.Announce({JournalStep::Kind::Rename, "Икс.mp3", leftover, "iks.mp3",
+                              {6, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec}});
+    }
+    const std::string recovered =
+        "quillow-cli: " + leftover + ": прерванное переименование завершено: «iks.mp3»\n";
+    const Result dry = Run({"-n", "-v", "translit", "music"});
+    EXPECT_EQ(dry.err.rfind(recovered, 0), 0u) << dry.err;
+    EXPECT_NE(dry.err.find("икс.mp3"), std::string::npos) << dry.err;
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{leftover, "икс.mp3"}));
+    const Result real = Run({"-v", "translit", "music"});
+    EXPECT_EQ(real.err, dry.err);
+    EXPECT_EQ(real.status, 1);
+    EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{"iks.mp3", "икс.mp3"}));
 }
 
 // A dry run's JSON lines, each checked for its mark and without it.
@@ -725,6 +817,29 @@ std::string WithoutProgress(std::string shown) {
 // Names and tag texts can hold what a terminal obeys (a title change, a
 // screen clear, CSI as one byte); on a terminal every one of them is shown
 // escaped, in the report, the failure lines and the tag question alike.
+// Characters that make a name read as another (right-to-left override,
+// zero width, line separator) and C1 never reach a terminal raw: -v escapes
+// them as it does control characters, --json as "\uXXXX".
+TEST_F(CliTest, ReorderingAndInvisibleCharactersAreEscapedOnATerminal) {
+    MakeFiles({{"ж\u202Egpj.exe.mp3", "x"}, {"ш\u200B\u2028\u2066.mp3", "x"}}, root_ / "music");
+    const auto [status, verbose] = OnTerminal({"-n", "-v", "translit", "music"});
+    EXPECT_EQ(status, 0);
+    const std::string shown = WithoutProgress(verbose);
+    EXPECT_NE(shown.find("ж\\342\\200\\256gpj.exe.mp3 -> j\\342\\200\\256gpj.exe.mp3\r\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("ш\\342\\200\\213\\342\\200\\250\\342\\201\\246.mp3 -> "), std::string::npos)
+        << shown;
+    const auto [jsonStatus, json] = OnTerminal({"-n", "--json", "translit", "music"});
+    EXPECT_EQ(jsonStatus, 0);
+    EXPECT_NE(json.find("\"old\": \"ж\\u202egpj.exe.mp3\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"old\": \"ш\\u200b\\u2028\\u2066.mp3\""), std::string::npos) << json;
+    for (const char* raw : {"\u202E", "\u200B", "\u2028", "\u2066"}) {
+        EXPECT_EQ(verbose.find(raw), std::string::npos);
+        EXPECT_EQ(json.find(raw), std::string::npos);
+    }
+}
+
 TEST_F(CliTest, ControlCharactersAreEscapedOnATerminal) {
     const std::string title = "\x1b]0;x\a";
     MakeFiles({{"я" + title + ".mp3", "x"},
@@ -743,7 +858,7 @@ TEST_F(CliTest, ControlCharactersAreEscapedOnATerminal) {
         OnTerminal({"--tag-version", "ask", "-v", "tags", "music"}, "1\n");
     EXPECT_EQ(tagStatus, 0);
     const std::string question = WithoutProgress(tags);
-    EXPECT_NE(question.find("Исполнитель:     A\\033[2J\r\n"), std::string::npos) << question;
+    EXPECT_NE(question.find("Исполнитель: A\\033[2J\r\n"), std::string::npos) << question;
     EXPECT_EQ(question.find('\x1b'), std::string::npos) << question;
 }
 
@@ -920,6 +1035,181 @@ TEST_F(CliTest, UndoRefusesWhatItWouldOverwrite) {
     const std::map<std::string, std::string> expected = {
         {"veter.mp3", "wind"}, {"ветер.mp3", "a new file"}, {"ёж.mp3", "hedgehog"}};
     EXPECT_EQ(Contents(root_ / "music"), expected);
+}
+
+// kill -9 at any instant of a logged run: the log still tells every rename
+// that happened, so the undo that follows restores every name.
+TEST_F(CliTest, UndoAfterKillAtAnyInstantRestoresEveryName) {
+    constexpr int kFiles = 200;
+    constexpr int kSeeds = 30;
+    std::set<std::string> originals;
+    for (int i = 0; i < kFiles; ++i) originals.insert("ж" + std::to_string(i) + ".mp3");
+    const auto start = [&]() {
+        fs::remove_all(root_ / "music");
+        fs::create_directory(root_ / "music");
+        fs::remove(root_ / "log");
+        for (const std::string& name : originals) WriteFile(root_ / "music" / name, name);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(root_.c_str()) != 0) ::_exit(127);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(QUILLOW_CLI, QUILLOW_CLI, "--log", "log", "translit", "music", nullptr);
+            ::_exit(127);
+        }
+        return pid;
+    };
+    const auto wait = [](pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    };
+    // The instants spread over the renames: the log of a whole run sets the
+    // range, each kill waits for the log to reach a random length, then a
+    // random pause.
+    ASSERT_EQ(wait(start()), 0);
+    const auto whole = static_cast<long long>(fs::file_size(root_ / "log"));
+    std::mt19937 random(20261213);
+    int killedMidway = 0;
+    for (int seed = 0; seed < kSeeds; ++seed) {
+        SCOPED_TRACE(seed);
+        const pid_t pid = start();
+        const long long reached = std::uniform_int_distribution<long long>(0, whole)(random);
+        for (std::error_code error;;) {
+            const auto size = fs::file_size(root_ / "log", error);
+            if (!error && static_cast<long long>(size) >= reached) break;
+            siginfo_t ended{};
+            if (::waitid(P_PID, pid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                ended.si_pid == pid)
+                break;
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 300)(random)));
+        ::kill(pid, SIGKILL);
+        wait(pid);
+        const auto after = Names(root_ / "music");
+        if (std::set<std::string>(after.begin(), after.end()) != originals &&
+            std::count_if(after.begin(), after.end(),
+                          [&](const std::string& n) { return originals.count(n) != 0; }) > 0)
+            ++killedMidway;
+        // Killed before it opened its log, the run renamed nothing.
+        if (fs::exists(root_ / "log")) {
+            const Result undo = Run({"undo", "log"});
+            EXPECT_EQ(undo.status, 0) << undo.err;
+        }
+        const auto names = Names(root_ / "music");
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), originals);
+        for (const std::string& name : originals) {
+            if (fs::exists(root_ / "music" / name)) {
+                EXPECT_EQ(ReadAll(root_ / "music" / name), name);
+            }
+        }
+    }
+    EXPECT_GE(killedMidway, kSeeds / 3);
+}
+
+// A log edited by hand or by another program never moves a file out of its
+// folder or in from another: the whole log is refused, naming the line.
+TEST_F(CliTest, UndoRefusesAForgedLog) {
+    fs::create_directory(root_ / "victim");
+    MakeFiles({{"b.mp3", "song"}, {"x.mp3", "x"}}, root_ / "music");
+    WriteFile(root_ / "victim" / "config", "secret");
+    const std::string folder = quillow::cli::JsonString(fs::canonical(root_ / "music").string());
+    const auto record = [](const std::string& folderJson, const std::string& oldJson,
+                           const std::string& newJson) {
+        return "{\"old\": " + oldJson + ", \"new\": " + newJson +
+               ", \"status\": \"renamed\", \"error\": null, \"folder\": " + folderJson + "}\n";
+    };
+    struct Forged {
+        const char* what;
+        std::string line;
+        std::string reason;
+    };
+    const Forged cases[] = {
+        {"old leaves the folder", record(folder, "\"../elsewhere/x.mp3\"", "\"x.mp3\""),
+         "имя с разделителем папок «../elsewhere/x.mp3»"},
+        {"new reaches another folder", record(folder, "\"../victim/config\"", "\"x.mp3\""),
+         "имя с разделителем папок «../victim/config»"},
+        {"empty old", record(folder, "\"\"", "\"x.mp3\""), "недопустимое имя «»"},
+        {"dot", record(folder, "\".\"", "\"x.mp3\""), "недопустимое имя «.»"},
+        {"dot dot", record(folder, "\"x.mp3\"", "\"..\""), "недопустимое имя «..»"},
+        {"zero byte", record(folder, "\"y.mp3\\u0000z\"", "\"x.mp3\""),
+         std::string("имя с разделителем папок «y.mp3") + '\0' + "z»"},
+        {"relative folder", record("\"music\"", "\"y.mp3\"", "\"x.mp3\""),
+         "папка «music» указана не полным путём"},
+    };
+    for (const Forged& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(root_ / "forged.log", record(folder, "\"a.mp3\"", "\"b.mp3\"") + c.line);
+        const Result result = Run({"undo", "forged.log"});
+        EXPECT_EQ(result.err, "quillow-cli: forged.log, строка 2: " + c.reason + "\n");
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{"b.mp3", "x.mp3"}));
+        EXPECT_EQ(Names(root_ / "victim"), (std::vector<std::string>{"config"}));
+    }
+}
+
+// An undo run twice skips what is back already; an undo logged with --log
+// can itself be undone; a file changed since its rename is left alone; a
+// log whose last line was cut is undone up to that line.
+TEST_F(CliTest, UndoTwiceCutLogsAndChangedFiles) {
+    MakeFiles({{"ветер.mp3", "wind"}, {"Шар.mp3", "ball"}, {"ёж.mp3", "hedgehog"}},
+              root_ / "music");
+    const auto before = Contents(root_ / "music");
+    ASSERT_EQ(Run({"--log", "run.log", "translit", "music"}).status, 0);
+    const auto renamed = Contents(root_ / "music");
+    const Result first = Run({"--log", "undo.log", "undo", "run.log"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(Contents(root_ / "music"), before);
+    const Result second = Run({"--json", "undo", "run.log"});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(Contents(root_ / "music"), before);
+    EXPECT_NE(second.out.find("\"status\": \"unchanged\""), std::string::npos) << second.out;
+    // The undo's own log puts the run's names back.
+    EXPECT_EQ(Run({"undo", "undo.log"}).status, 0);
+    EXPECT_EQ(Contents(root_ / "music"), renamed);
+
+    // Written to since: its size differs from the log's.
+    WriteFile(root_ / "music" / "yoj.mp3", "a hedgehog rewritten");
+    const Result changed = Run({"undo", "run.log"});
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_EQ(changed.err,
+              "quillow-cli: yoj.mp3: файл изменился после переименования и оставлен как есть\n");
+    EXPECT_TRUE(fs::exists(root_ / "music" / "yoj.mp3"));
+    EXPECT_TRUE(fs::exists(root_ / "music" / "ветер.mp3"));
+
+    // The last record cut in the middle: noted, the rest undone.
+    ASSERT_EQ(Run({"--log", "cut.log", "translit", "music"}).status, 0);
+    std::string log = ReadAll(root_ / "cut.log");
+    log.resize(log.size() - 20);
+    WriteFile(root_ / "cut.log", log);
+    const Result cut = Run({"undo", "cut.log"});
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_NE(cut.err.find("quillow-cli: cut.log, строка "), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find(": запись обрезана и пропущена\n"), std::string::npos) << cut.err;
+    EXPECT_TRUE(fs::exists(root_ / "music" / "ветер.mp3"));
+}
+
+// The folder is logged as its links lead: "link/.." is the folder holding
+// the link's target, not the folder holding the link.
+TEST_F(CliTest, LogNamesTheFolderTheLinksLeadTo) {
+    fs::create_directories(root_ / "real" / "inner");
+    fs::create_directory_symlink(root_ / "real" / "inner", root_ / "music" / "link");
+    WriteFile(root_ / "real" / "ветер.mp3", "wind");
+    WriteFile(root_ / "music" / "ветер.mp3", "another");
+    ASSERT_EQ(Run({"--log", "run.log", "translit", "music/link/.."}).status, 0);
+    EXPECT_TRUE(fs::exists(root_ / "real" / "veter.mp3"));
+    const auto record = quillow::cli::ParseFlatObject(ReadAll(root_ / "run.log").substr(
+        0, ReadAll(root_ / "run.log").find('\n')));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->at("folder"), fs::canonical(root_ / "real").string());
+    EXPECT_EQ(Run({"undo", "run.log"}).status, 0);
+    EXPECT_TRUE(fs::exists(root_ / "real" / "ветер.mp3"));
+    EXPECT_EQ(ReadAll(root_ / "music" / "ветер.mp3"), "another");
 }
 
 TEST_F(CliTest, UndoRefusesALogItDidNotWrite) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,71 @@ TEST_F(CliWindows, DryRunAndRealRunAgreeOnCaseAndRefusedCharacters) {
     EXPECT_NE(tags.find("имя «Who - What?.mp3» недопустимо в этой файловой системе"),
               std::string::npos)
         << tags;
+}
+
+// Names Windows would hand to a device, and a ":" from a tag, are refused
+// with their own reasons, by the dry run as by the real run; the report
+// names the file that keeps its name.
+TEST_F(CliWindows, DeviceNamesAndColonsAreRefusedInRunAndDryRunAlike) {
+    for (const char* name : {"НУЛ.mp3", "ПРН.mp3", "ЛПТ1.mp3", "ЦОН.mp3", "ЦОМ1.mp3", "НУЛ .mp3"})
+        music_.Write(name, name);
+    music_.Write("night.mp3", TaggedFile("Сплин", "Время: ночь"));
+    music_.Write("com.mp3", TaggedFile("com\xC2\xB9.", "x"));
+    const std::string device =
+        ": новое имя в Windows означает устройство (CON, PRN, AUX, NUL, COM, LPT)";
+    std::set<std::string> translitErr;
+    for (const char* name : {"НУЛ.mp3", "ПРН.mp3", "ЛПТ1.mp3", "ЦОН.mp3", "ЦОМ1.mp3", "НУЛ .mp3"})
+        translitErr.insert("quillow-cli: " + std::string(name) + device);
+    const std::set<std::string> tagsErr = {
+        "quillow-cli: com.mp3" + device,
+        "quillow-cli: night.mp3: имя из тэгов содержит двоеточие, недопустимое в Windows"};
+    const auto lines = [](const std::string& text) {
+        std::set<std::string> set;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) set.insert(line);
+        return set;
+    };
+    const auto before = Names();
+    for (const char* dryRun : {"-n", "-v"}) {
+        SCOPED_TRACE(dryRun);
+        const Result translit =
+            Run({dryRun, "--json", "--log", root_ / "run.log", "translit", music_.path()});
+        EXPECT_EQ(translit.status, 1u);
+        EXPECT_EQ(lines(translit.err), translitErr);
+        const Result tags =
+            Run({dryRun, "--json", "--log", root_ / "run.log", "tags", music_.path()});
+        EXPECT_EQ(tags.status, 1u);
+        EXPECT_EQ(lines(tags.err), tagsErr);
+        EXPECT_EQ(Names(), before);
+    }
+    // The log names the file as it is, never a part cut at the ":".
+    std::ifstream log(FsPath(root_ / "run.log"), std::ios::binary);
+    std::ostringstream text;
+    text << log.rdbuf();
+    EXPECT_EQ(text.str().find(" ночь.mp3\""), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("\"old\": \"night.mp3\", \"new\": null"), std::string::npos);
+}
+
+// A folder whose path is far beyond 260 characters: listed, renamed in,
+// logged and undone.
+TEST_F(CliWindows, LongPathIsRenamed) {
+    std::string folder = music_.path();
+    while (folder.size() < 300) {
+        folder += "\\" + std::string(60, 'd');
+        ASSERT_TRUE(::CreateDirectoryW(FsPath("\\\\?\\" + folder).c_str(), nullptr)) << folder;
+    }
+    std::ofstream(FsPath("\\\\?\\" + folder + "\\ветер.mp3")) << "wind";
+    const Result result = Run({"-v", "--log", root_ / "run.log", "translit", folder});
+    EXPECT_EQ(result.out, "ветер.mp3 -> veter.mp3\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0u);
+    EXPECT_NE(::GetFileAttributesW(FsPath("\\\\?\\" + folder + "\\veter.mp3").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    const Result undo = Run({"undo", root_ / "run.log"});
+    EXPECT_EQ(undo.err, "");
+    EXPECT_EQ(undo.status, 0u);
+    EXPECT_NE(::GetFileAttributesW(FsPath("\\\\?\\" + folder + "\\ветер.mp3").c_str()),
+              INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

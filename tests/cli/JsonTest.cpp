@@ -49,13 +49,28 @@ TEST(JsonString, EscapesExactlyTheBytesThatAreNotValidUtf8) {
 
 TEST(ParseFlatObject, RefusesWhatIsNotOneFlatObject) {
     for (const char* line :
-         {"", "{", "[]", "{\"a\": 1}", "{\"a\": \"x\"} tail", "{\"a\" \"x\"}",
+         {"", "{", "[]", "{\"a\": -}", "{\"a\": 1.5}", "{\"a\": \"x\"} tail", "{\"a\" \"x\"}",
           "{\"a\": \"\\udc00\"}", "{\"a\": \"\\ud800\"}", "{\"a\": {\"b\": null}}"}) {
         EXPECT_FALSE(ParseFlatObject(line)) << line;
     }
     const auto pair = ParseFlatObject("{\"a\": \"\\ud83c\\udfb5\\u0416\"}");
     ASSERT_TRUE(pair);
     EXPECT_EQ(pair->at("a"), "\xF0\x9F\x8E\xB5Ж");
+    const auto numbers = ParseFlatObject("{\"size\": 1234, \"mtime\": -5}");
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->at("size"), "1234");
+    EXPECT_EQ(numbers->at("mtime"), "-5");
+}
+
+// JSON for a terminal: what it would hide is written as \uXXXX, the rest
+// as for a file.
+TEST(JsonString, ForATerminalEscapesWhatItWouldHide) {
+    EXPECT_EQ(quillow::cli::JsonString("a\u202E\xC2\x9B\u200Db\u00A0", true),
+              "\"a\\u202e\\u009b\\u200db\u00A0\"");
+    EXPECT_EQ(quillow::cli::JsonString("a\u202E", false), "\"a\u202E\"");
+    const auto back = ParseFlatObject("{\"a\": " + quillow::cli::JsonString("x\u2028y", true) + "}");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->at("a"), "x\u2028y");
 }
 
 // On a terminal nothing it would obey gets through; printable text stays.
@@ -81,6 +96,12 @@ TEST(Visible, EscapesWhatATerminalWouldObey) {
          "1m",
          "\\2331m"},
         {"windows-1251", "\xE2\xE5", "\\342\\345"},
+        {"right-to-left override", "a\u202Eb", "a\\342\\200\\256b"},
+        {"zero width space, line separator", "\u200B\u2028", "\\342\\200\\213\\342\\200\\250"},
+        {"first strong isolate", "\u2068", "\\342\\201\\250"},
+        {"left-to-right mark, no-break zero width", "\u200E\uFEFF",
+         "\\342\\200\\216\\357\\273\\277"},
+        {"arrows and dashes stay", "\u2192\u2014", "\u2192\u2014"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Visible(c.bytes), c.json) << c.what;

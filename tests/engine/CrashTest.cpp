@@ -30,10 +30,9 @@
 #include "engine/Engine.h"
 #include "engine/Transliteration.h"
 #include "platform/FileSystem.h"
+#include "platform/Journal.h"
 #include "platform/posix/PosixInternals.h"
 #include "support/TempFolder.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 #include "support/FuseImages.h"
 
 using namespace quillow;
@@ -85,6 +84,7 @@ class SilentView : public RunView {
 public:
     void ShowProgress(int, int) override {}
     void SetStatusVisible(bool) override {}
+    void UnknownLeftovers(const std::vector<std::string>&) override {}
     // `errors` counts what the window would show a box for.
     void FileDone(const FileOutcome& outcome) override {
         const bool failed = outcome.status == FileOutcome::Status::Failed;
@@ -92,7 +92,7 @@ public:
         if (outcome.recovery != FileOutcome::Recovery::None) failed ? ++failedRecoveries : ++recovered;
     }
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
-                      const std::string&, const std::string&) override {
+                      const std::string&, const std::string&, const TagRoles&) override {
         return 1;
     }
     int errors = 0;
@@ -102,9 +102,7 @@ public:
 
 void Run(const std::string& folder, RunMode mode, SilentView& view) {
     DiskFolderAccess disk;
-    quillow::Id3v1Reader id3v1;
-    quillow::Id3v2Reader id3v2;
-    Engine engine(view, disk, id3v1, id3v2);
+    Engine engine(view, disk);
     engine.RunBatch(folder, "mp3", mode);
 }
 
@@ -125,10 +123,13 @@ std::map<std::string, std::string> ReadAll(const std::string& folder) {
     return contents;
 }
 
-bool IsRecoveryName(const std::string& name) {
-    const std::string_view suffix = platform::kRecoverySuffix;
-    return name.size() > suffix.size() &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+bool IsRecoveryName(const std::string& name) { return !platform::TokenOfName(name).empty(); }
+
+// A placeholder's text, whatever run's token it carries.
+bool IsMark(const std::string& content) {
+    const std::size_t at = std::string_view("Quillow placeholder ").size();
+    return content.size() > at + platform::kTokenLength &&
+           content == platform::PlaceholderContent(content.substr(at, platform::kTokenLength));
 }
 
 struct Figures {
@@ -157,7 +158,7 @@ void CheckFolder(const std::string& folder, const std::set<std::string>& songs, 
             ASSERT_EQ(::lstat((folder + "/" + name).c_str(), &st), 0) << trace << ": " << name;
             seen[content].insert(st.st_ino);
             if (IsRecoveryName(name)) ++recoveryNames;
-        } else if (content == platform::kPlaceholderContent) {
+        } else if (IsMark(content)) {
             ++marked;
         } else if (content.empty()) {
             ++empty;
@@ -252,7 +253,7 @@ void OnFuse(unsigned seed) {
     const std::string reason = FileSystem::Mount(dir / "image", mountPoint, device);
     if (!reason.empty()) {
         FileSystem::Unmount(mountPoint, device);
-        GTEST_SKIP() << FileSystem::kName << " not available: " << reason;
+        QUILLOW_FUSE_MISSING(FileSystem::kName << " not available: " << reason);
     }
     CrashRuns(mountPoint, FileSystem::kName, seed);
     FileSystem::Unmount(mountPoint, device);
@@ -268,3 +269,64 @@ TEST(Crash, KilledRunsLoseNothingOnExt4) {
 TEST(Crash, KilledRunsLoseNothingOnExfat) { OnFuse<test::Exfat>(1801); }
 
 TEST(Crash, KilledRunsLoseNothingOnNtfs) { OnFuse<test::Ntfs>(1802); }
+
+// A stick pulled during a run: the run killed, the image unmounted, then
+// attached and mounted again at another folder (new device, new inode
+// numbers). The next run knows its leftover by the journal: volume serial,
+// path in the volume, names, token, size and time.
+TEST(Crash, ReplugRecoversByTheJournal) {
+    test::TempFolder dir;
+    const std::string first = dir / "mnt";
+    const std::string second = dir / "mnt-again";
+    ASSERT_EQ(::mkdir(first.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(second.c_str(), 0755), 0);
+    std::string device;
+    const std::string reason = test::Exfat::Mount(dir / "image", first, device);
+    if (!reason.empty()) {
+        test::Exfat::Unmount(first, device);
+        QUILLOW_FUSE_MISSING(test::Exfat::kName << " not available: " << reason);
+    }
+    const std::map<std::string, std::string> songs = {
+        {"Шар1.mp3", "song one"}, {"Шар2.mp3", "song two"}, {"Шар3.mp3", "song three"}};
+    // The first instant that leaves a name with a token.
+    std::string folder;
+    std::string leftover;
+    for (int k = 1; k < 40 && leftover.empty(); ++k) {
+        folder = "music" + std::to_string(k);
+        ASSERT_EQ(::mkdir((first + "/" + folder).c_str(), 0755), 0);
+        for (const auto& [name, content] : songs) {
+            std::ofstream(first + "/" + folder + "/" + name, std::ios::binary) << content;
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            changes = 0;
+            killAt = k;
+            platform::detail::folderChangeHook = CountChange;
+            SilentView view;
+            ::Run(first + "/" + folder, RunMode::Transliterate, view);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        for (const auto& [name, content] : ReadAll(first + "/" + folder)) {
+            if (IsRecoveryName(name) && content.rfind("song", 0) == 0) leftover = name;
+        }
+    }
+    ASSERT_FALSE(leftover.empty());
+    test::Exfat::Unmount(first, device);
+    ASSERT_EQ(test::Exfat::MountAgain(dir / "image", second, device), "");
+    SilentView next;
+    ::Run(second + "/" + folder, RunMode::Transliterate, next);
+    EXPECT_GE(next.recovered, 1);
+    EXPECT_EQ(next.failedRecoveries, 0);
+    std::set<std::string> contents;
+    for (const auto& [name, content] : ReadAll(second + "/" + folder)) {
+        EXPECT_FALSE(IsRecoveryName(name)) << name;
+        EXPECT_TRUE(contents.insert(content).second) << name;
+    }
+    for (const auto& [name, content] : songs) EXPECT_EQ(contents.count(content), 1u) << name;
+    std::printf("[ replug   ] exFAT: %s recovered after the image was mounted again\n",
+                leftover.c_str());
+    test::Exfat::Unmount(second, device);
+}

@@ -80,13 +80,14 @@ public:
         if (progressShown_ >= 2 && beforeTurn) beforeTurn(progressShown_ - 2);
     }
     void SetStatusVisible(bool) override {}
+    void UnknownLeftovers(const std::vector<std::string>&) override {}
     void FileDone(const FileOutcome& outcome) override {
         if (outcome.status != FileOutcome::Status::Failed) return;
         ++errorBoxes;
         ++errorsByFile[outcome.oldName];
     }
     int AskTagVersion(const std::string& fileName, const std::string&, const std::string&,
-                      const std::string&, const std::string&) override {
+                      const std::string&, const std::string&, const TagRoles&) override {
         ++questions;
         return answer ? answer(fileName) : 2;
     }

@@ -19,8 +19,6 @@
 #include "engine/Engine.h"
 #include "engine/Transliteration.h"
 #include "support/TempFolder.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 #include "support/TagBytes.h"
 #include "FolderSnapshot.h"
 
@@ -236,9 +234,7 @@ protected:
         CountingView view;
         view.answer = [](const std::string& fileName) { return AnswerFor(fileName); };
         DiskFolderAccess disk;
-        quillow::Id3v1Reader v1;
-        quillow::Id3v2Reader v2;
-        Engine engine(view, disk, v1, v2);
+        Engine engine(view, disk);
         {
             AsUnprivileged unprivileged;
             for (PlannedFile& f : planned) {

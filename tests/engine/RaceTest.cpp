@@ -21,8 +21,6 @@
 #include "engine/Paths.h"
 #include "engine/Transliteration.h"
 #include "support/TempFolder.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 #include "support/TagBytes.h"
 #include "FolderSnapshot.h"
 
@@ -132,9 +130,7 @@ TEST(Race, NamesTakenRightBeforeTheRenameAreNeverReplaced) {
             const auto planned = MakeFolder(dir, mode, 20);
             CountingView view;
             IntrudingDisk disk(seed);
-            quillow::Id3v1Reader v1;
-            quillow::Id3v2Reader v2;
-            Engine(view, disk, v1, v2).RunBatch(dir.path(), "mp3", mode);
+            Engine(view, disk).RunBatch(dir.path(), "mp3", mode);
             CheckOutcome(dir, planned, disk.intruders, view, lost);
             files += static_cast<int>(planned.size());
             intruders += static_cast<int>(disk.intruders.size());
@@ -177,9 +173,7 @@ TEST(Race, AnotherThreadTakingNamesDuringTheRunReplacesNothing) {
                 }
             });
             DiskFolderAccess disk;
-            quillow::Id3v1Reader v1;
-            quillow::Id3v2Reader v2;
-            Engine engine(view, disk, v1, v2);
+            Engine engine(view, disk);
             // Half the rounds read ahead from the start.
             if (round % 2 == 1) engine.SetReadAheadStart(platform::ReadAhead::Start::Always);
             engine.RunBatch(dir.path(), "mp3", mode);
@@ -239,14 +233,12 @@ TEST_P(BetweenListingAndTurn, OnlyThatFileIsAffected) {
         if (index == 1) change.apply(dir / victim.name);
     };
     DiskFolderAccess disk;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
     {
         AsUnprivileged unprivileged;
         if (change.apply == &MakeUnreadable && !AsUnprivileged::BitsCount()) {
             GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
         }
-        Engine engine(view, disk, v1, v2);
+        Engine engine(view, disk);
         if (readAhead) engine.SetReadAheadStart(platform::ReadAhead::Start::Always);
         engine.RunBatch(dir.path(), "mp3", mode);
     }

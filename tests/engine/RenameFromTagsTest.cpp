@@ -2,14 +2,14 @@
 // the names that must not be built.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "engine/Engine.h"
+#include "platform/DeviceNames.h"
 #include "platform/HiddenNames.h"
 #include "support/RecordingView.h"
 #include "support/TempFolder.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 #include "support/TagBytes.h"
 
 using namespace quillow;
@@ -46,9 +46,7 @@ struct TagRun {
     TempFolder dir;
     RecordingView view;
     DiskFolderAccess disk;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    Engine engine{view, disk, v1, v2};
+    Engine engine{view, disk};
     void Run(const std::string& ext = "mp3") {
         engine.RunBatch(dir.path(), ext, RunMode::FromTags);
     }
@@ -197,12 +195,51 @@ TEST(NameFromTags, ExtensionIsTheRunsUnlessItHoldsAPattern) {
     }
 }
 
+#ifdef __linux__
+// While the tag question waits for the user, no opening of ours holds the
+// file (on Windows it would keep other programs from renaming or deleting it).
+TEST(RenameFromTags, FileIsNotHeldOpenDuringTheQuestion) {
+    struct OpenCountingView : RecordingView {
+        std::string path;
+        int heldDuringQuestion = -1;
+        int AskTagVersion(const std::string& fileName, const std::string& artist1,
+                          const std::string& title1, const std::string& artist2,
+                          const std::string& title2, const TagRoles& roles) override {
+            heldDuringQuestion = 0;
+            for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+                std::error_code error;
+                if (std::filesystem::read_symlink(fd.path(), error) == path) ++heldDuringQuestion;
+            }
+            return RecordingView::AskTagVersion(fileName, artist1, title1, artist2, title2, roles);
+        }
+    };
+    TempFolder dir;
+    dir.Write("a.mp3", File(V2("Band", "Song"), V1("Other", "Song")));
+    OpenCountingView view;
+    view.path = dir.path() + "/a.mp3";
+    DiskFolderAccess disk;
+    Engine engine(view, disk);
+    engine.SetReadAheadStart(platform::ReadAhead::Start::Always);
+    engine.RunBatch(dir.path(), "mp3", RunMode::FromTags);
+    EXPECT_EQ(view.heldDuringQuestion, 0);
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"Band - Song.mp3"});
+}
+#endif
+
 TEST(NameFromTags, RefusalsNameTheirReason) {
     const auto refusal = [](const std::string& artist, const std::string& oldName = "a.mp3") {
         return NameFromTags(artist, "T", "mp3", oldName).refusal;
     };
     EXPECT_EQ(refusal("A/B"), NameRefusal::Separator);
     EXPECT_EQ(refusal("A\nB"), NameRefusal::ControlCharacter);
+    EXPECT_EQ(refusal("A\xC2\x9B" "1mB"), NameRefusal::ControlCharacter);  // C1 CSI
+    EXPECT_EQ(refusal("A\xC2\xA0" "B"), std::nullopt);                    // U+00A0 is printable
+    // Windows hands "NUL.x - T.mp3" to a device and reads ":" as a stream.
+    const auto onWindows = [](NameRefusal reason) {
+        return platform::DeviceNamesReserved() ? std::optional(reason) : std::nullopt;
+    };
+    EXPECT_EQ(refusal("nul.x"), onWindows(NameRefusal::DeviceName));
+    EXPECT_EQ(refusal("Время: ночь"), onWindows(NameRefusal::Colon));
     EXPECT_EQ(refusal("/\n"), NameRefusal::Separator);  // the separator is the graver fault
     EXPECT_EQ(refusal("A"), std::nullopt);
     EXPECT_EQ(refusal(".A"),

@@ -4,8 +4,6 @@
 #include "platform/HiddenNames.h"
 #include "support/FakeFolder.h"
 #include "support/RecordingView.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 using namespace quillow;
 using quillow::test::FakeFolder;
@@ -16,9 +14,7 @@ namespace {
 struct Harness {
     RecordingView view;
     FakeFolder folder;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    Engine engine{view, folder, v1, v2};
+    Engine engine{view, folder};
 };
 
 }  // namespace
@@ -108,9 +104,7 @@ public:
 TEST(RunBatch, EachFileHandsItsOutcomeToTheViewOnce) {
     OutcomeView view;
     FakeFolder folder;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    Engine engine{view, folder, v1, v2};
+    Engine engine{view, folder};
     folder.names = {"a.mp3", "ё.mp3", "ж.mp3", "ш.mp3", "j.mp3", "ъ.mp3"};
     folder.refused = {"sh.mp3"};
     using platform::RenameStatus;
@@ -169,9 +163,7 @@ TEST(RunBatch, StopEndsTheRunAfterTheFileInHand) {
     OutcomeView view;
     view.stopAfter = 2;
     FakeFolder folder;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    Engine engine{view, folder, v1, v2};
+    Engine engine{view, folder};
     folder.names = {"а.mp3", "б.mp3", "в.mp3", "г.mp3"};
     engine.RunBatch("/m", "mp3", RunMode::Transliterate);
     EXPECT_EQ(view.outcomes.size(), 2u);

@@ -10,8 +10,6 @@
 #include "engine/Engine.h"
 #include "support/RecordingView.h"
 #include "support/TempFolder.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 using namespace quillow;
 using quillow::test::RecordingView;
@@ -34,9 +32,7 @@ struct DiskRun {
     TempFolder dir;
     RecordingView view;
     CountingDisk disk;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    Engine engine{view, disk, v1, v2};
+    Engine engine{view, disk};
     void Run(const std::string& ext = "mp3") {
         engine.RunBatch(dir.path(), ext, RunMode::Transliterate);
     }

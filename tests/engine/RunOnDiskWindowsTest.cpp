@@ -11,8 +11,6 @@
 #include "engine/Paths.h"
 #include "support/RecordingView.h"
 #include "support/TempFolder.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 using namespace quillow;
 using quillow::test::FsPath;
@@ -25,9 +23,7 @@ struct DiskRun {
     TempFolder dir;
     RecordingView view;
     DiskFolderAccess disk;
-    quillow::Id3v1Reader v1;
-    quillow::Id3v2Reader v2;
-    Engine engine{view, disk, v1, v2};
+    Engine engine{view, disk};
     void Run(const std::string& folder, const std::string& ext = "mp3") {
         engine.RunBatch(folder, ext, RunMode::Transliterate);
     }

@@ -10,8 +10,6 @@
 #include "platform/HiddenNames.h"
 #include "support/RecordingView.h"
 #include "support/TempFolder.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 #include "support/TagBytes.h"
 
 using namespace quillow;
@@ -68,6 +66,8 @@ const Case kCases[] = {
      "a\x01"
      "b",
      "Song", std::nullopt},
+    {"C1 from the ID3v1 byte 0x98", true, "Band", "So\x98ng", std::nullopt},
+    {"C1 from an ID3v2 byte 0x98", false, "Ba\x98nd", "Song", std::nullopt},
     {"name over 255 bytes", false, std::string(10, 'a'), std::string(249, 'x'), std::nullopt},
     {"name of exactly 255 bytes", false, std::string(3, 'a'), std::string(245, 'x'),
      "aaa - " + std::string(245, 'x') + ".mp3"},
@@ -87,9 +87,7 @@ TEST(UnsafeTagText, NameStaysInTheFolderOrTheFileKeepsItsNameWithTheBox) {
         dir.Write("old.mp3", content);
         RecordingView view;
         DiskFolderAccess disk;
-        quillow::Id3v1Reader v1;
-        quillow::Id3v2Reader v2;
-        Engine(view, disk, v1, v2).RunBatch(dir.path(), "mp3", RunMode::FromTags);
+        Engine(view, disk).RunBatch(dir.path(), "mp3", RunMode::FromTags);
 
         const std::string now = c.name.value_or("old.mp3");
         EXPECT_EQ(dir.Names(), std::set<std::string>{now});

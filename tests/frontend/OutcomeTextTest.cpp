@@ -44,12 +44,12 @@ TEST(OutcomeText, EachOutcomeSaysItsReasonAndFailuresGetTheBox) {
          "имя из тэгов содержит управляющий символ"},
         {{"Ъ.mp3", std::nullopt, S::Failed, {}, NameRefusal::Hidden},
          "новое имя начинается с точки: файл стал бы скрытым"},
-        {{"a.mp3.quillow-rename", "a.mp3", S::Renamed, {R::Renamed, 0}, {}, Recovery::Finished},
+        {{"a.mp3.quillow-rename", "a.mp3", S::Renamed, {R::Renamed, 0}, {}, {}, Recovery::Finished},
          "прерванное переименование завершено: «a.mp3»"},
-        {{"a.mp3.quillow-rename", std::nullopt, S::Unchanged, {R::Renamed, 0}, {},
+        {{"a.mp3.quillow-rename", std::nullopt, S::Unchanged, {R::Renamed, 0}, {}, {},
           Recovery::Removed},
          "остаток прерванного переименования удалён"},
-        {{"a.mp3.quillow-rename", "a.mp3", S::Failed, {R::Taken, EEXIST}, {}, Recovery::Finished},
+        {{"a.mp3.quillow-rename", "a.mp3", S::Failed, {R::Taken, EEXIST}, {}, {}, Recovery::Finished},
          "имя «a.mp3» уже занято"},
     };
     for (const auto& row : rows) {

@@ -45,7 +45,7 @@ protected:
         mounted_ = reason.empty();
         if (!mounted_) {
             FileSystem::Unmount(mountPoint_, device_);
-            GTEST_SKIP() << FileSystem::kName << " not available: " << reason;
+            QUILLOW_FUSE_MISSING(FileSystem::kName << " not available: " << reason);
         }
     }
     void TearDown() override {

@@ -67,7 +67,13 @@ TEST(NamingRules, FileSystemTypes) {
         {"ntfs3", "rw,nocase", "", true, false, true, true},
         {"fuseblk", "rw", "EXFAT   ", true, true, true, true},
         {"fuseblk", "rw", "NTFS    ", false, false, true, false},
-        {"fuse", "rw", "", false, false, false, false},
+        {"fuseblk.exfat", "rw", "", true, true, true, true},
+        {"fuseblk.ntfs-3g", "rw", "", false, false, true, false},
+        {"fuse.sshfs", "rw", "", false, false, false, false},
+        // Neither the device (not readable as a user) nor the type tells:
+        // the strictest rules, said to be assumed.
+        {"fuseblk", "rw", "", true, true, true, true},
+        {"fuse", "rw", "", true, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.options + " " + c.boot);
@@ -77,6 +83,9 @@ TEST(NamingRules, FileSystemTypes) {
         EXPECT_EQ(rules.windowsCharacters, c.windowsCharacters);
         EXPECT_EQ(rules.utf16Length, c.utf16Length);
         EXPECT_EQ(caseKnown, c.caseKnown);
+        EXPECT_EQ(rules.assumed, std::string(c.type).find('.') == std::string::npos &&
+                                     std::string(c.type).rfind("fuse", 0) == 0 &&
+                                     std::string(c.boot).empty());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/NativeFile.h"
 #include "platform/ReadOnlyFile.h"
 #include "support/TempFolder.h"
 
@@ -24,6 +25,42 @@ std::string ReadString(const ReadOnlyFile& file, std::uint64_t offset, std::size
     if (got < 0) return "<failed>";
     bytes.resize(static_cast<std::size_t>(got));
     return bytes;
+}
+
+// A tag edited in place with its last-write time put back, as many tag
+// editors do, still changes the identity the read-ahead compares; so does
+// another file put at the same name with the same size and times.
+TEST(ReadOnlyFileWindows, IdentityNoticesAnEditThatKeepsTheWriteTime) {
+    using quillow::platform::detail::FileIdentity;
+    using quillow::platform::detail::IdentityOfPath;
+    TempFolder folder;
+    const std::string path = folder / "a.mp3";
+    WriteFile(path, "TAG old title");
+    FileIdentity before;
+    ASSERT_TRUE(IdentityOfPath(path, before));
+    EXPECT_NE(before.file, 0u);
+    ::Sleep(20);
+    const HANDLE file = ::CreateFileW(FsPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME created{}, accessed{}, written{};
+    ASSERT_TRUE(::GetFileTime(file, &created, &accessed, &written));
+    DWORD done = 0;
+    ASSERT_TRUE(::WriteFile(file, "TAG new title", 13, &done, nullptr));
+    ASSERT_TRUE(::SetFileTime(file, &created, &accessed, &written));
+    ::CloseHandle(file);
+    FileIdentity after;
+    ASSERT_TRUE(IdentityOfPath(path, after));
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_EQ(after.modified, before.modified);
+    EXPECT_NE(after, before);
+
+    // The same identity through an opening as by path.
+    quillow::platform::detail::NativeFile native = quillow::platform::detail::kNoFile;
+    FileIdentity opened;
+    ASSERT_TRUE(quillow::platform::detail::OpenForReading(path, native, opened));
+    quillow::platform::detail::CloseFile(native);
+    EXPECT_EQ(opened, after);
 }
 
 TEST(ReadOnlyFileWindows, ReadsAtPositionsAndStopsAtTheEnd) {

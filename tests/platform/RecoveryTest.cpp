@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
+#include "platform/Journal.h"
+#include "platform/Leftovers.h"
 #include "platform/posix/PosixInternals.h"
 #include "support/TempFolder.h"
 
@@ -22,123 +25,206 @@ using quillow::test::ReadFile;
 using quillow::test::TempFolder;
 using quillow::test::WriteFile;
 
-const std::string kMark(kPlaceholderContent);
+// Names and texts of a case: "{T}" stands for the interrupted run's token.
+std::string WithToken(std::string text, const std::string& token) {
+    for (std::size_t at; (at = text.find("{T}")) != std::string::npos;) text.replace(at, 3, token);
+    return text;
+}
 
-std::string Recovery(const std::string& name) { return name + std::string(kRecoverySuffix); }
+std::string Recovery(const std::string& name) { return name + std::string(kRecoveryMark) + "{T}"; }
 
-TEST(Recovery, EachKindOfLeftover) {
+const std::string kMark = PlaceholderContent("{T}");  // the interrupted run's placeholder
+
+struct Recorded {
+    std::string old, recovery, target;
+    bool holdsName = false;
+    bool changedSince = false;  // the file's size differs from the record
+};
+
+// An interrupted run over `folder` that recorded `steps`, each with the size
+// and time of the file under its recovery name; its token.
+std::string InterruptedRun(const TempFolder& folder, const std::map<std::string, std::string>& files,
+                           const std::vector<Recorded>& steps) {
+    RunJournal run;
+    EXPECT_TRUE(run.Open(folder.path()));
+    const std::string token = run.Token();
+    for (const auto& [name, content] : files) {
+        WriteFile(folder / WithToken(name, token), WithToken(content, token));
+    }
+    EXPECT_TRUE(run.MakeDurable());
+    for (const Recorded& r : steps) {
+        JournalStep step;
+        step.oldName = r.old;
+        step.recoveryName = WithToken(r.recovery, token);
+        step.newName = r.target;
+        struct stat st {};
+        if (::lstat((folder / step.recoveryName).c_str(), &st) == 0) {
+            step.stamp = {static_cast<std::uint64_t>(st.st_size),
+                          st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec};
+        }
+        if (r.changedSince) ++step.stamp.size;
+        const long id = run.Announce(step);
+        if (r.holdsName) run.HoldingName(id);
+    }
+    return token;
+}
+
+std::vector<LeftoverRecovery> NextRun(const TempFolder& folder) {
+    RunJournal next;
+    EXPECT_TRUE(next.Open(folder.path()));
+    std::vector<std::string> names;
+    std::vector<std::string> leftovers;
+    EXPECT_TRUE(ScanFolderFiles(folder.path(), "*.mp3", names, leftovers));
+    return RecoverLeftovers(folder.path(), leftovers, next);
+}
+
+std::map<std::string, std::string> Contents(const TempFolder& folder) {
+    std::map<std::string, std::string> after;
+    for (const std::string& name : AllEntries(folder.path())) {
+        after[name] = ReadFile(folder / name).value_or("?");
+    }
+    return after;
+}
+
+TEST(Recovery, WhatTheJournalListsAndNothingElse) {
     struct Case {
         const char* what;
         std::map<std::string, std::string> before;  // name -> content
-        std::string newName;                        // expected in the result
+        std::vector<Recorded> journal;
+        std::string newName;  // of the one report ("" with none, "?" unknown)
         RenameStatus status;
         std::map<std::string, std::string> after;
     };
     const std::string song = "a song";
+    const Recorded toX{"a.mp3", Recovery("x.mp3"), "x.mp3"};
+    const Recorded toXHeld{"a.mp3", Recovery("x.mp3"), "x.mp3", true};
+    const std::string theirMark = PlaceholderContent("0badf00d");
+    const std::string oldMark =
+        "Quillow placeholder: this file holds a name while a file is renamed to it.\n";
     const Case cases[] = {
-        {"target free",
-         {{Recovery("x.mp3"), song}},
-         "x.mp3",
-         RenameStatus::Renamed,
+        {"target free", {{Recovery("x.mp3"), song}}, {toX}, "x.mp3", RenameStatus::Renamed,
          {{"x.mp3", song}}},
-        {"target taken",
-         {{Recovery("x.mp3"), song}, {"x.mp3", "another song"}},
-         "x.mp3",
-         RenameStatus::Taken,
-         {{Recovery("x.mp3"), song}, {"x.mp3", "another song"}}},
-        {"marked placeholder at the target",
-         {{Recovery("x.mp3"), song}, {"x.mp3", kMark}},
-         "x.mp3",
-         RenameStatus::Renamed,
-         {{"x.mp3", song}}},
-        {"placeholder killed before its mark",
-         {{Recovery("x.mp3"), song}, {"x.mp3", ""}},
-         "x.mp3",
-         RenameStatus::Renamed,
-         {{"x.mp3", song}}},
-        {"a file that only looks like a placeholder at the target",
-         {{Recovery("x.mp3"), song}, {"x.mp3", kMark + "!"}},
-         "x.mp3",
-         RenameStatus::Taken,
-         {{Recovery("x.mp3"), song}, {"x.mp3", kMark + "!"}}},
-        {"the same length, one byte off",
-         {{Recovery("x.mp3"), song}, {"x.mp3", "q" + kMark.substr(1)}},
-         "x.mp3",
-         RenameStatus::Taken,
-         {{Recovery("x.mp3"), song}, {"x.mp3", "q" + kMark.substr(1)}}},
-        {"marked placeholder under a recovery name",
-         {{Recovery("x.mp3"), kMark}},
-         "",
-         RenameStatus::Renamed,
-         {}},
-        {"a song that only looks like a placeholder",
-         {{Recovery("x.mp3"), kMark.substr(0, kMark.size() - 1)}},
-         "x.mp3",
-         RenameStatus::Renamed,
-         {{"x.mp3", kMark.substr(0, kMark.size() - 1)}}},
-        {"an empty file is a song there",
-         {{Recovery("x.mp3"), ""}},
-         "x.mp3",
-         RenameStatus::Renamed,
-         {{"x.mp3", ""}}},
-        {"hidden target",
-         {{Recovery(".x.mp3"), song}},
-         ".x.mp3",
-         RenameStatus::Renamed,
-         {{".x.mp3", song}}},
+        {"target taken: back to the old name",
+         {{Recovery("x.mp3"), song}, {"x.mp3", "another song"}}, {toX}, "a.mp3",
+         RenameStatus::Renamed, {{"a.mp3", song}, {"x.mp3", "another song"}}},
+        {"target and old name taken",
+         {{Recovery("x.mp3"), song}, {"x.mp3", "another song"}, {"a.mp3", "a third"}}, {toX},
+         "x.mp3", RenameStatus::Taken,
+         {{Recovery("x.mp3"), song}, {"x.mp3", "another song"}, {"a.mp3", "a third"}}},
+        {"our placeholder at the target", {{Recovery("x.mp3"), song}, {"x.mp3", kMark}}, {toXHeld},
+         "x.mp3", RenameStatus::Renamed, {{"x.mp3", song}}},
+        {"our placeholder killed before its mark", {{Recovery("x.mp3"), song}, {"x.mp3", ""}},
+         {toXHeld}, "x.mp3", RenameStatus::Renamed, {{"x.mp3", song}}},
+        {"an empty file no placeholder of ours was recorded for",
+         {{Recovery("x.mp3"), song}, {"x.mp3", ""}}, {toX}, "a.mp3", RenameStatus::Renamed,
+         {{"a.mp3", song}, {"x.mp3", ""}}},
+        {"another run's placeholder text at the target",
+         {{Recovery("x.mp3"), song}, {"x.mp3", theirMark}}, {toXHeld}, "a.mp3",
+         RenameStatus::Renamed, {{"a.mp3", song}, {"x.mp3", theirMark}}},
+        {"the placeholder text without a token at the target",
+         {{Recovery("x.mp3"), song}, {"x.mp3", oldMark}}, {toXHeld}, "a.mp3",
+         RenameStatus::Renamed, {{"a.mp3", song}, {"x.mp3", oldMark}}},
+        {"one byte off our placeholder",
+         {{Recovery("x.mp3"), song}, {"x.mp3", "q" + kMark.substr(1)}}, {toXHeld}, "a.mp3",
+         RenameStatus::Renamed, {{"a.mp3", song}, {"x.mp3", "q" + kMark.substr(1)}}},
+        {"our placeholder under a token name", {{Recovery("x.mp3"), kMark}}, {}, "",
+         RenameStatus::Renamed, {}},
+        {"an empty song on its way", {{Recovery("x.mp3"), ""}}, {toX}, "x.mp3",
+         RenameStatus::Renamed, {{"x.mp3", ""}}},
+        {"changed since it was recorded: not ours any more", {{Recovery("x.mp3"), song}},
+         {{"a.mp3", Recovery("x.mp3"), "x.mp3", false, true}}, "?", RenameStatus::Renamed,
+         {{Recovery("x.mp3"), song}}},
+        {"record lost to a power cut, the run's token on record", {{Recovery("x.mp3"), song}}, {},
+         "x.mp3", RenameStatus::Renamed, {{"x.mp3", song}}},
+        {"a token this machine never recorded",
+         {{"x.mp3.quillow-rename-0badf00d", song}}, {}, "?", RenameStatus::Renamed,
+         {{"x.mp3.quillow-rename-0badf00d", song}}},
+        {"hidden target", {{Recovery(".x.mp3"), song}}, {{"a.mp3", Recovery(".x.mp3"), ".x.mp3"}},
+         ".x.mp3", RenameStatus::Renamed, {{".x.mp3", song}}},
+        {"files of the user's own that look like ours",
+         {{"notes.txt.quillow-rename", ""}, {"notes.txt", ""}, {".cfg.quillow-rename", "k=v"},
+          {"x.mp3.quillow-rename", song}, {"x.mp3", ""}, {"marker.mp3", oldMark},
+          {"y.mp3.quillow-rename-zz", song}},
+         {}, "", RenameStatus::Renamed,
+         {{"notes.txt.quillow-rename", ""}, {"notes.txt", ""}, {".cfg.quillow-rename", "k=v"},
+          {"x.mp3.quillow-rename", song}, {"x.mp3", ""}, {"marker.mp3", oldMark},
+          {"y.mp3.quillow-rename-zz", song}}},
     };
     for (const Case& c : cases) {
         TempFolder folder;
-        for (const auto& [name, content] : c.before) WriteFile(folder / name, content);
-        std::vector<std::string> names;
-        std::vector<std::string> leftovers;
-        ASSERT_TRUE(ScanFolderFiles(folder.path(), "*.mp3", names, leftovers)) << c.what;
-        ASSERT_EQ(leftovers.size(), 1u) << c.what;
-        const LeftoverRecovery done = RecoverLeftover(folder.path(), leftovers[0]);
-        EXPECT_EQ(done.leftover, leftovers[0]) << c.what;
-        EXPECT_EQ(done.newName, c.newName) << c.what;
-        EXPECT_EQ(done.result.status, c.status) << c.what;
-        std::map<std::string, std::string> after;
-        for (const std::string& name : AllEntries(folder.path()))
-            after[name] = ReadFile(folder / name).value_or("?");
-        EXPECT_EQ(after, c.after) << c.what;
+        const std::string token = InterruptedRun(folder, c.before, c.journal);
+        const std::vector<LeftoverRecovery> done = NextRun(folder);
+        if (c.newName.empty() && c.before.count(Recovery("x.mp3")) == 0) {
+            EXPECT_TRUE(done.empty()) << c.what;
+        } else {
+            ASSERT_EQ(done.size(), 1u) << c.what;
+            EXPECT_EQ(done[0].unknown, c.newName == "?") << c.what;
+            if (c.newName != "?") {
+                EXPECT_EQ(done[0].newName, c.newName) << c.what;
+                EXPECT_EQ(done[0].result.status, c.status) << c.what;
+            }
+        }
+        std::map<std::string, std::string> expected;
+        for (const auto& [name, content] : c.after) {
+            expected[WithToken(name, token)] = WithToken(content, token);
+        }
+        EXPECT_EQ(Contents(folder), expected) << c.what;
     }
 }
 
 TEST(Recovery, SecondLinkOfAMovedFileIsRemoved) {
     TempFolder folder;
-    WriteFile(folder / "x.mp3", "song");
-    ASSERT_EQ(::link((folder / "x.mp3").c_str(), (folder / Recovery("x.mp3")).c_str()), 0);
-    const LeftoverRecovery done = RecoverLeftover(folder.path(), Recovery("x.mp3"));
-    EXPECT_TRUE(done.result.ok());
+    std::string token;
+    {
+        RunJournal run;
+        ASSERT_TRUE(run.Open(folder.path()));
+        token = run.Token();
+        WriteFile(folder / "x.mp3", "song");
+        JournalStep step{JournalStep::Kind::Rename, "a.mp3",
+                         WithToken(Recovery("x.mp3"), token), "x.mp3", {4, 0}};
+        struct stat st {};
+        ASSERT_EQ(::lstat((folder / "x.mp3").c_str(), &st), 0);
+        step.stamp.mtimeNs = st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+        run.Announce(step);
+        ASSERT_EQ(::link((folder / "x.mp3").c_str(), (folder / step.recoveryName).c_str()), 0);
+    }
+    const std::vector<LeftoverRecovery> done = NextRun(folder);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].result.ok());
     EXPECT_EQ(AllEntries(folder.path()), (std::set<std::string>{"x.mp3"}));
     EXPECT_EQ(ReadFile(folder / "x.mp3"), "song");
 }
 
-TEST(Recovery, ScanNotesLeftoversOnly) {
+TEST(Recovery, ScanNotesTokenNamesOnly) {
     TempFolder folder;
-    for (const char* name : {"a.mp3", "b.mp3.quillow-rename", ".c.mp3.quillow-rename",
-                             "d.quillow-rename.mp3", ".quillow-rename", "e.txt.quillow-rename"}) {
+    for (const char* name :
+         {"a.mp3", "b.mp3.quillow-rename-0123abcd", ".c.mp3.quillow-rename-0123abcd",
+          "d.quillow-rename-0123abcd.mp3", ".quillow-rename-0123abcd", "e.txt.quillow-aside-ffff0000",
+          "f.mp3.quillow-rename", "g.mp3.quillow-rename-0123ABCD", "h.mp3.quillow-rename-0123abc"}) {
         WriteFile(folder / name, "x");
     }
-    ASSERT_EQ(::mkdir((folder / "dir.quillow-rename").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder / "dir.quillow-rename-0123abcd").c_str(), 0755), 0);
     std::vector<std::string> names;
     std::vector<std::string> leftovers;
     ASSERT_TRUE(ScanFolderFiles(folder.path(), "*.mp3", names, leftovers));
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
-              (std::set<std::string>{"a.mp3", "d.quillow-rename.mp3"}));
+              (std::set<std::string>{"a.mp3", "d.quillow-rename-0123abcd.mp3"}));
     EXPECT_EQ(std::set<std::string>(leftovers.begin(), leftovers.end()),
-              (std::set<std::string>{"b.mp3.quillow-rename", ".c.mp3.quillow-rename",
-                                     "e.txt.quillow-rename"}));
+              (std::set<std::string>{"b.mp3.quillow-rename-0123abcd",
+                                     ".c.mp3.quillow-rename-0123abcd",
+                                     "e.txt.quillow-aside-ffff0000"}));
 }
 
-TEST(Recovery, RecoveryNameKeepsWithin255Bytes) {
-    EXPECT_EQ(RecoveryName("a.mp3"), "a.mp3" + std::string(kRecoverySuffix));
-    const std::string cyrillic = std::string(239, 'x') + "ёёёё.mp3";  // 251 bytes
-    const std::string cut = RecoveryName(cyrillic, 255);
-    EXPECT_LE(cut.size(), 255u);
-    EXPECT_EQ(cut, std::string(239, 'x') + std::string(kRecoverySuffix));  // not inside a letter
-    EXPECT_EQ(RecoveryName(cyrillic, std::string::npos), cyrillic + std::string(kRecoverySuffix));
+TEST(Recovery, RecoveryNameKeepsWithin255BytesAndItsExtension) {
+    const std::string token = "3f9a2c71";
+    EXPECT_EQ(RecoveryName("Песня.mp3", token), "Песня.mp3.quillow-rename-3f9a2c71");
+    const std::string cyrillic = std::string(226, 'x') + "ёёёё.mp3";  // 238 bytes
+    const std::string cut = RecoveryName(cyrillic, token, 255);
+    EXPECT_EQ(cut.size(), 254u);
+    // Not inside a letter; the extension kept.
+    EXPECT_EQ(cut, std::string(226, 'x') + ".mp3" + std::string(kRecoveryMark) + token);
+    EXPECT_EQ(RecoveryName(cyrillic, token, std::string::npos),
+              cyrillic + std::string(kRecoveryMark) + token);
 }
 
 // Every call that changes the folder fails in turn, once: the file must end
@@ -156,7 +242,8 @@ TEST(Recovery, EachStepsFailureLeavesTheFileUnderOneOfItsNames) {
     const Case cases[] = {{"a.mp3", "A.mp3"}, {"ёж.mp3", "yozh.mp3"}};
     for (const RenameMethod method : {RenameMethod::LinkUnlink, RenameMethod::Placeholder}) {
         for (const Case& c : cases) {
-            const std::set<std::string> ownNames = {c.from, c.to, Recovery(c.to)};
+            const std::set<std::string> ownNames = {
+                c.from, c.to, RecoveryName(c.to, quillow::platform::detail::ProcessToken())};
             // The changes of an uninterrupted rename, then each of them failing.
             int total = 0;
             for (failAt = 0; failAt <= total + 1; ++failAt) {

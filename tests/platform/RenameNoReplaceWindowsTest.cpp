@@ -2,6 +2,7 @@
 // succeed while the file exists, a case-only change renames in place.
 #include <windows.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
+#include "platform/windows/WindowsInternals.h"
+#include "platform/Journal.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -106,6 +109,31 @@ TEST(RenameNoReplaceWindows, OutcomesAndTheFolderAfterwards) {
     }
 }
 
+// Every move goes through MoveFileExW with flags that never allow a copy
+// (a device's name would take the file) nor replace an entry.
+TEST(RenameNoReplaceWindows, MovesNeverCopyNorReplace) {
+    static std::vector<unsigned long> flags;
+    flags.clear();
+    auto* const real = quillow::platform::detail::moveFileCall;
+    quillow::platform::detail::moveFileCall = [](const wchar_t* from, const wchar_t* to,
+                                                 unsigned long given) {
+        flags.push_back(given);
+        return ::MoveFileExW(from, to, given) ? 1 : 0;
+    };
+    TempFolder folder;
+    WriteFile(folder / "ветер.mp3", "wind");
+    EXPECT_TRUE(RenameNoReplace(folder / "ветер.mp3", folder / "veter.mp3").ok());
+    EXPECT_TRUE(RenameNoReplace(folder / "veter.mp3", folder / "VETER.mp3").ok());
+    quillow::platform::detail::moveFileCall = real;
+    ASSERT_FALSE(flags.empty());
+    for (const unsigned long given : flags) {
+        EXPECT_EQ(given & MOVEFILE_COPY_ALLOWED, 0u);
+        EXPECT_EQ(given & MOVEFILE_REPLACE_EXISTING, 0u);
+        EXPECT_EQ(given & (MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_CREATE_HARDLINK), 0u);
+    }
+    EXPECT_EQ(AllEntries(folder.path()), Entries{"VETER.mp3"});
+}
+
 TEST(RenameNoReplaceWindows, CaseOnlyChangeRenamesInPlace) {
     TempFolder folder;
     WriteFile(folder / "ветер.mp3", "wind");
@@ -139,37 +167,64 @@ TEST(RenameNoReplaceWindows, FileInUseIsNotRenamed) {
     EXPECT_EQ(AllEntries(folder.path()), Entries{"busy.mp3"});
 }
 
-// What a run killed between the two moves of a respelling leaves (or a
-// POSIX run on the same disk) is put right by the next run.
-TEST(RenameNoReplaceWindows, LeftoversArePutRight) {
+// What a run killed between the two moves of a respelling leaves is put
+// right by the next run, by the journal in the (test's own) %LOCALAPPDATA%;
+// a token the journal does not know is left alone.
+TEST(RenameNoReplaceWindows, LeftoversArePutRightByTheJournal) {
     using namespace quillow::platform;
-    const std::string mark(kPlaceholderContent);
-    const std::string leftover = "x.mp3" + std::string(kRecoverySuffix);
     struct Case {
         const char* label;
-        std::string target;  // content at x.mp3; "-" for none
+        std::string target;  // content at x.mp3; "-" for none; "mark" for our placeholder
+        bool knownToken;
         RenameStatus status;
-        Entries after;
+        bool unknown;
     };
     const Case cases[] = {
-        {"target free", "-", RenameStatus::Renamed, {"x.mp3"}},
-        {"marked placeholder at the target", mark, RenameStatus::Renamed, {"x.mp3"}},
-        {"target taken", "another song", RenameStatus::Taken, {"x.mp3", leftover}},
+        {"target free", "-", true, RenameStatus::Renamed, false},
+        {"our placeholder at the target", "mark", true, RenameStatus::Renamed, false},
+        {"target taken", "another song", true, RenameStatus::Taken, false},
+        {"a token this machine never recorded", "-", false, RenameStatus::Renamed, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TempFolder folder;
+        std::string token = "0badf00d";
+        {
+            RunJournal interrupted;
+            ASSERT_TRUE(interrupted.Open(folder.path()));
+            ASSERT_TRUE(interrupted.MakeDurable());  // its token on record, then a power cut
+            if (c.knownToken) token = interrupted.Token();
+        }
+        const std::string leftover = RecoveryName("x.mp3", token);
         WriteFile(folder / leftover, "song");
-        if (c.target != "-") WriteFile(folder / "x.mp3", c.target);
+        if (c.target == "mark") {
+            WriteFile(folder / "x.mp3", PlaceholderContent(token));
+        } else if (c.target != "-") {
+            WriteFile(folder / "x.mp3", c.target);
+        }
+        const Entries before = AllEntries(folder.path());
         std::vector<std::string> names;
         std::vector<std::string> leftovers;
         ASSERT_TRUE(ScanFolderFiles(folder.path(), "*.mp3", names, leftovers));
         ASSERT_EQ(leftovers, std::vector<std::string>{leftover});
-        EXPECT_EQ(static_cast<int>(RecoverLeftover(folder.path(), leftover).result.status),
-                  static_cast<int>(c.status));
-        EXPECT_EQ(AllEntries(folder.path()), c.after);
+        RunJournal next;
+        ASSERT_TRUE(next.Open(folder.path()));
+        EXPECT_EQ(next.EarlierRuns().size(), 1u);
+        EXPECT_EQ(StateFolder().rfind(quillow::test::Utf8Of(std::filesystem::temp_directory_path()), 0), 0u)
+            << StateFolder();
+        const std::vector<LeftoverRecovery> done = RecoverLeftovers(folder.path(), leftovers, next);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].unknown, c.unknown);
+        if (c.unknown) {
+            EXPECT_EQ(AllEntries(folder.path()), before);
+            continue;
+        }
+        EXPECT_EQ(static_cast<int>(done[0].result.status), static_cast<int>(c.status));
         if (c.status == RenameStatus::Renamed) {
+            EXPECT_EQ(AllEntries(folder.path()), Entries{"x.mp3"});
             EXPECT_EQ(ReadFile(folder / "x.mp3"), "song");
+        } else {
+            EXPECT_EQ(AllEntries(folder.path()), before);
         }
     }
 }

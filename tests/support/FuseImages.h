@@ -4,6 +4,7 @@
 // through FUSE at a folder of the test's own. Mounting needs root, /dev/fuse
 // and the tools; Mount says what is missing.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,21 @@ inline int Run(const std::string& command, std::string& output) {
     const int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Under CI (CI=true) a test that needs FUSE fails when it cannot mount, so
+// that a machine without FUSE cannot pass it by skipping.
+inline bool FuseRequired() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
+#define QUILLOW_FUSE_MISSING(what)                          \
+    do {                                                    \
+        if (::quillow::test::FuseRequired()) {              \
+            FAIL() << what << " (needed under CI=true)";    \
+        }                                                   \
+        GTEST_SKIP() << what;                               \
+    } while (false)
 
 inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -110,6 +126,20 @@ struct Exfat {
         if (Run("fusermount -u " + Quoted(mountPoint), output) != 0)
             Run("umount -l " + Quoted(mountPoint), output);
         if (!device.empty()) Run("losetup -d " + Quoted(device), output);
+    }
+    // The image attached and mounted again (a stick plugged back in: new
+    // device, new inode numbers), at `mountPoint`.
+    static std::string MountAgain(const std::string& image, const std::string& mountPoint,
+                                  std::string& device) {
+        std::string output;
+        if (Run("losetup -f --show " + Quoted(image), output) != 0) {
+            return "no loop device: " + output;
+        }
+        device = output.substr(0, output.find('\n'));
+        if (Run("mount.exfat-fuse " + Quoted(device) + " " + Quoted(mountPoint), output) != 0) {
+            return "exfat-fuse could not mount again: " + output;
+        }
+        return {};
     }
     // exFAT keeps and displays the case of each name.
     static std::string ShowStoredCase(const std::string&, const std::string&, const std::string&) {

@@ -17,6 +17,7 @@ public:
     std::vector<std::string> errors;  // captions of the error boxes
     std::vector<std::vector<std::string>> questions;
     std::vector<FileOutcome> outcomes;
+    std::vector<TagRoles> questionRoles;  // which tags each question was between
     std::deque<int> answers;
 
     void SetStatusText(const std::string& text) override { calls.push_back("text " + text); }
@@ -37,8 +38,9 @@ public:
     }
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
-                      const std::string& title2) override {
+                      const std::string& title2, const TagRoles& roles) override {
         questions.push_back({fileName, artist1, title1, artist2, title2});
+        questionRoles.push_back(roles);
         calls.push_back("ask " + fileName);
         if (answers.empty()) return 2;
         const int answer = answers.front();

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/ByteSource.h"
 #include "support/TempFolder.h"
 
 namespace tagbytes {
@@ -62,6 +64,16 @@ std::string FrameV4(std::string_view id, std::string_view sizeBytes, std::string
 std::string Unsynchronise(std::string_view bytes);
 
 // A temporary folder for one test, removed afterwards.
+// What `read` finds in the file at `path`: nothing when it cannot be opened,
+// as in a run.
+template <typename Reader>
+auto ReadFile(Reader read, const std::string& path)
+    -> decltype(read(std::declval<const quillow::platform::ByteSource&>())) {
+    quillow::platform::FileSource source;
+    if (!source.Open(path)) return {};
+    return read(source);
+}
+
 class TempDirTest : public ::testing::Test {
 protected:
     // Writes `bytes` to a new file `name` in the folder; returns its path.

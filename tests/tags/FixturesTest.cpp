@@ -48,17 +48,15 @@ TEST_P(TaggerFixtures, ReadAsWritten) {
     const std::string path = PathOf(f.file);
     std::filesystem::copy_file(std::filesystem::path(QUILLOW_TAG_FIXTURES) / f.file, path);
 
-    quillow::Id3v1Reader v1;
-    ASSERT_TRUE(v1.ReadFromFile(path));
-    EXPECT_EQ(v1.Exists(), f.v1);
-    EXPECT_EQ(v1.Title(), f.v1Title);
-    EXPECT_EQ(v1.Artist(), f.v1Artist);
+    const quillow::TagTexts v1 = tagbytes::ReadFile(quillow::ReadId3v1, path);
+    EXPECT_EQ(v1.present, f.v1);
+    EXPECT_EQ(v1.title, f.v1Title);
+    EXPECT_EQ(v1.artist, f.v1Artist);
 
-    quillow::Id3v2Reader v2;
-    ASSERT_TRUE(v2.ReadFromFile(path));
-    EXPECT_EQ(v2.Exists(), f.v2);
-    EXPECT_EQ(v2.Title(), f.v2Title);
-    EXPECT_EQ(v2.Artist(), f.v2Artist);
+    const quillow::TagTexts v2 = tagbytes::ReadFile(quillow::ReadId3v2, path);
+    EXPECT_EQ(v2.present, f.v2);
+    EXPECT_EQ(v2.title, f.v2Title);
+    EXPECT_EQ(v2.artist, f.v2Artist);
 }
 
 std::string FixtureName(const ::testing::TestParamInfo<Fixture>& info) {

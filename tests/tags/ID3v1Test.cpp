@@ -20,8 +20,7 @@ namespace {
 struct V1Case {
     const char* name;
     std::string file;  // the whole file
-    bool result;
-    bool exists;
+    bool present;
     std::string title;   // UTF-8
     std::string artist;  // UTF-8
 };
@@ -59,62 +58,48 @@ V1Record Track(std::string title, std::string artist, int track, std::string com
 const std::string kAudio(1000, '\xFF');
 
 const V1Case kCases[] = {
-    {"WholeFileIsTheRecord", Rec("Song", "Band").Bytes(), true, true, "Song", "Band"},
-    {"RecordAfterAudio", kAudio + Rec("Song", "Band").Bytes(), true, true, "Song", "Band"},
-    {"Empty", "", false, false, "", ""},
-    {"OneByteShort", Rec("Song", "Band").Bytes().substr(1), false, false, "", ""},
-    {"NineBytes", "TAGSongXY", false, false, "", ""},
-    {"LowerCaseId", WithId("tag").Bytes(), true, false, "", ""},
-    {"IdElsewhere", Rec("Song", "Band").Bytes() + kAudio, true, false, "", ""},
-    {"TrailingZeros", Rec("Abcd", "Band").Bytes(), true, true, "Abcd", "Band"},
-    {"TrailingSpaces", Filled("Abcd", ' ').Bytes(), true, true, "Abcd", "Band"},
-    {"AllSpaces", Filled("", ' ').Bytes(), true, true, "", "Band"},
-    {"AllZeros", Filled("", '\0').Bytes(), true, true, "", "Band"},
-    {"TrailingControlsGo", Rec("Ab \t\x1F\r\n", "Band").Bytes(), true, true, "Ab", "Band"},
-    {"LeadingSpaceStays", Rec(" Abc", "  Band").Bytes(), true, true, " Abc", "  Band"},
-    {"CutAtTheFirstZero", Rec("Ab\0cd"s, "Band").Bytes(), true, true, "Ab", "Band"},
-    {"TrimmedAfterTheCut", Rec("Ab \0cd"s, "Band\t\0x"s).Bytes(), true, true, "Ab", "Band"},
+    {"WholeFileIsTheRecord", Rec("Song", "Band").Bytes(), true, "Song", "Band"},
+    {"RecordAfterAudio", kAudio + Rec("Song", "Band").Bytes(), true, "Song", "Band"},
+    {"Empty", "", false, "", ""},
+    {"OneByteShort", Rec("Song", "Band").Bytes().substr(1), false, "", ""},
+    {"NineBytes", "TAGSongXY", false, "", ""},
+    {"LowerCaseId", WithId("tag").Bytes(), false, "", ""},
+    {"IdElsewhere", Rec("Song", "Band").Bytes() + kAudio, false, "", ""},
+    {"TrailingZeros", Rec("Abcd", "Band").Bytes(), true, "Abcd", "Band"},
+    {"TrailingSpaces", Filled("Abcd", ' ').Bytes(), true, "Abcd", "Band"},
+    {"AllSpaces", Filled("", ' ').Bytes(), true, "", "Band"},
+    {"AllZeros", Filled("", '\0').Bytes(), true, "", "Band"},
+    {"TrailingControlsGo", Rec("Ab \t\x1F\r\n", "Band").Bytes(), true, "Ab", "Band"},
+    {"LeadingSpaceStays", Rec(" Abc", "  Band").Bytes(), true, " Abc", "  Band"},
+    {"CutAtTheFirstZero", Rec("Ab\0cd"s, "Band").Bytes(), true, "Ab", "Band"},
+    {"TrimmedAfterTheCut", Rec("Ab \0cd"s, "Band\t\0x"s).Bytes(), true, "Ab", "Band"},
     {"FullField", Rec("abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%").Bytes(),
-     true, true, "abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%"},
-    {"Cyrillic1251", Rec("\xCF\xE5\xF1\xED\xFF", "\xC2\xE5\xF2\xE5\xF0").Bytes(), true, true,
+     true, "abcdefghijklmnopqrstuvwxyz0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ!#$%"},
+    {"Cyrillic1251", Rec("\xCF\xE5\xF1\xED\xFF", "\xC2\xE5\xF2\xE5\xF0").Bytes(), true,
      "Песня", "Ветер"},
-    {"NoBreakSpaceStays", Rec("A\xA0", "\xFF").Bytes(), true, true, "A\u00A0", "я"},
-    {"Form11WithTrack", Track("Song", "Band", 7, "Comment").Bytes(), true, true, "Song", "Band"},
-    {"Form11TrackZeroIs10", Track("Song", "Band", 0, "").Bytes(), true, true, "Song", "Band"},
+    {"NoBreakSpaceStays", Rec("A\xA0", "\xFF").Bytes(), true, "A\u00A0", "я"},
+    {"Form11WithTrack", Track("Song", "Band", 7, "Comment").Bytes(), true, "Song", "Band"},
+    {"Form11TrackZeroIs10", Track("Song", "Band", 0, "").Bytes(), true, "Song", "Band"},
 };
 
 class V1Table : public tagbytes::TempDirTest, public ::testing::WithParamInterface<V1Case> {};
 
 TEST_P(V1Table, Reads) {
     const V1Case& c = GetParam();
-    const std::string path = WriteFile("a.mp3", c.file);
-    quillow::Id3v1Reader tag;
-    EXPECT_EQ(tag.ReadFromFile(path), c.result);
-    EXPECT_EQ(tag.Exists(), c.exists);
-    EXPECT_EQ(tag.Title(), c.title);
-    EXPECT_EQ(tag.Artist(), c.artist);
+    // Through a file, and the same from memory.
+    const quillow::TagTexts tag = tagbytes::ReadFile(quillow::ReadId3v1, WriteFile("a.mp3", c.file));
+    EXPECT_EQ(tag.present, c.present);
+    EXPECT_EQ(tag.title, c.title);
+    EXPECT_EQ(tag.artist, c.artist);
+    const quillow::TagTexts inMemory = quillow::ReadId3v1(quillow::platform::MemorySource(c.file));
+    EXPECT_EQ(inMemory.present, c.present);
+    EXPECT_EQ(inMemory.title, c.title);
+    EXPECT_EQ(inMemory.artist, c.artist);
 }
 
 INSTANTIATE_TEST_SUITE_P(ID3v1, V1Table, ::testing::ValuesIn(kCases), CaseName);
 
 class V1File : public tagbytes::TempDirTest {};
-
-TEST_F(V1File, SecondReadStartsFromTheResetState) {
-    const std::string tagged = WriteFile("a.mp3", Rec("Song", "Band").Bytes());
-    const std::string plain = WriteFile("b.mp3", kAudio);
-    quillow::Id3v1Reader tag;
-    ASSERT_TRUE(tag.ReadFromFile(tagged));
-    ASSERT_TRUE(tag.Exists());
-    EXPECT_TRUE(tag.ReadFromFile(plain));
-    EXPECT_FALSE(tag.Exists());
-    EXPECT_EQ(tag.Title(), "");
-    EXPECT_EQ(tag.Artist(), "");
-
-    ASSERT_TRUE(tag.ReadFromFile(tagged));
-    EXPECT_FALSE(tag.ReadFromFile(PathOf("missing.mp3")));
-    EXPECT_FALSE(tag.Exists());
-    EXPECT_EQ(tag.Title(), "");
-}
 
 // FIFOs, mkdir modes and ftruncate/pwrite are POSIX; the platform tests
 // cover pipes, directories and 64-bit positions on Windows.
@@ -123,10 +108,9 @@ TEST_F(V1File, FifoAndDirectoryAreRefusedWithoutBlocking) {
     const std::string fifo = PathOf("x.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(PathOf("d.mp3").c_str(), 0700), 0);
-    quillow::Id3v1Reader tag;
-    EXPECT_FALSE(tag.ReadFromFile(fifo));
-    EXPECT_FALSE(tag.ReadFromFile(PathOf("d.mp3")));
-    EXPECT_FALSE(tag.Exists());
+    EXPECT_FALSE(tagbytes::ReadFile(quillow::ReadId3v1, fifo).present);
+    EXPECT_FALSE(tagbytes::ReadFile(quillow::ReadId3v1, PathOf("d.mp3")).present);
+    EXPECT_FALSE(tagbytes::ReadFile(quillow::ReadId3v1, PathOf("missing.mp3")).present);
 }
 
 // A sparse file over 4 GiB: the record's offset needs all 64 bits.
@@ -140,11 +124,10 @@ TEST_F(V1File, RecordAtTheEndOfAFileOver4GiB) {
                       ::pwrite(fd, record.data(), record.size(), length - 128) == 128;
     ::close(fd);
     if (!made) GTEST_SKIP() << "no sparse 5 GiB file here";
-    quillow::Id3v1Reader tag;
-    EXPECT_TRUE(tag.ReadFromFile(path));
-    EXPECT_TRUE(tag.Exists());
-    EXPECT_EQ(tag.Title(), "Big");
-    EXPECT_EQ(tag.Artist(), "Band");
+    const quillow::TagTexts tag = tagbytes::ReadFile(quillow::ReadId3v1, path);
+    EXPECT_TRUE(tag.present);
+    EXPECT_EQ(tag.title, "Big");
+    EXPECT_EQ(tag.artist, "Band");
 }
 #endif
 

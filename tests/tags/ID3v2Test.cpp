@@ -28,8 +28,7 @@ namespace {
 struct V2Case {
     const char* name;
     std::string file;  // the whole file
-    bool result;
-    bool exists;
+    bool present;
     std::string title;   // UTF-8
     std::string artist;  // UTF-8
 };
@@ -79,14 +78,14 @@ const std::string kArtistV4 = FrameV4("TPE1", Ss32(5), "\0Band"s);
 
 const V2Case kCases[] = {
     // Presence.
-    {"Empty", "", false, false, "", ""},
-    {"NineBytes", V2Header(3, 0, 0, 0, 0, 0).substr(0, 9), false, false, "", ""},
-    {"HeaderOnly", V2Header(3, 0, 0, 0, 0, 0), true, true, "", ""},
-    {"NoTag", kAudio, true, false, "", ""},
-    {"LowerCaseId", "id3"s + Tag3(kTitle).substr(3), true, false, "", ""},
-    {"Major5NotWalked", Tag(5, kTitleV4 + kArtistV4), true, true, "", ""},
-    {"Major255NotWalked", Tag(255, kTitle + kArtist), true, true, "", ""},
-    {"TitleAndArtist", Tag3(kTitle + kArtist) + kAudio, true, true, "Abc", "Band"},
+    {"Empty", "", false, "", ""},
+    {"NineBytes", V2Header(3, 0, 0, 0, 0, 0).substr(0, 9), false, "", ""},
+    {"HeaderOnly", V2Header(3, 0, 0, 0, 0, 0), true, "", ""},
+    {"NoTag", kAudio, false, "", ""},
+    {"LowerCaseId", "id3"s + Tag3(kTitle).substr(3), false, "", ""},
+    {"Major5NotWalked", Tag(5, kTitleV4 + kArtistV4), true, "", ""},
+    {"Major255NotWalked", Tag(255, kTitle + kArtist), true, "", ""},
+    {"TitleAndArtist", Tag3(kTitle + kArtist) + kAudio, true, "Abc", "Band"},
 
     // Tag size: full size bytes, and a tag that does not fit in the file.
     // 0,0,2,0x81 is 395 bytes; with the high bit cleared it would be 267,
@@ -94,198 +93,198 @@ const V2Case kCases[] = {
     {"SizeFromFullBytes",
      V2Header(3, 0, 0, 0, 2, 0x81) + FrameV3("PRIV", 280, Letters(280)) +
          FrameV3("TIT2", 5, "\0Late"s) + Zeros(85),
-     true, true, "Late", ""},
+     true, "Late", ""},
     // 0x81 in the last byte is 129 + 10, more than the 25 bytes of the file.
-    {"HighBitMakesTagLargerThanFile", V2Header(3, 0, 0, 0, 0, 0x81) + kTitle, true, true, "", ""},
-    {"TagOneByteLargerThanFile", V2HeaderFor(3, 0, 31) + kTitle + kArtist, true, true, "", ""},
-    {"TagEndsAtFileEnd", V2HeaderFor(3, 0, 30) + kTitle + kArtist, true, true, "Abc", "Band"},
-    {"FileCutInsideTag", V2HeaderFor(3, 0, 1000) + kTitle + kArtist + kAudio.substr(0, 100), true,
+    {"HighBitMakesTagLargerThanFile", V2Header(3, 0, 0, 0, 0, 0x81) + kTitle, true, "", ""},
+    {"TagOneByteLargerThanFile", V2HeaderFor(3, 0, 31) + kTitle + kArtist, true, "", ""},
+    {"TagEndsAtFileEnd", V2HeaderFor(3, 0, 30) + kTitle + kArtist, true, "Abc", "Band"},
+    {"FileCutInsideTag", V2HeaderFor(3, 0, 1000) + kTitle + kArtist + kAudio.substr(0, 100),
      true, "", ""},
 
     // Texts: encoding byte, trimming, code page 1251, UTF-16.
-    {"TrimBothEnds", Tag3(FrameV3("TIT2", 10, "\0 \t Abc \x01\0"s)), true, true, "Abc", ""},
+    {"TrimBothEnds", Tag3(FrameV3("TIT2", 10, "\0 \t Abc \x01\0"s)), true, "Abc", ""},
     // Cut at the first zero character first, then trimmed.
-    {"CutAtTheFirstZero", Tag3(FrameV3("TIT2", 7, "\0Ab\0cd\0"s)), true, true, "Ab", ""},
-    {"V23SeveralValuesTrimmedAfterTheCut", Tag3(FrameV3("TPE1", 12, "\0Band \0Other"s)), true, true,
+    {"CutAtTheFirstZero", Tag3(FrameV3("TIT2", 7, "\0Ab\0cd\0"s)), true, "Ab", ""},
+    {"V23SeveralValuesTrimmedAfterTheCut", Tag3(FrameV3("TPE1", 12, "\0Band \0Other"s)), true,
      "", "Band"},
     {"V23Utf16EmptyFirstValue",
      Tag3(FrameV3("TPE1", 13,
                   "\x01\xFF\xFE\0\0\xFF\xFE"
                   "B\0a\0n\0"s) +
           FrameV3("TIT2", 7, "\x01\xFF\xFE\0\0\xFF\xFE"s)),
-     true, true, "", ""},
+     true, "", ""},
     // A byte-order mark is never part of a text, whatever the encoding.
     {"Utf8ByteOrderMarkDropped",
      Tag3(FrameV3("TPE1", 9,
                   "\x03\xEF\xBB\xBF"
                   "Band\0"s)),
-     true, true, "", "Band"},
+     true, "", "Band"},
     {"Utf16SecondByteOrderMarkDropped",
      Tag3(FrameV3("TPE1", 9,
                   "\x01\xFF\xFE\xFF\xFE"
                   "B\0a\0"s)),
-     true, true, "", "Ba"},
-    {"Cp1251", Tag3(FrameV3("TPE1", 6, "\0\xCF\xE5\xF1\xED\xFF"s)), true, true, "", "Песня"},
-    {"LeadingControlTrimmed", Tag3(FrameV3("TPE1", 3, "\0\x01Z"s)), true, true, "", "Z"},
+     true, "", "Ba"},
+    {"Cp1251", Tag3(FrameV3("TPE1", 6, "\0\xCF\xE5\xF1\xED\xFF"s)), true, "", "Песня"},
+    {"LeadingControlTrimmed", Tag3(FrameV3("TPE1", 3, "\0\x01Z"s)), true, "", "Z"},
     {"Utf16LittleEndian",
      Tag3(FrameV3("TPE1", 9,
                   "\x01\xFF\xFE"
                   "A\0B\0\0\0"s)),
-     true, true, "", "AB"},
-    {"Utf16BigEndian", Tag3(FrameV3("TPE1", 9, "\x01\xFE\xFF\0A\0B\0\0"s)), true, true, "", "AB"},
+     true, "", "AB"},
+    {"Utf16BigEndian", Tag3(FrameV3("TPE1", 9, "\x01\xFE\xFF\0A\0B\0\0"s)), true, "", "AB"},
     {"Utf16WithoutMark",
      Tag3(FrameV3("TPE1", 5,
                   "\x01"
                   "A\0B\0"s)),
-     true, true, "", "AB"},
+     true, "", "AB"},
     {"Utf16Cyrillic",
-     Tag3(FrameV3("TIT2", 13, "\x01\xFF\xFE\x12\x04\x35\x04\x42\x04\x35\x04\x40\x04"s)), true, true,
+     Tag3(FrameV3("TIT2", 13, "\x01\xFF\xFE\x12\x04\x35\x04\x42\x04\x35\x04\x40\x04"s)), true,
      "Ветер", ""},
-    {"Utf16Trimmed", Tag3(FrameV3("TIT2", 15, "\x01\xFF\xFE \0\t\0A\0 \0\0\0B\0"s)), true, true,
+    {"Utf16Trimmed", Tag3(FrameV3("TIT2", 15, "\x01\xFF\xFE \0\t\0A\0 \0\0\0B\0"s)), true,
      "A", ""},
-    {"OnlyEncodingByte", Tag3(FrameV3("TIT2", 1, "\x01"s)), true, true, "", ""},
+    {"OnlyEncodingByte", Tag3(FrameV3("TIT2", 1, "\x01"s)), true, "", ""},
     {"UnknownEncodingGivesNoText",
      Tag3(FrameV3("TIT2", 4,
                   "\x07"
                   "Abc"s)),
-     true, true, "", ""},
+     true, "", ""},
     {"FrameIdsCompareExactly",
-     Tag3(FrameV3("tit2", 5, "\0Abc\0"s) + FrameV3("TPE2", 5, "\0Abc\0"s)), true, true, "", ""},
+     Tag3(FrameV3("tit2", 5, "\0Abc\0"s) + FrameV3("TPE2", 5, "\0Abc\0"s)), true, "", ""},
 
     // Read length: the smaller of the frame size and 250.
-    {"Frame249", Tag3(FrameV3("TIT2", 249, "\0"s + Letters(248))), true, true, Letters(248), ""},
-    {"Frame250", Tag3(FrameV3("TIT2", 250, "\0"s + Letters(249))), true, true, Letters(249), ""},
-    {"Frame251", Tag3(FrameV3("TIT2", 251, "\0"s + Letters(250))), true, true, Letters(249), ""},
-    {"Frame260", Tag3(FrameV3("TIT2", 260, "\0"s + Letters(259))), true, true, Letters(249), ""},
-    {"Frame500", Tag3(FrameV3("TIT2", 500, "\0"s + Letters(499)) + kArtist), true, true,
+    {"Frame249", Tag3(FrameV3("TIT2", 249, "\0"s + Letters(248))), true, Letters(248), ""},
+    {"Frame250", Tag3(FrameV3("TIT2", 250, "\0"s + Letters(249))), true, Letters(249), ""},
+    {"Frame251", Tag3(FrameV3("TIT2", 251, "\0"s + Letters(250))), true, Letters(249), ""},
+    {"Frame260", Tag3(FrameV3("TIT2", 260, "\0"s + Letters(259))), true, Letters(249), ""},
+    {"Frame500", Tag3(FrameV3("TIT2", 500, "\0"s + Letters(499)) + kArtist), true,
      Letters(249), "Band"},
     // A text cut at the buffer loses a character cut short, not ending in U+FFFD.
-    {"Utf8CutInsideACharacter", Tag3(FrameV3("TIT2", 401, "\x03"s + Repeat("ж", 200))), true, true,
+    {"Utf8CutInsideACharacter", Tag3(FrameV3("TIT2", 401, "\x03"s + Repeat("ж", 200))), true,
      Repeat("ж", 124), ""},
     {"Utf8CutInsideAFourByteCharacter",
-     Tag(4, FrameV4("TIT2", Ss32(401), "\x03"s + Repeat("😀", 100))), true, true, Repeat("😀", 62),
+     Tag(4, FrameV4("TIT2", Ss32(401), "\x03"s + Repeat("😀", 100))), true, Repeat("😀", 62),
      ""},
     {"Utf16LeCutAfterAHighSurrogate",
-     Tag3(FrameV3("TIT2", 403, "\x01\xFF\xFE"s + Repeat("\x3D\xD8\x00\xDE"s, 100))), true, true,
+     Tag3(FrameV3("TIT2", 403, "\x01\xFF\xFE"s + Repeat("\x3D\xD8\x00\xDE"s, 100))), true,
      Repeat("😀", 61), ""},
     {"Utf16BeCutAfterAHighSurrogate",
-     Tag3(FrameV3("TIT2", 403, "\x01\xFE\xFF"s + Repeat("\xD8\x3D\xDE\x00"s, 100))), true, true,
+     Tag3(FrameV3("TIT2", 403, "\x01\xFE\xFF"s + Repeat("\xD8\x3D\xDE\x00"s, 100))), true,
      Repeat("😀", 61), ""},
     {"Utf16BeWithoutMarkCutAfterAHighSurrogate",
-     Tag(4, FrameV4("TIT2", Ss32(403), "\x02\0A"s + Repeat("\xD8\x3D\xDE\x00"s, 100))), true, true,
+     Tag(4, FrameV4("TIT2", Ss32(403), "\x02\0A"s + Repeat("\xD8\x3D\xDE\x00"s, 100))), true,
      "A" + Repeat("😀", 61), ""},
     {"Utf16WholeTextEndingInALoneSurrogateKeepsItsMark",
      Tag3(FrameV3("TIT2", 7,
                   "\x01\xFF\xFE"
                   "A\0\x3D\xD8"s)),
-     true, true, "A\xEF\xBF\xBD", ""},
-    {"Utf16Frame500", Tag3(FrameV3("TIT2", 500, "\x01\xFF\xFE"s + Utf16A(497))), true, true,
+     true, "A\xEF\xBF\xBD", ""},
+    {"Utf16Frame500", Tag3(FrameV3("TIT2", 500, "\x01\xFF\xFE"s + Utf16A(497))), true,
      std::string(123, 'A'), ""},
 
     // Order of frames.
-    {"LaterTitleWins", Tag3(kTitle + FrameV3("TIT2", 6, "\0Later"s)), true, true, "Later", ""},
-    {"LaterEmptyTitleWins", Tag3(kTitle + FrameV3("TIT2", 0, "")), true, true, "", ""},
-    {"PictureSkipped", Tag3(FrameV3("APIC", 100000, std::string(100000, '\xAB')) + kArtist), true,
+    {"LaterTitleWins", Tag3(kTitle + FrameV3("TIT2", 6, "\0Later"s)), true, "Later", ""},
+    {"LaterEmptyTitleWins", Tag3(kTitle + FrameV3("TIT2", 0, "")), true, "", ""},
+    {"PictureSkipped", Tag3(FrameV3("APIC", 100000, std::string(100000, '\xAB')) + kArtist),
      true, "", "Band"},
 
     // Padding: walked as empty frames, one frame header at a time.
-    {"FrameAfterPaddingOfTwenty", Tag3(kTitle + Zeros(20) + kArtist), true, true, "Abc", "Band"},
-    {"FrameAfterLongPadding", Tag3(kTitle + Zeros(2000) + kArtist), true, true, "Abc", "Band"},
-    {"FrameAfterPaddingOfFifteenMissed", Tag3(kTitle + Zeros(15) + kArtist), true, true, "Abc", ""},
-    {"FrameAfterPaddingOf255Missed", Tag3(kTitle + Zeros(255) + kArtist), true, true, "Abc", ""},
-    {"PaddingToFileEndNotWhole", Tag3(kTitle + Zeros(15)), true, true, "Abc", ""},
-    {"FrameBehindTagEndIgnored", Tag3(kTitle + Zeros(20)) + kArtist + kAudio, true, true, "Abc",
+    {"FrameAfterPaddingOfTwenty", Tag3(kTitle + Zeros(20) + kArtist), true, "Abc", "Band"},
+    {"FrameAfterLongPadding", Tag3(kTitle + Zeros(2000) + kArtist), true, "Abc", "Band"},
+    {"FrameAfterPaddingOfFifteenMissed", Tag3(kTitle + Zeros(15) + kArtist), true, "Abc", ""},
+    {"FrameAfterPaddingOf255Missed", Tag3(kTitle + Zeros(255) + kArtist), true, "Abc", ""},
+    {"PaddingToFileEndNotWhole", Tag3(kTitle + Zeros(15)), true, "Abc", ""},
+    {"FrameBehindTagEndIgnored", Tag3(kTitle + Zeros(20)) + kArtist + kAudio, true, "Abc",
      ""},
 
     // Frames that reach past the tag's end or the file's end.
     {"FramePastFileEndDropped",
-     V2HeaderFor(3, 0, 45) + kTitle + FrameV3("TPE1", 100, "\0Band"s + Zeros(15)), true, true,
+     V2HeaderFor(3, 0, 45) + kTitle + FrameV3("TPE1", 100, "\0Band"s + Zeros(15)), true,
      "Abc", ""},
     {"FramePastFileEndReadWhenDataFits",
-     V2HeaderFor(3, 0, 275) + kTitle + FrameV3("TPE1", 1000, "\0Band"s + Zeros(245)), true, true,
+     V2HeaderFor(3, 0, 275) + kTitle + FrameV3("TPE1", 1000, "\0Band"s + Zeros(245)), true,
      "Abc", "Band"},
     {"FramePastTagEndReadFromFile", V2HeaderFor(3, 0, 12) + FrameV3("TPE1", 5, "\0Band"s) + kAudio,
-     true, true, "", "Band"},
-    {"HugeFrameSize", Tag3(FrameV3("TIT2", 0xFFFFFFFFu, "\0Huge"s + Zeros(300))), true, true,
+     true, "", "Band"},
+    {"HugeFrameSize", Tag3(FrameV3("TIT2", 0xFFFFFFFFu, "\0Huge"s + Zeros(300))), true,
      "Huge", ""},
     {"HugeSizeOfOtherFrame", Tag3(kTitle + FrameV3("PRIV", 0xFFFFFFFFu, Zeros(300)) + kArtist),
-     true, true, "Abc", ""},
+     true, "Abc", ""},
 
     // Version 2.2: six-byte frame headers, three-character IDs.
     {"V22TitleAndArtist", Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + FrameV2("TP1", 5, "\0Band"s)),
-     true, true, "Abc", "Band"},
+     true, "Abc", "Band"},
     {"V22Utf16",
      Tag(2, FrameV2("TP1", 7,
                     "\x01\xFF\xFE"
                     "A\0B\0"s)),
-     true, true, "", "AB"},
+     true, "", "AB"},
     {"V22PaddingWalkedSixAtATime",
-     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(12) + FrameV2("TP1", 5, "\0Band"s)), true, true,
+     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(12) + FrameV2("TP1", 5, "\0Band"s)), true,
      "Abc", "Band"},
     {"V22FrameAfterPaddingOfTenMissed",
-     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(10) + FrameV2("TP1", 5, "\0Band"s)), true, true,
+     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(10) + FrameV2("TP1", 5, "\0Band"s)), true,
      "Abc", ""},
-    {"V22CompressedTagNotWalked", TagF(2, 0x40, FrameV2("TT2", 5, "\0Abc\0"s)), true, true, "", ""},
+    {"V22CompressedTagNotWalked", TagF(2, 0x40, FrameV2("TT2", 5, "\0Abc\0"s)), true, "", ""},
     // The size 255 ends in 0xFF before the zero encoding byte: unsynchronised too.
     {"V22Unsynchronised",
      TagF(2, 0x80,
           Unsynchronise(FrameV2("TT2", 255, "\0"s + Letters(254)) +
                         FrameV2("TP1", 3, "\0\xFF\xE0"s))),
-     true, true, Letters(249), "яа"},
+     true, Letters(249), "яа"},
 
     // Version 2.3: extended header, unsynchronisation, frame flags.
     {"V23ExtendedHeaderSkipped", TagF(3, 0x40, Be32(10) + "\x80\0"s + Be32(0) + "CRC!"s + kTitle),
-     true, true, "Abc", ""},
+     true, "Abc", ""},
     {"V23ExtendedHeaderPastTagEnd", TagF(3, 0x40, Be32(0xFFFFFFF0u) + "\0\0"s + Be32(0) + kTitle),
-     true, true, "", ""},
+     true, "", ""},
     {"V23UnsynchronisedBytes",
      TagF(3, 0x80,
           "TIT2\0\0\0\x07\0\0"
           "\x01\xFF\x00\xFE"
           "A\0B\0"s),
-     true, true, "AB", ""},
+     true, "AB", ""},
     {"V23UnsynchronisedFrameHeader",
-     TagF(3, 0x80, Unsynchronise(FrameV3("TIT2", 511, "\0"s + Letters(510)) + kArtist)), true, true,
+     TagF(3, 0x80, Unsynchronise(FrameV3("TIT2", 511, "\0"s + Letters(510)) + kArtist)), true,
      Letters(249), "Band"},
     {"V23UnsynchronisedPictureSkipped",
      TagF(3, 0x80,
           Unsynchronise(FrameV3("APIC", 3000, Repeat("\xFF\xE0\0\xFF\0\xFF"s, 500)) + kArtist)),
-     true, true, "", "Band"},
-    {"V23UnsynchronisedPadding", TagF(3, 0x80, Unsynchronise(kTitle + Zeros(500) + kArtist)), true,
+     true, "", "Band"},
+    {"V23UnsynchronisedPadding", TagF(3, 0x80, Unsynchronise(kTitle + Zeros(500) + kArtist)),
      true, "Abc", "Band"},
     // Decoding stops at the tag's end: the frame's 100 bytes are not there.
     {"V23UnsynchronisedFramePastTagEnd",
-     TagF(3, 0x80, kTitle + FrameV3("TPE1", 100, "\0Band"s)) + kAudio, true, true, "Abc", ""},
+     TagF(3, 0x80, kTitle + FrameV3("TPE1", 100, "\0Band"s)) + kAudio, true, "Abc", ""},
     {"V23ExtendedHeaderAndUnsynchronised",
      TagF(3, 0xC0,
           Unsynchronise(Be32(6) + "\0\0"s + Be32(0xFF) + FrameV3("TIT2", 3, "\0\xFF\xFF"s))),
-     true, true, "яя", ""},
+     true, "яя", ""},
     {"V23CompressedFrameSkipped", Tag3(kTitle + FrameV3("TIT2", 9, "\0\0\0\x05xxxxx"s, 0x0080)),
-     true, true, "Abc", ""},
-    {"V23EncryptedFrameSkipped", Tag3(kArtist + FrameV3("TPE1", 6, "\x01\0Abcd"s, 0x0040)), true,
+     true, "Abc", ""},
+    {"V23EncryptedFrameSkipped", Tag3(kArtist + FrameV3("TPE1", 6, "\x01\0Abcd"s, 0x0040)),
      true, "", "Band"},
-    {"V23GroupedFrame", Tag3(FrameV3("TIT2", 5, "\x07\0Abc"s, 0x0020)), true, true, "Abc", ""},
-    {"V23Utf8Tolerated", Tag3(FrameV3("TIT2", 11, "\x03Песня"s)), true, true, "Песня", ""},
+    {"V23GroupedFrame", Tag3(FrameV3("TIT2", 5, "\x07\0Abc"s, 0x0020)), true, "Abc", ""},
+    {"V23Utf8Tolerated", Tag3(FrameV3("TIT2", 11, "\x03Песня"s)), true, "Песня", ""},
 
     // Version 2.4: synchsafe sizes (or plain ones), several values, flags.
     {"V24SynchsafeSizes",
      Tag(4,
          FrameV4("TIT2", Ss32(300), "\0"s + Letters(299)) + FrameV4("TPE1", Ss32(5), "\0Band"s)) +
          kAudio,
-     true, true, Letters(249), "Band"},
+     true, Letters(249), "Band"},
     {"V24SynchsafePreferredWhenBothFit",
-     Tag(4, FrameV4("TIT2", Ss32(128), "\0"s + Letters(127)) + kArtistV4 + Zeros(200)), true, true,
+     Tag(4, FrameV4("TIT2", Ss32(128), "\0"s + Letters(127)) + kArtistV4 + Zeros(200)), true,
      Letters(127), "Band"},
     {"V24PlainSizeNotSynchsafe",
-     Tag(4, FrameV4("TIT2", Be32(200), "\0"s + Letters(199)) + kArtistV4), true, true, Letters(199),
+     Tag(4, FrameV4("TIT2", Be32(200), "\0"s + Letters(199)) + kArtistV4), true, Letters(199),
      "Band"},
     // 00 00 01 2C read synchsafe is 172, inside the letters; plain 300 is
     // where the next frame starts.
     {"V24PlainSizeWhereSynchsafeLandsInData",
      Tag(4, FrameV4("TIT2", Be32(300), "\0"s + Letters(299)) + FrameV4("TPE1", Be32(5), "\0Band"s)),
-     true, true, Letters(249), "Band"},
+     true, Letters(249), "Band"},
     {"V24HugePlainSize",
-     Tag(4, kTitleV4 + FrameV4("PRIV", Be32(0xFFFFFFFFu), Zeros(20)) + kArtistV4), true, true,
+     Tag(4, kTitleV4 + FrameV4("PRIV", Be32(0xFFFFFFFFu), Zeros(20)) + kArtistV4), true,
      "Abc", ""},
     {"V24FirstValueOnly",
      Tag(4, FrameV4("TIT2", Ss32(8),
@@ -295,45 +294,45 @@ const V2Case kCases[] = {
                         "\x01\xFF\xFE"
                         "A\0\0\0\xFF\xFE"
                         "B\0"s)),
-     true, true, "Abc", "A"},
-    {"V24EmptyFirstValue", Tag(4, FrameV4("TIT2", Ss32(5), "\x03\0Def"s)), true, true, "", ""},
-    {"V24Utf16BigEndian", Tag(4, FrameV4("TIT2", Ss32(5), "\x02\0A\0B"s)), true, true, "AB", ""},
-    {"V24Utf8", Tag(4, FrameV4("TIT2", Ss32(12), "\x03 Ветер\0"s)), true, true, "Ветер", ""},
+     true, "Abc", "A"},
+    {"V24EmptyFirstValue", Tag(4, FrameV4("TIT2", Ss32(5), "\x03\0Def"s)), true, "", ""},
+    {"V24Utf16BigEndian", Tag(4, FrameV4("TIT2", Ss32(5), "\x02\0A\0B"s)), true, "AB", ""},
+    {"V24Utf8", Tag(4, FrameV4("TIT2", Ss32(12), "\x03 Ветер\0"s)), true, "Ветер", ""},
     {"V24Utf8IllFormed",
      Tag(4, FrameV4("TIT2", Ss32(4),
                     "\x03"
                     "A\xFF"
                     "B"s)),
-     true, true, "A\uFFFDB", ""},
-    {"V24ExtendedHeaderSkipped", TagF(4, 0x40, Ss32(6) + "\x01\0"s + kTitleV4), true, true, "Abc",
+     true, "A\uFFFDB", ""},
+    {"V24ExtendedHeaderSkipped", TagF(4, 0x40, Ss32(6) + "\x01\0"s + kTitleV4), true, "Abc",
      ""},
     {"V24ExtendedHeaderWithCrc",
-     TagF(4, 0x40, Ss32(12) + "\x01\x20\x05\x01\x02\x03\x04\x05"s + kTitleV4), true, true, "Abc",
+     TagF(4, 0x40, Ss32(12) + "\x01\x20\x05\x01\x02\x03\x04\x05"s + kTitleV4), true, "Abc",
      ""},
-    {"V24ExtendedHeaderMalformed", TagF(4, 0x40, Ss32(3) + "\x01\0"s + kTitleV4), true, true, "",
+    {"V24ExtendedHeaderMalformed", TagF(4, 0x40, Ss32(3) + "\x01\0"s + kTitleV4), true, "",
      ""},
-    {"V24FrameUnsynchronised", Tag(4, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s, 0x0002)), true, true,
+    {"V24FrameUnsynchronised", Tag(4, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s, 0x0002)), true,
      "яZ", ""},
-    {"V24TagUnsynchronisedFlag", TagF(4, 0x80, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s)), true,
+    {"V24TagUnsynchronisedFlag", TagF(4, 0x80, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s)),
      true, "яZ", ""},
     {"V24UnsynchronisedLongFrame",
      Tag(4, FrameV4("TIT2", Ss32(451), "\0"s + Unsynchronise(Repeat("\xFF\xE0", 150)), 0x0002) +
                 kArtistV4),
-     true, true, Repeat("яа", 124) + "я", "Band"},
-    {"V24DataLengthIndicator", Tag(4, FrameV4("TIT2", Ss32(8), Ss32(4) + "\0Abc"s, 0x0001)), true,
+     true, Repeat("яа", 124) + "я", "Band"},
+    {"V24DataLengthIndicator", Tag(4, FrameV4("TIT2", Ss32(8), Ss32(4) + "\0Abc"s, 0x0001)),
      true, "Abc", ""},
     {"V24DataLengthAndUnsynchronised",
-     Tag(4, FrameV4("TIT2", Ss32(8), Ss32(3) + "\0\xFF\x00Z"s, 0x0003)), true, true, "яZ", ""},
-    {"V24GroupedFrame", Tag(4, FrameV4("TIT2", Ss32(5), "\x09\0Abc"s, 0x0040)), true, true, "Abc",
+     Tag(4, FrameV4("TIT2", Ss32(8), Ss32(3) + "\0\xFF\x00Z"s, 0x0003)), true, "яZ", ""},
+    {"V24GroupedFrame", Tag(4, FrameV4("TIT2", Ss32(5), "\x09\0Abc"s, 0x0040)), true, "Abc",
      ""},
     {"V24CompressedFrameSkipped",
-     Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(9), Ss32(20) + "x\x9C\x03\0\0"s, 0x0009)), true, true,
+     Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(9), Ss32(20) + "x\x9C\x03\0\0"s, 0x0009)), true,
      "Abc", ""},
     {"V24EncryptedFrameSkipped", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(5), "\x80\0Abc"s, 0x0004)),
-     true, true, "Abc", ""},
-    {"V24PrefixLargerThanFrame", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(2), "\0A"s, 0x0001)), true,
+     true, "Abc", ""},
+    {"V24PrefixLargerThanFrame", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(2), "\0A"s, 0x0001)),
      true, "", ""},
-    {"V24Footer", TagF(4, 0x10, kTitleV4) + "3DI\x04\0\x10"s + Ss32(15) + kAudio, true, true, "Abc",
+    {"V24Footer", TagF(4, 0x10, kTitleV4) + "3DI\x04\0\x10"s + Ss32(15) + kAudio, true, "Abc",
      ""},
 };
 
@@ -341,50 +340,28 @@ class V2Table : public tagbytes::TempDirTest, public ::testing::WithParamInterfa
 
 TEST_P(V2Table, Reads) {
     const V2Case& c = GetParam();
-    const std::string path = WriteFile("a.mp3", c.file);
-    quillow::Id3v2Reader tag;
-    EXPECT_EQ(tag.ReadFromFile(path), c.result);
-    EXPECT_EQ(tag.Exists(), c.exists);
-    EXPECT_EQ(tag.Title(), c.title);
-    EXPECT_EQ(tag.Artist(), c.artist);
+    // Through a file, and the same from memory.
+    const quillow::TagTexts tag = tagbytes::ReadFile(quillow::ReadId3v2, WriteFile("a.mp3", c.file));
+    EXPECT_EQ(tag.present, c.present);
+    EXPECT_EQ(tag.title, c.title);
+    EXPECT_EQ(tag.artist, c.artist);
+    const quillow::TagTexts inMemory = quillow::ReadId3v2(quillow::platform::MemorySource(c.file));
+    EXPECT_EQ(inMemory.present, c.present);
+    EXPECT_EQ(inMemory.title, c.title);
+    EXPECT_EQ(inMemory.artist, c.artist);
 }
 
 INSTANTIATE_TEST_SUITE_P(ID3v2, V2Table, ::testing::ValuesIn(kCases), CaseName);
 
 class V2File : public tagbytes::TempDirTest {};
 
-TEST_F(V2File, SecondReadStartsFromTheResetState) {
-    const std::string tagged = WriteFile("a.mp3", Tag3(kTitle + kArtist));
-    const std::string plain = WriteFile("b.mp3", kAudio);
-    const std::string other = WriteFile("c.mp3", Tag(5, kTitle));
-    quillow::Id3v2Reader tag;
-    ASSERT_TRUE(tag.ReadFromFile(tagged));
-    ASSERT_EQ(tag.Title(), "Abc");
-    EXPECT_TRUE(tag.ReadFromFile(plain));
-    EXPECT_FALSE(tag.Exists());
-    EXPECT_EQ(tag.Title(), "");
-
-    ASSERT_TRUE(tag.ReadFromFile(tagged));
-    EXPECT_TRUE(tag.ReadFromFile(other));
-    EXPECT_TRUE(tag.Exists());
-    EXPECT_EQ(tag.Title(), "");
-    EXPECT_EQ(tag.Artist(), "");
-
-    ASSERT_TRUE(tag.ReadFromFile(tagged));
-    EXPECT_FALSE(tag.ReadFromFile(PathOf("missing.mp3")));
-    EXPECT_FALSE(tag.Exists());
-    EXPECT_EQ(tag.Artist(), "");
-}
-
 #ifndef _WIN32  // FIFOs and mkdir modes are POSIX
 TEST_F(V2File, FifoAndDirectoryAreRefusedWithoutBlocking) {
     const std::string fifo = PathOf("x.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(PathOf("d.mp3").c_str(), 0700), 0);
-    quillow::Id3v2Reader tag;
-    EXPECT_FALSE(tag.ReadFromFile(fifo));
-    EXPECT_FALSE(tag.ReadFromFile(PathOf("d.mp3")));
-    EXPECT_FALSE(tag.Exists());
+    EXPECT_FALSE(tagbytes::ReadFile(quillow::ReadId3v2, fifo).present);
+    EXPECT_FALSE(tagbytes::ReadFile(quillow::ReadId3v2, PathOf("d.mp3")).present);
 }
 #endif
 
@@ -462,10 +439,9 @@ TEST_F(V2File, WalkMatchesThePlainWalkOnGeneratedTags) {
         std::string wantTitle, wantArtist;
         ReferenceWalk(file, wantTitle, wantArtist);
         WriteFile("gen.mp3", file);
-        quillow::Id3v2Reader tag;
-        ASSERT_TRUE(tag.ReadFromFile(path));
-        ASSERT_EQ(tag.Title(), wantTitle) << "round " << round;
-        ASSERT_EQ(tag.Artist(), wantArtist) << "round " << round;
+        const quillow::TagTexts tag = tagbytes::ReadFile(quillow::ReadId3v2, path);
+        ASSERT_EQ(tag.title, wantTitle) << "round " << round;
+        ASSERT_EQ(tag.artist, wantArtist) << "round " << round;
     }
 }
 
@@ -479,12 +455,12 @@ TEST_F(V2File, UnsynchronisedTagReadsAsThePlainOne) {
         const std::string body = RandomBody(rng);
         WriteFile("plain.mp3", TagF(3, 0, body));
         WriteFile("unsync.mp3", TagF(3, 0x80, Unsynchronise(body)));
-        quillow::Id3v2Reader plain, unsync;
-        ASSERT_TRUE(plain.ReadFromFile(plainPath));
-        ASSERT_TRUE(unsync.ReadFromFile(unsyncPath));
-        ASSERT_EQ(unsync.Title(), plain.Title()) << "round " << round;
-        ASSERT_EQ(unsync.Artist(), plain.Artist()) << "round " << round;
-        withText += !plain.Title().empty() || !plain.Artist().empty();
+        const quillow::TagTexts plain = tagbytes::ReadFile(quillow::ReadId3v2, plainPath);
+        const quillow::TagTexts unsync = tagbytes::ReadFile(quillow::ReadId3v2, unsyncPath);
+        ASSERT_TRUE(plain.present && unsync.present);
+        ASSERT_EQ(unsync.title, plain.title) << "round " << round;
+        ASSERT_EQ(unsync.artist, plain.artist) << "round " << round;
+        withText += !plain.title.empty() || !plain.artist.empty();
     }
     EXPECT_GT(withText, 50);  // the comparison is not between empty texts
 }

@@ -21,8 +21,7 @@
 
 #include "support/TagBytes.h"
 #include "platform/ReadOnlyFile.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
+#include "tags/FileTags.h"
 #include "tags/TagReadAhead.h"
 
 using quillow::platform::FileVisit;
@@ -147,16 +146,16 @@ TEST_F(ReadAheadTest, TagsReadThroughTheReadAheadMatchThoseReadDirectly) {
     quillow::TagReadAhead ahead(
         kFiles, [&](std::size_t i) { return paths[i]; }, ReadAhead::Start::Always);
     for (std::size_t i = 0; i < kFiles; ++i) {
-        quillow::Id3v1Reader v1;
-        quillow::Id3v2Reader v2;
+        quillow::FileTags tags;
         {
             const FileVisit visit(ahead, i, paths[i]);
-            ASSERT_TRUE(v1.ReadFromFile(paths[i]));
-            ASSERT_TRUE(v2.ReadFromFile(paths[i]));
+            quillow::platform::FileSource source;
+            ASSERT_TRUE(source.Open(paths[i]));
+            tags = quillow::ReadFileTags(source);
         }
-        EXPECT_EQ(v1.Artist(), "One " + std::to_string(i));
-        EXPECT_EQ(v2.Artist(), "Artist " + std::to_string(i));
-        EXPECT_EQ(v2.Title(), "Title " + std::to_string(i)) << paths[i];
+        EXPECT_EQ(tags.version1.artist, "One " + std::to_string(i));
+        EXPECT_EQ(tags.version2.artist, "Artist " + std::to_string(i));
+        EXPECT_EQ(tags.version2.title, "Title " + std::to_string(i)) << paths[i];
     }
     // Files the workers had not reached at their turn are read there; most
     // were read ahead.
@@ -185,7 +184,7 @@ bool Evict(const std::string& path) {
     return evicted;
 }
 
-TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsFirstReadAWarmOneNever) {
+TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsSecondFileAWarmOneNever) {
     // Files of a few pages, so that the first block and the last 128 bytes
     // lie in different pages.
     constexpr std::size_t kFiles = 40;
@@ -199,12 +198,10 @@ TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsFirstReadAWarmOneNever) {
     }
     const auto run = [&](quillow::TagReadAhead& ahead, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            quillow::Id3v1Reader v1;
-            quillow::Id3v2Reader v2;
             const FileVisit visit(ahead, i, paths[i]);
-            ASSERT_TRUE(v1.ReadFromFile(paths[i]));
-            ASSERT_TRUE(v2.ReadFromFile(paths[i]));
-            EXPECT_EQ(v1.Artist(), "Artist " + std::to_string(i));
+            quillow::platform::FileSource source;
+            ASSERT_TRUE(source.Open(paths[i]));
+            EXPECT_EQ(quillow::ReadFileTags(source).version1.artist, "Artist " + std::to_string(i));
         }
     };
     {
@@ -218,8 +215,10 @@ TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsFirstReadAWarmOneNever) {
     }
     quillow::TagReadAhead cold(kFiles, [&](std::size_t i) { return paths[i]; });
     run(cold, 0, 1);
-    EXPECT_TRUE(cold.Started()) << "after the first file's turn";
-    run(cold, 1, kFiles);
+    EXPECT_FALSE(cold.Started()) << "one file may have been dropped from a warm folder";
+    run(cold, 1, 2);
+    EXPECT_TRUE(cold.Started()) << "after the second file's turn";
+    run(cold, 2, kFiles);
 }
 #endif
 

@@ -105,6 +105,9 @@ public:
             const QString file = Child<QLabel>(*dialog, "fileNameLabel")->text();
             asked.append(file);
             startedWithTwo &= Child<CaptionRadio>(*dialog, "version2Choice")->isChecked();
+            tags.append({Child<QLabel>(*dialog, "introLabel")->text(),
+                         Child<CaptionRadio>(*dialog, "version1Choice")->text(),
+                         Child<CaptionRadio>(*dialog, "version2Choice")->text()});
             lines.append({Child<QLabel>(*dialog, "artist1Label")->text(),
                           Child<QLabel>(*dialog, "title1Label")->text(),
                           Child<QLabel>(*dialog, "artist2Label")->text(),
@@ -120,6 +123,7 @@ public:
     }
     QStringList asked;
     QList<QStringList> lines;
+    QList<QStringList> tags;  // the introduction and the two choices
     bool startedWithTwo = true;
 
 private:
@@ -127,19 +131,16 @@ private:
     QTimer timer_;
 };
 
-// Notes whether the window still held its tag readers when the list was stored.
+// Notes what the window stored and how often.
 class WatchingStore final : public quillow::frontend::ExtensionStore {
 public:
     quillow::frontend::StoredValue Read() override { return {}; }
     quillow::frontend::StoreWrite Write(const std::string& text) override {
         stored = fromCore(text);
-        readersAliveAtStore = window != nullptr && window->hasTagReaders();
         ++stores;
         return quillow::frontend::StoreWrite::Written;
     }
-    MainWindow* window = nullptr;
     QString stored;
-    bool readersAliveAtStore = true;
     int stores = 0;
 };
 
@@ -194,7 +195,6 @@ private slots:
             items << Child<ExtensionBox>(w, "extensionBox")->itemText(i);
         }
         QCOMPARE(items, QStringList({"mp3", "wma", "wav"}));
-        QVERIFY(w.hasTagReaders());
         QVERIFY(!p.questionDialog->isVisible());
         QCOMPARE(Child<FlatButton>(w, "startButton")->text(), QStringLiteral("Запустить"));
         QCOMPARE(Child<LinkLabel>(w, "contactLink")->link(),
@@ -495,6 +495,37 @@ private slots:
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  6/6"));
     }
 
+    // Files of other containers, the extension typed: a WAV whose LIST-INFO
+    // and id3 chunk differ is asked about in the words for its two tags.
+    void tagRunOverTypedExtension() {
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString dir = folder_->path();
+        const QString fixtures = QStringLiteral(QUILLOW_TAG_FIXTURES "/containers/");
+        for (const char* name : {"wav-info-and-id3.wav", "wav-info-utf8.wav", "flac-mutagen.flac"})
+            QVERIFY(QFile::copy(fixtures + name, dir + "/" + name));
+
+        QTest::mouseClick(Child<ClickLabel>(w, "tagsLabel"), Qt::LeftButton);
+        auto* box = Child<ExtensionBox>(w, "extensionBox");
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("wav"));
+        QCOMPARE(box->currentText(), QStringLiteral("wav"));
+        QuestionAnswerer answerer({{"wav-info-and-id3.wav", 1}});
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+
+        QCOMPARE(answerer.asked, QStringList({"wav-info-and-id3.wav"}));
+        QCOMPARE(answerer.tags[0],
+                 QStringList({QStringLiteral("У данного файла есть два тэга с разными данными.\n"
+                                             "Выберите тэг для переименования данного\nфайла."),
+                              QStringLiteral("  RIFF INFO: "),
+                              QStringLiteral("  ID3-тэги, версия 2.x: ")}));
+        QCOMPARE(Names(dir), QStringList({"Info Band - Info Song.wav", "flac-mutagen.flac",
+                                          "Ветер - Песня.wav"}));
+    }
+
     void labelsSelectTheirActions() {
         Program p;
         MainWindow& w = p.mainWindow;
@@ -606,18 +637,14 @@ private slots:
         QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), QStringLiteral("/"));
     }
 
-    void closingFreesTheReadersBeforeStoringTheList() {
+    void closingStoresTheListOnce() {
         WatchingStore store;
         {
             Program p(&store);
-            store.window = &p.mainWindow;
             QVERIFY(QTest::qWaitForWindowExposed(&p.mainWindow));
-            QVERIFY(p.mainWindow.hasTagReaders());
             QVERIFY(p.mainWindow.close());
-            QVERIFY(!p.mainWindow.hasTagReaders());
         }
         QCOMPARE(store.stores, 1);
-        QVERIFY(!store.readersAliveAtStore);
         QCOMPARE(store.stored, QStringLiteral("mp3\r\nwma\r\nwav\r\n"));
     }
 
@@ -632,7 +659,6 @@ private slots:
         QCOMPARE(boxes.boxes[0].text, QStringLiteral("Failed to set data for 'Extensions'"));
         QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
         QVERIFY(!p.mainWindow.isVisible());
-        QVERIFY(!p.mainWindow.hasTagReaders());
     }
 
     void firstCloseStoresTheLayoutList() {

@@ -98,7 +98,8 @@ private:
 }  // namespace quillow::test
 
 // Every test program: a temporary folder that holds the user's settings
-// (XDG_CONFIG_HOME, HOME) and serves as the working folder.
+// and journal (XDG_CONFIG_HOME, XDG_STATE_HOME, HOME) and serves as the
+// working folder.
 #define QUILLOW_TEST_MAIN(TestClass)                                               \
     int main(int argc, char* argv[]) {                                             \
         QTemporaryDir sandbox;                                                     \
@@ -106,6 +107,7 @@ private:
             return 1;                                                              \
         }                                                                          \
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.filePath("config"))); \
+        qputenv("XDG_STATE_HOME", QFile::encodeName(sandbox.filePath("state")));   \
         qputenv("HOME", QFile::encodeName(sandbox.path()));                        \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {                      \
             qputenv("QT_QPA_PLATFORM", "offscreen");                               \

@@ -11,12 +11,11 @@
 #include "TagVersionDialog.h"
 #include "WinText.h"
 #include "engine/Engine.h"
+#include "frontend/FolderBusy.h"
 #include "frontend/Layout.h"
 #include "frontend/Pictures.h"
 #include "frontend/WindowRules.h"
 #include "platform/FileSystem.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
 
 namespace quillow::win {
 
@@ -186,16 +185,10 @@ bool MainWindow::Create(HINSTANCE instance) {
 
     CreateControls();
     ApplyDpi(GetDpiForWindow(hwnd_));
-    FormCreate();
     SetTimer(hwnd_, kFolderTimer, kFolderTimerInterval, nullptr);
 
     question_ = std::make_unique<TagVersionDialog>(hwnd_, tile_);
     return question_->Create(instance);
-}
-
-void MainWindow::FormCreate() {
-    id3v1_ = std::make_unique<quillow::Id3v1Reader>();
-    id3v2_ = std::make_unique<quillow::Id3v2Reader>();
 }
 
 void MainWindow::CreateControls() {
@@ -501,10 +494,7 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::FormClose() {
-    id3v1_.reset();
-    id3v2_.reset();
-    // The program ends even when the list could not be stored: the readers
-    // are gone, so the window could not run another tag-based renaming.
+    // The program ends even when the list could not be stored.
     if (const std::optional<std::string> message = extensions_.Store(store_)) {
         ShowHandlerError(*message);
     }
@@ -625,7 +615,7 @@ void MainWindow::BrowseForFolder() {
 }
 
 void MainWindow::StartRun() {
-    if (!HasTagReaders() || running_) {
+    if (running_) {
         return;
     }
     const std::string extension = Narrow(ControlText(kExtensionBox));
@@ -636,8 +626,13 @@ void MainWindow::StartRun() {
     const RunMode mode = tagsSelected_ ? RunMode::FromTags : RunMode::Transliterate;
     running_ = true;
     try {
-        Engine engine(*this, folderAccess_, *id3v1_, *id3v2_);
-        engine.RunBatch(folder.folder, extension, mode);
+        Engine engine(*this, folderAccess_);
+        frontend::RunHoldingFolder(
+            folder.folder, [&] { engine.RunBatch(folder.folder, extension, mode); },
+            [this] {
+                ShowError(frontend::Say(frontend::Said::FolderBusyBoxText),
+                          frontend::Say(frontend::Said::FolderBusyBoxCaption));
+            });
     } catch (const std::exception& error) {
         ShowHandlerError(error.what());
     }
@@ -784,8 +779,9 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
 
 int MainWindow::AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
-                              const std::string& title2) {
-    return question_->Ask(frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2));
+                              const std::string& title2, const TagRoles& roles) {
+    return question_->Ask(
+        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles));
 }
 
 // ---------------------------------------------------------------- messages

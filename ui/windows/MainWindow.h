@@ -13,11 +13,6 @@
 #include "frontend/ExtensionList.h"
 #include "frontend/Layout.h"
 
-namespace quillow {
-class Id3v1Reader;
-class Id3v2Reader;
-}  // namespace quillow
-
 namespace quillow::win {
 
 class TagVersionDialog;
@@ -61,7 +56,6 @@ public:
     const std::wstring& StatusLabelText() const { return statusText_; }
     int Progress() const { return progress_; }
     bool LinkVisited() const { return linkVisited_; }
-    bool HasTagReaders() const { return id3v1_ != nullptr && id3v2_ != nullptr; }
     const std::wstring& LastBrowsedFolder() const { return lastBrowsed_; }
     // Places of the two describing labels and the contact link, in client pixels.
     RECT TransliterateLabelRect() const;
@@ -76,7 +70,7 @@ public:
     void ShowError(const std::string& text, const std::string& caption) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
-                      const std::string& title2) override;
+                      const std::string& title2, const TagRoles& roles) override;
 
     // The application's error box for an error that escaped a handler.
     void ShowHandlerError(const std::string& message);
@@ -98,7 +92,6 @@ private:
     RECT PlaceOf(frontend::Role role) const;
     HFONT FontOf(frontend::Role role) const;
 
-    void FormCreate();
     void FormShow();
     void FormClose();
     void StartButtonRule();
@@ -112,8 +105,6 @@ private:
 
     frontend::ExtensionStore& store_;
     frontend::ExtensionList extensions_;
-    std::unique_ptr<quillow::Id3v1Reader> id3v1_;
-    std::unique_ptr<quillow::Id3v2Reader> id3v2_;
     DiskFolderAccess folderAccess_;
     std::unique_ptr<TagVersionDialog> question_;
     LinkOpener openLink_;

@@ -215,6 +215,12 @@ int TagVersionDialog::Ask(const frontend::QuestionTexts& texts) {
     lines_[Role::Title1Label] = Wide(texts.title1);
     lines_[Role::Artist2Label] = Wide(texts.artist2);
     lines_[Role::Title2Label] = Wide(texts.title2);
+    // Which tags the question is between.
+    lines_[Role::IntroLabel] = Wide(texts.intro);
+    lines_[Role::Version1Choice] = Wide(texts.choice1);
+    lines_[Role::Version2Choice] = Wide(texts.choice2);
+    SetWindowTextW(Control(kVersion1Choice), lines_[Role::Version1Choice].c_str());
+    SetWindowTextW(Control(kVersion2Choice), lines_[Role::Version2Choice].c_str());
     PaintScene();
     InvalidateRect(hwnd_, nullptr, FALSE);
     Select(false);
@@ -309,7 +315,10 @@ LRESULT TagVersionDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             DrawRadioMark(item.hDC, item.rcItem, selected, false, dpi_);
             RECT text = item.rcItem;
             text.left += Scale(frontend::kRadioMarkSize + 4, dpi_);
-            const std::wstring caption = Wide(control.text);
+            // The choice as the current question names its tag.
+            const auto named = lines_.find(role);
+            const std::wstring caption =
+                named != lines_.end() ? named->second : Wide(control.text);
             DrawLabel(item.hDC, caption, text, fonts_[role], Rgb(control.textColor),
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             if (focused) {

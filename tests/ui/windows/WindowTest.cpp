@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -591,6 +592,30 @@ TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers) {
               (std::vector<std::wstring>{L"Исполнитель:     Artist1", L"Исполнитель:     New"}));
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"Artist1 - Title1.mp3", "New - Two.mp3"}));
     EXPECT_EQ(window.StatusLabelText(), L"Файлов:  2/2");
+}
+
+// Other containers, by a typed extension and by a pattern: each file named
+// from its own tag, keeping its own extension under the pattern.
+TEST_F(WindowTest, TagRunOverTypedExtensionsAndPatterns) {
+    quillow::test::TempFolder folder;
+    for (const char* name : {"flac-mutagen.flac", "flac-kid3.flac", "wma-mutagen.wma"}) {
+        std::filesystem::copy_file(std::string(QUILLOW_TAG_FIXTURES "/containers/") + name,
+                                   quillow::test::FsPath(folder / name));
+    }
+    MainWindow& window = Open();
+    ClickAt(window.TagsLabelRect());
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    HWND edit = ExtensionEdit();
+    for (const wchar_t* typed : {L"fl*", L"wma"}) {
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        Type(edit, typed);
+        EXPECT_EQ(TextOf(Control(win::kExtensionBox)), typed);
+        SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+        Pump();
+    }
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"Ветер - Песня.flac", "Кино - Ночь.flac",
+                                                      "Ветер - Песня.wma"}));
 }
 
 // ---------------------------------------------------------------- dots per inch

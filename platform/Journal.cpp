@@ -1,0 +1,451 @@
+// The journal's file format, its folder and its pruning; the folder's
+// identity is the system's (posix/ and windows/).
+//
+// One file per run: <state>/journal/<folder key>-<start ns>-<token>.run, in
+// text lines:
+//   quillow-journal 1 <token> <start ns>
+//   F <canonical path> <volume> <path in volume>
+//   R <id> <old> <recovery> <new> <size> <mtime ns>   before a rename
+//   A <id> <old> <aside> <size> <mtime ns>            before a leftover is moved aside
+//   P <id>                                           before a placeholder holds <new>
+//   D <id>                                           after the step
+// Fields are escaped (EscapeField); a line cut short by a crash is ignored.
+#include "platform/Journal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "platform/windows/WideText.h"
+#include <share.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+#include <cerrno>
+
+namespace quillow::platform {
+
+namespace {
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::filesystem::path PathOf(const std::string& utf8) {
+#ifdef _WIN32
+    std::wstring wide;
+    detail::ToWide(utf8, wide);
+    return std::filesystem::path(wide);
+#else
+    return std::filesystem::path(utf8);
+#endif
+}
+
+std::string JournalFolder(const std::string& state) {
+#ifdef _WIN32
+    return state + "\\journal";
+#else
+    return state + "/journal";
+#endif
+}
+
+// 16 hexadecimal digits naming a folder's runs (FNV-1a of its identity).
+std::string FolderKey(const FolderIdentity& folder) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const char c : folder.volume + "\n" + folder.pathInVolume) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+bool IsHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The run files of one folder, oldest first (their names sort by start).
+std::vector<std::filesystem::path> RunFiles(const std::string& state, const std::string& key) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(PathOf(JournalFolder(state)), error), end;
+         !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > key.size() + 1 && name.compare(0, key.size(), key) == 0 &&
+            name[key.size()] == '-' && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".run") == 0) {
+            files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::int64_t ModifiedNs(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(path, error);
+    if (error) return 0;
+    const auto system = std::filesystem::file_time_type::clock::to_sys(time);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch()).count();
+}
+
+// Whether the run that writes `path` still lives (holds its lock).
+bool IsAlive(const std::filesystem::path& path) {
+#ifdef _WIN32
+    // A living run denies others the right to write.
+    const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
+    if (fd < 0) return errno == EACCES;
+    ::_close(fd);
+    return false;
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool alive = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return alive;
+#endif
+}
+
+bool ReadRunFile(const std::filesystem::path& path, JournalRun& run) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    if (!detail::ParseRun(text, run)) return false;
+    run.lastWriteNs = ModifiedNs(path);
+    run.alive = IsAlive(path);
+    return true;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t space = line.find(' ', start);
+        const std::size_t end = space == std::string_view::npos ? line.size() : space;
+        fields.push_back(line.substr(start, end - start));
+        if (space == std::string_view::npos) break;
+        start = space + 1;
+    }
+    return fields;
+}
+
+template <class Number>
+bool ParseNumber(std::string_view text, Number& value) {
+    if (text.empty() || text.size() > 20) return false;
+    std::istringstream in{std::string(text)};
+    in >> value;
+    return !in.fail() && in.eof();
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string EscapeField(std::string_view field) {
+    if (field.empty()) return "%";
+    std::string out;
+    out.reserve(field.size());
+    for (const char c : field) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == '%' || b == 0x7F) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool UnescapeField(std::string_view field, std::string& out) {
+    out.clear();
+    if (field == "%") return true;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '%') {
+            out += field[i];
+            continue;
+        }
+        if (i + 2 >= field.size()) return false;
+        const std::string hex(field.substr(i + 1, 2));
+        if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(hex[1]))) {
+            return false;
+        }
+        out += static_cast<char>(std::stoi(hex, nullptr, 16));
+        i += 2;
+    }
+    return true;
+}
+
+bool ParseRun(std::string_view text, JournalRun& run) {
+    run = JournalRun{};
+    std::size_t lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t newline = text.find('\n', start);
+        // A last line without its end was cut by a crash.
+        if (newline == std::string_view::npos) break;
+        const std::vector<std::string_view> f = Fields(text.substr(start, newline - start));
+        start = newline + 1;
+        ++lineNumber;
+        if (lineNumber == 1) {
+            if (f.size() != 4 || f[0] != "quillow-journal" || f[1] != "1" ||
+                f[2].size() != kTokenLength || !IsHex(f[2]) || !ParseNumber(f[3], run.startedNs)) {
+                return false;
+            }
+            run.token = std::string(f[2]);
+            continue;
+        }
+        if (f.empty()) continue;
+        long id = -1;
+        if (f[0] == "F" && f.size() == 4) {
+            UnescapeField(f[1], run.folder.canonicalPath);
+            UnescapeField(f[2], run.folder.volume);
+            UnescapeField(f[3], run.folder.pathInVolume);
+        } else if (f[0] == "R" && f.size() == 7 && ParseNumber(f[1], id) &&
+                   id == static_cast<long>(run.steps.size())) {
+            JournalStep step;
+            if (UnescapeField(f[2], step.oldName) && UnescapeField(f[3], step.recoveryName) &&
+                UnescapeField(f[4], step.newName) && ParseNumber(f[5], step.stamp.size) &&
+                ParseNumber(f[6], step.stamp.mtimeNs)) {
+                run.steps.push_back(std::move(step));
+            }
+        } else if (f[0] == "A" && f.size() == 6 && ParseNumber(f[1], id) &&
+                   id == static_cast<long>(run.steps.size())) {
+            JournalStep step;
+            step.kind = JournalStep::Kind::Aside;
+            if (UnescapeField(f[2], step.oldName) && UnescapeField(f[3], step.recoveryName) &&
+                ParseNumber(f[4], step.stamp.size) && ParseNumber(f[5], step.stamp.mtimeNs)) {
+                run.steps.push_back(std::move(step));
+            }
+        } else if ((f[0] == "P" || f[0] == "D") && f.size() == 2 && ParseNumber(f[1], id) &&
+                   id >= 0 && id < static_cast<long>(run.steps.size())) {
+            (f[0] == "P" ? run.steps[static_cast<std::size_t>(id)].holdsName
+                         : run.steps[static_cast<std::size_t>(id)].done) = true;
+        }
+    }
+    return lineNumber >= 1;
+}
+
+}  // namespace detail
+
+std::string NewRunToken() {
+    std::random_device device;
+    std::mt19937_64 rng((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                        static_cast<std::uint64_t>(NowNs()));
+    char text[kTokenLength + 1];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(rng() & 0xFFFFFFFFu));
+    return text;
+}
+
+std::string_view TokenOfName(std::string_view name) {
+    for (const std::string_view mark : {kRecoveryMark, kAsideMark}) {
+        const std::size_t tail = mark.size() + kTokenLength;
+        if (name.size() <= tail) continue;
+        const std::size_t at = name.size() - tail;
+        if (name.compare(at, mark.size(), mark) != 0) continue;
+        const std::string_view token = name.substr(name.size() - kTokenLength);
+        if (IsHex(token)) return token;
+    }
+    return {};
+}
+
+std::string NameBeforeMark(std::string_view name) {
+    if (TokenOfName(name).empty()) return {};
+    for (const std::string_view mark : {kRecoveryMark, kAsideMark}) {
+        const std::size_t tail = mark.size() + kTokenLength;
+        if (name.compare(name.size() - tail, mark.size(), mark) == 0) {
+            return std::string(name.substr(0, name.size() - tail));
+        }
+    }
+    return {};
+}
+
+const JournalStep* JournalRun::StepFor(std::string_view name) const {
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if (it->recoveryName == name) return &*it;
+    }
+    return nullptr;
+}
+
+std::vector<JournalRun> ReadJournal(const std::string& stateFolder, const FolderIdentity& folder) {
+    std::vector<JournalRun> runs;
+    if (stateFolder.empty()) return runs;
+    for (const auto& file : RunFiles(stateFolder, FolderKey(folder))) {
+        JournalRun run;
+        if (ReadRunFile(file, run)) runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+std::optional<JournalRun> LastJournalRun(const std::string& folder,
+                                         const std::string& stateFolder) {
+    FolderIdentity identity;
+    if (!IdentifyFolder(folder, identity)) return std::nullopt;
+    std::vector<JournalRun> runs = ReadJournal(stateFolder, identity);
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        if (!it->steps.empty()) return std::move(*it);
+    }
+    return std::nullopt;
+}
+
+RunJournal::RunJournal() : RunJournal(StateFolder()) {}
+
+RunJournal::RunJournal(std::string stateFolder)
+    : stateFolder_(std::move(stateFolder)), token_(NewRunToken()) {}
+
+RunJournal::~RunJournal() { Close(); }
+
+void RunJournal::Close() {
+#ifdef _WIN32
+    if (fd_ >= 0) ::_close(fd_);
+#else
+    if (fd_ >= 0) ::close(fd_);
+#endif
+    fd_ = -1;
+    runFile_.clear();
+    earlier_.clear();
+    durable_ = false;
+    nextId_ = 0;
+}
+
+bool RunJournal::Open(const std::string& folder) {
+    // A new run: its own token and file (one access may serve many runs).
+    Close();
+    token_ = NewRunToken();
+    if (stateFolder_.empty() || !IdentifyFolder(folder, identity_)) return false;
+    std::error_code error;
+    std::filesystem::create_directories(PathOf(JournalFolder(stateFolder_)), error);
+    if (error) return false;
+    const std::string key = FolderKey(identity_);
+    std::vector<std::filesystem::path> files = RunFiles(stateFolder_, key);
+    // Room for this run among the runs kept.
+    while (files.size() > kRunsKept - 1) {
+        std::filesystem::remove(files.front(), error);
+        files.erase(files.begin());
+    }
+    for (const auto& file : files) {
+        JournalRun run;
+        if (ReadRunFile(file, run)) earlier_.push_back(std::move(run));
+    }
+    startedNs_ = NowNs();
+    char start[24];
+    std::snprintf(start, sizeof start, "%020lld", static_cast<long long>(startedNs_));
+#ifdef _WIN32
+    runFile_ = JournalFolder(stateFolder_) + "\\" + key + "-" + start + "-" + token_ + ".run";
+#else
+    runFile_ = JournalFolder(stateFolder_) + "/" + key + "-" + start + "-" + token_ + ".run";
+#endif
+    return true;
+}
+
+bool RunJournal::OpenToRead(const std::string& folder) {
+    Close();
+    if (stateFolder_.empty() || !IdentifyFolder(folder, identity_)) return false;
+    earlier_ = ReadJournal(stateFolder_, identity_);
+    return true;
+}
+
+const JournalRun* RunJournal::RunOfName(std::string_view name) const {
+    const std::string_view token = TokenOfName(name);
+    if (token.empty()) return nullptr;
+    for (const JournalRun& run : earlier_) {
+        if (run.token == token) return &run;
+    }
+    return nullptr;
+}
+
+bool RunJournal::StartFile() {
+    if (fd_ >= 0) return true;
+    if (runFile_.empty()) return false;
+#ifdef _WIN32
+    std::wstring wide;
+    if (!detail::ToWide(runFile_, wide)) return false;
+    // Others may read it, not write: that tells them the run lives.
+    fd_ = ::_wsopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY,
+                    _SH_DENYWR, _S_IREAD | _S_IWRITE);
+#else
+    fd_ = ::open(runFile_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    // Held while the run lives, and gone with the process however it ends.
+    if (fd_ >= 0) (void)::flock(fd_, LOCK_EX | LOCK_NB);
+#endif
+    if (fd_ < 0) return false;
+    return Write("quillow-journal 1 " + token_ + " " + std::to_string(startedNs_) + "\nF " +
+                 detail::EscapeField(identity_.canonicalPath) + " " +
+                 detail::EscapeField(identity_.volume) + " " +
+                 detail::EscapeField(identity_.pathInVolume) + "\n");
+}
+
+bool RunJournal::Write(const std::string& line) {
+    std::size_t written = 0;
+    while (written < line.size()) {
+#ifdef _WIN32
+        const int got = ::_write(fd_, line.data() + written,
+                                 static_cast<unsigned>(line.size() - written));
+#else
+        const ssize_t got = ::write(fd_, line.data() + written, line.size() - written);
+#endif
+        if (got <= 0) return false;
+        written += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+long RunJournal::Announce(const JournalStep& step) {
+    if (!StartFile()) return -1;
+    const long id = nextId_;
+    std::string line = step.kind == JournalStep::Kind::Rename ? "R " : "A ";
+    line += std::to_string(id) + " " + detail::EscapeField(step.oldName) + " " +
+            detail::EscapeField(step.recoveryName) + " ";
+    if (step.kind == JournalStep::Kind::Rename) line += detail::EscapeField(step.newName) + " ";
+    line += std::to_string(step.stamp.size) + " " + std::to_string(step.stamp.mtimeNs) + "\n";
+    if (!Write(line)) return -1;
+    ++nextId_;
+    return id;
+}
+
+bool RunJournal::HoldingName(long id) {
+    return id >= 0 && Write("P " + std::to_string(id) + "\n");
+}
+
+void RunJournal::Done(long id) {
+    if (id >= 0) (void)Write("D " + std::to_string(id) + "\n");
+}
+
+bool RunJournal::MakeDurable() {
+    if (durable_) return true;
+    if (!StartFile()) return false;
+#ifdef _WIN32
+    durable_ = ::_commit(fd_) == 0;
+#else
+    durable_ = ::fdatasync(fd_) == 0;
+    // The file's own entry in its folder, too.
+    const int folder = ::open(JournalFolder(stateFolder_).c_str(), O_RDONLY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+#endif
+    return durable_;
+}
+
+}  // namespace quillow::platform

@@ -1,0 +1,158 @@
+#pragma once
+// The write-ahead journal of renames, kept in the user's state folder (never
+// in the music folder), and the folder identity it is keyed by.
+//
+// A run's renames are recorded one line each, written before the step they
+// announce and completed by a line after it, so that a run killed at any
+// instant leaves a journal that names every leftover it could have made.
+// The run's random token is part of every name and placeholder a run makes:
+// the next run recovers a leftover only when its token, names, size and
+// modification time are those the journal recorded, and never touches what
+// carries no token of ours.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillow::platform {
+
+// $XDG_STATE_HOME/quillow, else $HOME/.local/state/quillow (POSIX);
+// %LOCALAPPDATA%\Quillow (Windows). Empty when none can be told.
+std::string StateFolder();
+
+// What names a folder across unplugging and plugging back its volume: inode
+// numbers and FAT file IDs do not survive that, a volume's serial and the
+// path inside it do.
+struct FolderIdentity {
+    std::string canonicalPath;  // links and ".." resolved
+    std::string volume;         // "uuid:…", "serial:…", or the device number as the last resort
+    std::string pathInVolume;   // the folder's path from the volume's root
+};
+// False when the folder cannot be resolved.
+bool IdentifyFolder(const std::string& folder, FolderIdentity& identity);
+
+// Tokens are 8 lowercase hexadecimal digits, random per run.
+inline constexpr std::size_t kTokenLength = 8;
+std::string NewRunToken();
+
+// Names that a run gives a file or a placeholder for a moment: the name it
+// stands for, the kind, then the run's token.
+inline constexpr std::string_view kRecoveryMark = ".quillow-rename-";
+inline constexpr std::string_view kAsideMark = ".quillow-aside-";
+// The token of a name that ends with kRecoveryMark or kAsideMark and a
+// token; empty for every other name (a user's "x.quillow-rename" included).
+std::string_view TokenOfName(std::string_view name);
+// The bare name a token name stands for (a recovery name: the file's new
+// name; a name moved aside: where it was); empty when it is none.
+std::string NameBeforeMark(std::string_view name);
+
+// A file's size and modification time (ns since the epoch), as recorded.
+struct JournalStamp {
+    std::uint64_t size = 0;
+    std::int64_t mtimeNs = 0;
+    bool operator==(const JournalStamp&) const = default;
+};
+
+// One announced step of a run.
+struct JournalStep {
+    enum class Kind {
+        Rename,  // old -> (recovery ->) new
+        Aside,   // a leftover moved to `recovery` to be checked there; `oldName` is where it was
+    };
+    Kind kind = Kind::Rename;
+    std::string oldName;
+    std::string recoveryName;
+    std::string newName;
+    JournalStamp stamp;
+    bool holdsName = false;  // a placeholder was being made at newName
+    bool done = false;
+};
+
+struct JournalRun {
+    std::string token;
+    std::int64_t startedNs = 0;
+    std::int64_t lastWriteNs = 0;  // the journal file's own modification time
+    // Still going in another process (or in this one): its names are in
+    // use, not leftovers. A run holds its journal file locked while it lives.
+    bool alive = false;
+    FolderIdentity folder;
+    std::vector<JournalStep> steps;
+    // The step that made (or moved aside) `name` under its token; null when none.
+    const JournalStep* StepFor(std::string_view name) const;
+};
+
+// How many runs of one folder the journal keeps.
+inline constexpr std::size_t kRunsKept = 20;
+
+// Every recorded run of the folder, oldest first (read only).
+std::vector<JournalRun> ReadJournal(const std::string& stateFolder, const FolderIdentity& folder);
+
+// The newest recorded run of `folder` that renamed anything.
+std::optional<JournalRun> LastJournalRun(const std::string& folder,
+                                         const std::string& stateFolder = StateFolder());
+
+// The journal of one run. Nothing is written until the first step; the
+// earlier runs of the folder are read, and all but the newest kRunsKept - 1
+// removed, when it opens.
+class RunJournal {
+public:
+    RunJournal();
+    explicit RunJournal(std::string stateFolder);
+    ~RunJournal();
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+
+    // For a run over `folder`; false (and the run goes unrecorded) when the
+    // folder or the state folder cannot be used.
+    bool Open(const std::string& folder);
+    // The earlier runs only, for a run that changes nothing (the dry run):
+    // nothing is pruned or written.
+    bool OpenToRead(const std::string& folder);
+    bool IsOpen() const { return !runFile_.empty(); }
+    const std::string& Token() const { return token_; }
+    const FolderIdentity& Folder() const { return identity_; }
+    const std::vector<JournalRun>& EarlierRuns() const { return earlier_; }
+    // The earlier run whose token `name` carries; null when none.
+    const JournalRun* RunOfName(std::string_view name) const;
+
+    // Announces a step (written before it is taken); its number for the
+    // lines that follow. -1 when it could not be written.
+    long Announce(const JournalStep& step);
+    // The new name of step `id` is about to be held by a placeholder.
+    bool HoldingName(long id);
+    // Step `id` is complete.
+    void Done(long id);
+    // Before a step that a power cut could leave half-done: what is written
+    // so far reaches the disk (once per run suffices: the run's token is then
+    // on record, and with it every name this run makes).
+    bool MakeDurable();
+
+    // Ends the run's record (the file stays for the next run to read).
+    void Close();
+
+private:
+    bool Write(const std::string& line);
+    bool StartFile();
+
+    std::string stateFolder_;
+    std::string token_;
+    FolderIdentity identity_;
+    std::vector<JournalRun> earlier_;
+    std::string runFile_;
+    int fd_ = -1;
+    bool durable_ = false;
+    long nextId_ = 0;
+    std::int64_t startedNs_ = 0;
+};
+
+namespace detail {
+// The journal's line escaping: bytes up to space, "%" and DEL as %XX.
+std::string EscapeField(std::string_view field);
+bool UnescapeField(std::string_view field, std::string& out);
+// Parses one run's journal text; false when its header is not there.
+bool ParseRun(std::string_view text, JournalRun& run);
+}  // namespace detail
+
+}  // namespace quillow::platform

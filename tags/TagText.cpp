@@ -1,0 +1,23 @@
+#include "tags/TagText.h"
+
+namespace quillow::tags {
+
+std::string TextFromUtf8(std::string_view raw, bool cut) {
+    if (cut) raw = DropCutCharacterUtf8(raw);
+    return std::string(FirstValueTrimmed(DecodeUtf8(raw), true));
+}
+
+std::string TextFromUtf16(std::string_view raw, ByteOrder order, bool cut) {
+    if (cut) raw = DropCutCharacterUtf16(raw, order);
+    return std::string(FirstValueTrimmed(DecodeUtf16(raw, order), true));
+}
+
+std::string TextFromUtf8OrWindows1251(std::string_view raw, bool cut) {
+    const std::string_view whole = cut ? DropCutCharacterUtf8(raw) : raw;
+    // Valid UTF-8 decodes to itself.
+    const std::string asUtf8 = DecodeUtf8(whole);
+    if (asUtf8 == whole) return std::string(FirstValueTrimmed(asUtf8, true));
+    return std::string(FirstValueTrimmed(DecodeWindows1251(raw), true));
+}
+
+}  // namespace quillow::tags
