@@ -149,15 +149,23 @@ release: deps
 install: release
 	cmake --install $(RELEASE_BUILD) --strip --prefix $(PREFIX)
 
-# The Debian package, checked by the validators and lintian (errors fail it).
-DEB = $(RELEASE_BUILD)/package/quillow_1.1-1_amd64.deb
+# The Debian packages quillow and quillow-cli, packed from the release build
+# (built or brought up to date first) and checked by the validators and
+# lintian: only the packages and real problems are printed.
+# `make deb-install-check` also installs, runs and removes them.
+.PHONY: deb-install-check
 deb: release
 	@QUILLOW_EXTRA_PACKAGES="dpkg-dev file lintian desktop-file-utils appstream" scripts/install-deps
-	@rm -f $(DEB)
-	@$(STEP) "Packing $(DEB)" $(RELEASE_BUILD)/cpack.log cpack --config $(RELEASE_BUILD)/CPackConfig.cmake
-	@desktop-file-validate packaging/quillow.desktop && echo "desktop-file-validate: clean"
-	@appstreamcli validate --no-net $(RELEASE_BUILD)/packaging/example.quillow.quillow.metainfo.xml
-	@lintian --fail-on error $(DEB) && echo "lintian: no errors"
+	@rm -f $(RELEASE_BUILD)/package/*.deb
+	@cpack --config $(RELEASE_BUILD)/CPackConfig.cmake >$(RELEASE_BUILD)/cpack.log 2>&1 || \
+		{ cat $(RELEASE_BUILD)/cpack.log; exit 1; }
+	@scripts/check-debs $(RELEASE_BUILD)
+
+# Only failures of the release build are shown when it serves the packages.
+deb: export STEP_QUIET := 1
+
+deb-install-check: deb
+	@scripts/check-debs --install $(RELEASE_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(RELEASE_BUILD)

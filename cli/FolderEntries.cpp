@@ -1,5 +1,9 @@
 #include "cli/FolderEntries.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <system_error>
 
 namespace quillow::cli {
@@ -32,6 +36,15 @@ bool ReadFolderEntries(const std::string& folder, std::vector<std::string>& name
         names.push_back(Bytes(entry->path().filename()));
     }
     return !error;
+}
+
+bool FolderWritable(const std::string& folder) {
+#ifdef _WIN32
+    (void)folder;
+    return true;
+#else
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+#endif
 }
 
 bool CanReadFolder(const std::string& folder) {

@@ -15,6 +15,15 @@ void AppendOctal(std::string& out, unsigned char c) {
 
 }  // namespace
 
+std::size_t Columns(std::string_view text) {
+    std::size_t columns = 0;
+    for (const char c : text) {
+        // Every byte but a UTF-8 continuation byte begins a character.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+    }
+    return columns;
+}
+
 std::string Visible(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -37,7 +46,13 @@ std::string Visible(std::string_view bytes) {
         }
         switch (c) {
             case '\\':
+#ifdef _WIN32
+                // The folder separator; no Windows name holds a control
+                // character, so a single one reads back unambiguously.
+                out += '\\';
+#else
                 out += "\\\\";
+#endif
                 break;
             case '\a':
                 out += "\\a";

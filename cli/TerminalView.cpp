@@ -11,10 +11,12 @@
 #include <unistd.h>
 #endif
 
+#include "cli/FolderEntries.h"
 #include "cli/Json.h"
 #include "cli/TerminalText.h"
-#include "engine/Engine.h"
 #include "engine/Paths.h"
+#include "engine/Percent.h"
+#include "frontend/OutcomeText.h"
 #include "frontend/WindowRules.h"
 
 namespace quillow::cli {
@@ -22,8 +24,6 @@ namespace quillow::cli {
 namespace {
 
 constexpr const char* kProgram = "quillow-cli";
-
-std::string Quoted(const std::string& text) { return "«" + text + "»"; }
 
 // The stamp's members of a log record.
 std::string StampMembers(const platform::FileStamp& stamp) {
@@ -42,73 +42,6 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-std::string FailureReason(const platform::RenameResult& result, const std::string& newName) {
-    using platform::RenameStatus;
-    switch (result.status) {
-        case RenameStatus::Renamed:
-            return {};
-        case RenameStatus::Taken:
-            return "имя " + Quoted(newName) + " уже занято";
-        case RenameStatus::SourceGone:
-            return "файл не найден";
-        case RenameStatus::NameNotAllowed:
-            return "имя " + Quoted(newName) + " недопустимо в этой файловой системе";
-        case RenameStatus::NameTooLong:
-            return "новое имя слишком длинное (" + std::to_string(newName.size()) + " байт)";
-        case RenameStatus::NoPermission:
-            return "нет прав на переименование";
-        case RenameStatus::ReadOnlyFileSystem:
-            return "файловая система доступна только для чтения";
-        case RenameStatus::Other:
-            break;
-    }
-    const int code = result.systemCode;
-#ifdef _WIN32
-    switch (code) {
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return "файл занят другой программой";
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return "нет места на диске";
-        case 0:
-            return "переименование не удалось";
-        default:
-            return "переименование не удалось (код ошибки Windows " + std::to_string(code) + ")";
-    }
-#else
-    switch (code) {
-        case EBUSY:
-        case ETXTBSY:
-            return "файл занят другой программой";
-        case ENOSPC:
-            return "нет места на диске";
-        case EIO:
-            return "ошибка ввода-вывода";
-        case 0:
-            return "переименование не удалось";
-        default:
-            return "переименование не удалось: " + std::string(std::strerror(code));
-    }
-#endif
-}
-
-std::string RefusalReason(NameRefusal refusal) {
-    switch (refusal) {
-        case NameRefusal::Separator:
-            return "имя из тэгов содержит разделитель папок";
-        case NameRefusal::ControlCharacter:
-            return "имя из тэгов содержит управляющий символ";
-        case NameRefusal::DeviceName:
-            return "новое имя в Windows означает устройство (CON, PRN, AUX, NUL, COM, LPT)";
-        case NameRefusal::Colon:
-            return "имя из тэгов содержит двоеточие, недопустимое в Windows";
-        case NameRefusal::Hidden:
-            break;
-    }
-    return "новое имя начинается с точки: файл стал бы скрытым";
-}
-
 TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, Streams streams,
                            std::string folder)
     : verbose_(options.verbose),
@@ -117,111 +50,71 @@ TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, 
       fromTags_(options.command == Command::Run && options.mode == RunMode::FromTags),
       tagVersion_(tagVersion),
       streams_(streams),
-      folder_(std::move(folder)) {}
+      folder_(std::move(folder)),
+      extension_(options.extension) {}
 
 void TerminalView::FileDone(const FileOutcome& outcome) {
-    FileReport report{outcome.oldName, outcome.newName, FileStatus::Failed, {}, outcome.tag};
-    switch (outcome.result) {
-        case FileOutcome::Result::Renamed:
-            report.status = FileStatus::Renamed;
-            break;
-        case FileOutcome::Result::Unchanged:
-            report.status = FileStatus::Unchanged;
-            break;
-        case FileOutcome::Result::Failed:
-            report.error = outcome.refusal
-                               ? RefusalReason(*outcome.refusal)
-                               : FailureReason(outcome.rename, outcome.newName.value_or(""));
-            break;
-    }
-    Report(report);
-}
-
-void TerminalView::LeftoverRecovered(const platform::LeftoverRecovery& recovery) {
-    // One line each on standard error; a failed one counts as a failed file,
-    // the window's box for it (ShowError) means nothing here.
-    const bool terminal = streams_.errIsTerminal;
-    std::string what;
-    if (!recovery.result.ok()) {
-        ++failed_;
-        what = FailureReason(recovery.result, recovery.newName);
-    } else if (recovery.newName.empty()) {
-        what = "остаток прерванного переименования удалён";
-    } else {
-        what = "прерванное переименование завершено: " + Quoted(recovery.newName);
-    }
-    WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(recovery.leftover, terminal) +
-                                ": " + Shown(what, terminal));
-}
-
-void TerminalView::UnknownLeftovers(const std::vector<std::string>& names) {
-    // Told, not counted: nothing was tried on them.
-    const bool terminal = streams_.errIsTerminal;
-    for (const std::string& name : names) {
-        WriteLine(streams_.err,
-                  std::string(kProgram) + ": " + Shown(name, terminal) +
-                      ": остаток прерванного переименования, неизвестный журналу этого "
-                      "компьютера; не тронут");
-    }
-}
-
-std::string TerminalView::JsonRecord(const FileReport& report, bool withFolder,
-                                     bool forTerminal) const {
-    const auto json = [forTerminal](const std::string& text) {
-        return JsonString(text, forTerminal);
+    using Status = FileOutcome::Status;
+    const std::string reason = frontend::OutcomeReason(outcome);
+    const auto line = [&](const std::string& text) {
+        return std::string(kProgram) + ": " + Shown(outcome.oldName, streams_.errIsTerminal) +
+               ": " + Shown(text, streams_.errIsTerminal);
     };
-    const char* statusText = report.status == FileStatus::Renamed     ? "renamed"
-                             : report.status == FileStatus::Unchanged ? "unchanged"
-                                                                      : "failed";
-    std::string record = "{\"old\": " + json(report.oldName) +
-                         ", \"new\": " + (report.newName ? json(*report.newName) : "null") +
-                         ", \"status\": \"" + statusText + "\", \"error\": " +
-                         (report.status == FileStatus::Failed ? json(report.error) : "null");
-    // From tags: the tag that named the file, or null.
-    if (fromTags_) {
-        record += ", \"tag\": " +
-                  (report.tag ? "\"" + std::string(TagKindName(*report.tag)) + "\"" : "null");
+    // A failure that would hit every file of the folder is said once, for
+    // the folder, and ends the run.
+    const auto folderFailure = FolderWideFailure(outcome);
+    if (folderFailure) {
+        folderFailed_ = true;
+        WriteLine(streams_.err, std::string(kProgram) + ": " +
+                                    Shown(folder_, streams_.errIsTerminal) + ": " +
+                                    frontend::Say(*folderFailure));
     }
-    if (dryRun_) record += ", \"dry_run\": true";
-    if (withFolder) record += ", \"folder\": " + json(folder_);
-    return record + "}";
-}
-
-void TerminalView::Report(const FileReport& report) {
-    switch (report.status) {
-        case FileStatus::Renamed:
+    if (outcome.recovery != FileOutcome::Recovery::None) {
+        // A leftover is no file of the run: one line on standard error, and a
+        // failed one counts as a failed file.
+        if (outcome.status == Status::Failed) ++failed_;
+        WriteLine(streams_.err, line(reason));
+        return;
+    }
+    switch (outcome.status) {
+        case Status::Renamed:
             ++renamed_;
             break;
-        case FileStatus::Unchanged:
+        case Status::Unchanged:
             ++unchanged_;
             break;
-        case FileStatus::Failed:
+        case Status::Failed:
             ++failed_;
+            if (!folderFailure) WriteLine(streams_.err, line(reason));
             break;
     }
-    if (report.status == FileStatus::Failed) {
-        WriteLine(streams_.err, std::string(kProgram) + ": " +
-                                    Shown(report.oldName, streams_.errIsTerminal) + ": " +
-                                    Shown(report.error, streams_.errIsTerminal));
-    }
     if (json_) {
-        WriteLine(streams_.out, JsonRecord(report, false, streams_.outIsTerminal));
-    } else if (verbose_ && report.status == FileStatus::Renamed) {
-        WriteLine(streams_.out, Shown(report.oldName, streams_.outIsTerminal) + " -> " +
-                                    Shown(*report.newName, streams_.outIsTerminal));
+        WriteLine(streams_.out, JsonRecord(outcome, false, streams_.outIsTerminal));
+    } else if (verbose_ && outcome.status == Status::Renamed) {
+        WriteLine(streams_.out, Shown(outcome.oldName, streams_.outIsTerminal) + " -> " +
+                                    Shown(*outcome.newName, streams_.outIsTerminal));
     }
     // The log is what an undo reads: only a real run's renames matter to it,
     // but every file is written, as --json does. An undo's log records its
     // own renames, so that it can be undone in turn.
     if (streams_.log != nullptr) {
-        std::string record = JsonRecord(report, true);
-        if (startedStamp_ && report.status == FileStatus::Renamed) {
+        std::string record = JsonRecord(outcome, true);
+        if (startedStamp_ && outcome.status == Status::Renamed) {
             record.pop_back();
             record += StampMembers(*startedStamp_) + "}";
         }
         WriteLog(record);
     }
     startedStamp_.reset();
+}
+
+void TerminalView::UnknownLeftovers(const std::vector<std::string>& names) {
+    // Told, not counted: nothing was tried on them.
+    const bool terminal = streams_.errIsTerminal;
+    for (const std::string& name : names) {
+        WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(name, terminal) + ": " +
+                                    frontend::Say(frontend::Said::UnknownLeftover));
+    }
 }
 
 void TerminalView::RenameStarting(const std::string& oldPath, const std::string& newPath) {
@@ -248,6 +141,48 @@ void TerminalView::Note(const std::string& text) {
     WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(text, streams_.errIsTerminal));
 }
 
+std::optional<frontend::Said> TerminalView::FolderWideFailure(const FileOutcome& outcome) const {
+    if (outcome.status != FileOutcome::Status::Failed || outcome.refusal || folder_.empty() ||
+        outcome.recovery != FileOutcome::Recovery::None) {
+        return std::nullopt;
+    }
+    switch (outcome.rename.status) {
+        case platform::RenameStatus::ReadOnlyFileSystem:
+            return frontend::Said::FolderReadOnly;
+        case platform::RenameStatus::NoPermission:
+            // A file of its own (a read-only file, an ACL) fails alone; a
+            // folder that cannot be written fails them all.
+            if (!FolderWritable(folder_)) return frontend::Said::FolderNotWritable;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string TerminalView::JsonRecord(const FileOutcome& outcome, bool withFolder,
+                                     bool forTerminal) const {
+    using Status = FileOutcome::Status;
+    const auto json = [forTerminal](const std::string& text) {
+        return JsonString(text, forTerminal);
+    };
+    const char* statusText = outcome.status == Status::Renamed     ? "renamed"
+                             : outcome.status == Status::Unchanged ? "unchanged"
+                                                                   : "failed";
+    std::string record =
+        "{\"old\": " + json(outcome.oldName) +
+        ", \"new\": " + (outcome.newName ? json(*outcome.newName) : "null") +
+        ", \"status\": \"" + statusText + "\", \"error\": " +
+        (outcome.status == Status::Failed ? json(frontend::OutcomeReason(outcome)) : "null");
+    // From tags: the tag that named the file, or null.
+    if (fromTags_) {
+        record += ", \"tag\": " +
+                  (outcome.tag ? "\"" + std::string(TagKindName(*outcome.tag)) + "\"" : "null");
+    }
+    if (dryRun_) record += ", \"dry_run\": true";
+    if (withFolder) record += ", \"folder\": " + json(folder_);
+    return record + "}";
+}
+
 void TerminalView::Finish(bool interrupted) {
     if (interrupted) {
         ClearProgress();
@@ -257,28 +192,24 @@ void TerminalView::Finish(bool interrupted) {
         progressDrawn_ = false;
     }
     std::fflush(streams_.out);
+    // A run that found nothing to do says so, wherever its output goes.
+    if (!interrupted && !undo_ && done_ == 0) {
+        WriteLine(streams_.err, std::string(kProgram) + ": " +
+                                    Shown(frontend::Say(frontend::Said::NothingMatches, {extension_}),
+                                          streams_.errIsTerminal));
+    }
     // On a terminal, and for a dry run that would otherwise say nothing of
     // what it found.
     const bool quietDryRun = dryRun_ && !verbose_ && !json_;
     if (streams_.errIsTerminal || quietDryRun || interrupted) {
-        std::string summary = interrupted ? "Прервано. " : "";
-        if (dryRun_) summary += "Пробный прогон, ничего не изменено. ";
-        if (undo_) {
-            summary +=
-                (dryRun_ ? "Было бы возвращено прежних имён: " : "Возвращено прежних имён: ") +
-                std::to_string(renamed_);
-        } else {
-            summary += (dryRun_ ? "Было бы переименовано: " : "Переименовано: ") +
-                       std::to_string(renamed_) + ", без изменений: " + std::to_string(unchanged_);
-        }
-        summary += ", с ошибкой: " + std::to_string(failed_) + "\n";
+        const std::string summary =
+            frontend::SummaryText({renamed_, unchanged_, failed_, dryRun_, undo_, interrupted}) +
+            "\n";
         std::fwrite(summary.data(), 1, summary.size(), streams_.err);
     }
     if (dryRun_ && rulesAssumed_) {
-        std::fputs(
-            "Файловая система папки не определена: имена проверены по самым строгим правилам "
-            "(FAT и exFAT).\n",
-            streams_.err);
+        const std::string note = frontend::Say(frontend::Said::RulesAssumed) + "\n";
+        std::fwrite(note.data(), 1, note.size(), streams_.err);
     }
     std::fflush(streams_.err);
 }
@@ -293,10 +224,10 @@ void TerminalView::WriteLine(std::FILE* stream, const std::string& line) {
     DrawProgress();
 }
 
-void TerminalView::SetStatusText(const std::string& text) { statusText_ = text; }
-
-void TerminalView::SetProgress(int percent) {
-    percent_ = std::clamp(percent, 0, 100);
+void TerminalView::ShowProgress(int done, int total) {
+    done_ = done;
+    statusText_ = frontend::StatusText(done, total);
+    percent_ = std::clamp(RunPercent(done, total), 0, 100);
     DrawProgress();
 }
 
@@ -309,7 +240,14 @@ void TerminalView::SetStatusVisible(bool visible) {
 
 void TerminalView::DrawProgress() {
     if (!streams_.errIsTerminal || !statusVisible_) return;
-    const std::string line = "\r" + statusText_ + "  " + std::to_string(percent_) + "%\x1b[K";
+    const std::string text = statusText_ + "  " + std::to_string(percent_) + "%";
+    std::string line = "\r" + text;
+    if (streams_.errTakesEscapes) {
+        line += "\x1b[K";
+    } else if (Columns(text) < progressColumns_) {
+        line.append(progressColumns_ - Columns(text), ' ');
+    }
+    progressColumns_ = Columns(text);
     std::fwrite(line.data(), 1, line.size(), streams_.err);
     std::fflush(streams_.err);
     progressDrawn_ = true;
@@ -317,7 +255,12 @@ void TerminalView::DrawProgress() {
 
 void TerminalView::ClearProgress() {
     if (!progressDrawn_) return;
-    std::fputs("\r\x1b[K", streams_.err);
+    if (streams_.errTakesEscapes) {
+        std::fputs("\r\x1b[K", streams_.err);
+    } else {
+        const std::string blank = "\r" + std::string(progressColumns_, ' ') + "\r";
+        std::fwrite(blank.data(), 1, blank.size(), streams_.err);
+    }
     std::fflush(streams_.err);
     progressDrawn_ = false;
 }
@@ -377,12 +320,18 @@ int TerminalView::AskTagVersion(const std::string& fileName, const std::string& 
         const std::size_t last = text.find_last_not_of(' ');
         return std::string(text.substr(first, last - first + 1));
     };
-    std::string question =
-        shown(fileName) + "\n" + intro + "\n" + "  1) " + choice(texts.choice1) + "\n" +
-        "       Исполнитель:     " + shown(artist1) + "\n" + "       Название:           " +
-        shown(title1) + "\n" + "  2) " + choice(texts.choice2) + "\n" +
-        "       Исполнитель:     " + shown(artist2) + "\n" + "       Название:           " +
-        shown(title2) + "\n";
+    // The two labels end in the same column, whatever bytes their letters take.
+    std::string artist = "Исполнитель:";
+    std::string title = "Название:";
+    const std::size_t width = std::max(Columns(artist), Columns(title)) + 1;
+    artist.append(width - Columns(artist), ' ');
+    title.append(width - Columns(title), ' ');
+    const std::string indent = "       ";
+    std::string question = shown(fileName) + "\n" + intro + "\n" + "  1) " +
+                           choice(texts.choice1) + "\n" + indent + artist + shown(artist1) +
+                           "\n" + indent + title + shown(title1) + "\n" + "  2) " +
+                           choice(texts.choice2) + "\n" + indent + artist + shown(artist2) +
+                           "\n" + indent + title + shown(title2) + "\n";
     std::fwrite(question.data(), 1, question.size(), streams_.question);
     int version = 2;
     for (;;) {

@@ -5,11 +5,13 @@
 // summary at the end.
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
+
+#include <optional>
 
 #include "cli/Options.h"
 #include "engine/RunView.h"
+#include "frontend/OutcomeText.h"
 #include "platform/FileStamp.h"
 
 namespace quillow::cli {
@@ -27,23 +29,10 @@ struct Streams {
     bool outIsTerminal = false;
     bool errIsTerminal = false;
     bool questionIsTerminal = false;
-};
-
-// Why a rename failed, in words, from its cause.
-std::string FailureReason(const platform::RenameResult& result, const std::string& newName);
-
-// Why the engine made no new name, in words.
-std::string RefusalReason(NameRefusal refusal);
-
-enum class FileStatus { Renamed, Unchanged, Failed };
-
-// What became of one file, as it is reported.
-struct FileReport {
-    std::string oldName;
-    std::optional<std::string> newName;  // none when no name could be made
-    FileStatus status = FileStatus::Failed;
-    std::string error;  // the reason, for a failure
-    std::optional<TagKind> tag;  // from tags: the tag that named the file
+    // The terminal of standard error obeys escape sequences (a Windows
+    // console without virtual-terminal processing does not: the progress
+    // line is then cleared with spaces).
+    bool errTakesEscapes = true;
 };
 
 class TerminalView final : public RunView {
@@ -54,16 +43,13 @@ public:
     TerminalView(const Options& options, TagVersionChoice tagVersion, Streams streams,
                  std::string folder = {});
 
-    // One processed file: its line on standard error (a failure), standard
-    // output (-v, --json) and in the log.
-    void Report(const FileReport& report);
     // A line of its own on standard error, such as a note about the log.
     void Note(const std::string& text);
     // The folder the next log records name (an undo works on the folders
     // its log names).
     void SetFolder(std::string folder) { folder_ = std::move(folder); }
-    // After the run: ends the progress line and writes the summary. `interrupted`: the run was
-    // stopped by a signal.
+    // After the run: ends the progress line, says when no file matched, and
+    // writes the summary. `interrupted`: the run was stopped by a signal.
     void Finish(bool interrupted = false);
     int Failures() const { return failed_; }
 
@@ -71,32 +57,35 @@ public:
     void SetStopCheck(std::function<bool()> stopRequested) {
         stopRequested_ = std::move(stopRequested);
     }
-    bool StopRequested() const override { return stopRequested_ && stopRequested_(); }
+    bool StopRequested() const override {
+        return folderFailed_ || (stopRequested_ && stopRequested_());
+    }
     // An undo reports "NEW -> OLD" lines and counts files put back.
     void SetUndo(bool undo) { undo_ = undo; }
     // A dry run that could not tell the folder's file system says, after its
     // summary, that it judged names by the strictest rules.
     void SetRulesAssumed(bool assumed) { rulesAssumed_ = assumed; }
 
-    void SetStatusText(const std::string& text) override;
-    void SetProgress(int percent) override;
+    void ShowProgress(int done, int total) override;
     void SetStatusVisible(bool visible) override;
-    // The error box is left out: each file is reported from its outcome.
-    void ShowError(const std::string& /*text*/, const std::string& /*caption*/) override {}
     // Writes the log's "pending" record of the rename, with the file's size
     // and modification time, and flushes it: a process killed during the
     // rename leaves a log that still tells where the file went.
     void RenameStarting(const std::string& oldPath, const std::string& newPath) override;
+    // One processed file: its line on standard error (a failure), standard
+    // output (-v, --json) and in the log; a leftover put right, its line on
+    // standard error.
     void FileDone(const FileOutcome& outcome) override;
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
                       const std::string& title2, const TagRoles& roles) override;
-    void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override;
     void UnknownLeftovers(const std::vector<std::string>& names) override;
 
 private:
+    // The text for a failure that every file of the folder would meet.
+    std::optional<frontend::Said> FolderWideFailure(const FileOutcome& outcome) const;
     // `forTerminal`: what a terminal would hide is written as "\uXXXX".
-    std::string JsonRecord(const FileReport& report, bool withFolder,
+    std::string JsonRecord(const FileOutcome& outcome, bool withFolder,
                            bool forTerminal = false) const;
     void WriteLog(const std::string& record);
     void WriteLine(std::FILE* stream, const std::string& line);
@@ -113,16 +102,20 @@ private:
     TagVersionChoice tagVersion_;
     Streams streams_;
     std::string folder_;
+    std::string extension_;
     // The stamp of the file whose rename started, for its completed record.
     std::optional<platform::FileStamp> startedStamp_;
     std::function<bool()> stopRequested_;
     int renamed_ = 0;
     int unchanged_ = 0;
     int failed_ = 0;
+    int done_ = 0;  // files processed, as the progress counts them
     std::string statusText_;
     int percent_ = 0;
     bool statusVisible_ = false;
     bool progressDrawn_ = false;
+    std::size_t progressColumns_ = 0;  // of the progress line drawn last
+    bool folderFailed_ = false;  // the run ended at a failure of the whole folder
 };
 
 }  // namespace quillow::cli

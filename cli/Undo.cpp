@@ -9,6 +9,8 @@
 
 #include "cli/FolderEntries.h"
 #include "cli/Json.h"
+#include "engine/Engine.h"
+#include "engine/FolderAccess.h"
 #include "engine/Paths.h"
 #include "engine/SimulatedFolder.h"
 #include "platform/FileStamp.h"
@@ -163,6 +165,7 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
         }
     }
 
+    DiskFolderAccess disk;
     std::map<std::string, std::unique_ptr<SimulatedFolder>> simulated;
     // A dry run's view of the stamps: where it has pretended to move a file.
     std::map<std::string, std::optional<platform::FileStamp>> moved;
@@ -180,45 +183,47 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
             const std::optional<platform::FileStamp> atOld = stampAt(previous);
             if (!atNew && atOld && atOld->Matches(*it->stamp)) {
                 // Back already (an earlier undo), or never renamed (a pending record).
-                if (it->complete)
-                    view.Report({it->newName, it->oldName, FileStatus::Unchanged, {}});
+                if (it->complete) {
+                    view.FileDone({it->newName, it->oldName, FileOutcome::Status::Unchanged,
+                                   {platform::RenameStatus::Renamed, 0}});
+                }
                 continue;
             }
             // A rename never completed is not known to have happened.
             if (!it->complete) continue;
-            view.Report({it->newName, it->oldName, FileStatus::Failed,
-                         atNew ? "файл изменился после переименования и оставлен как есть"
-                               : FailureReason({platform::RenameStatus::SourceGone, 0},
-                                               it->oldName)});
+            FileOutcome outcome{it->newName, it->oldName, FileOutcome::Status::Failed};
+            if (atNew) {
+                outcome.refusal = NameRefusal::ChangedSinceLogged;
+            } else {
+                outcome.rename = {platform::RenameStatus::SourceGone, 0};
+            }
+            view.FileDone(outcome);
             continue;
         }
         if (!it->complete && !it->stamp) continue;
         view.SetFolder(it->folder);
-        platform::RenameResult result;
+        FolderAccess* folder = &disk;
         if (options.dryRun) {
-            auto& folder = simulated[it->folder];
-            if (!folder) {
+            auto& pretended = simulated[it->folder];
+            if (!pretended) {
                 std::vector<std::string> entries;
                 ReadFolderEntries(it->folder, entries);
-                folder = std::make_unique<SimulatedFolder>(
+                pretended = std::make_unique<SimulatedFolder>(
                     std::vector<std::string>{}, platform::FolderNamingRules(it->folder, entries));
-                folder->Load(it->folder, std::move(entries));
+                pretended->Load(it->folder, std::move(entries));
             }
-            result = folder->RenameNoReplace(current, previous);
-            if (result.ok()) {
-                moved[previous] = atNew;
-                moved[current] = std::nullopt;
-            }
+            folder = pretended.get();
         } else {
-            // As a run does: a name that has become a folder is not the file.
             view.RenameStarting(current, previous);
-            result = platform::IsDirectory(current)
-                         ? platform::RenameResult{platform::RenameStatus::SourceGone, 0}
-                         : platform::RenameNoReplace(current, previous);
         }
-        view.Report({it->newName, it->oldName,
-                     result.ok() ? FileStatus::Renamed : FileStatus::Failed,
-                     result.ok() ? std::string() : FailureReason(result, it->oldName)});
+        // The file goes back from its new name to its old one, as a run's
+        // rename would go, with the same outcome.
+        const FileOutcome outcome = RenameFile(*folder, current, previous);
+        if (options.dryRun && outcome.rename.ok()) {
+            moved[previous] = atNew;
+            moved[current] = std::nullopt;
+        }
+        view.FileDone(outcome);
     }
     return true;
 }

@@ -13,7 +13,8 @@ namespace quillow::cli {
 // it) is taken back when its file is found at the new name. A file is moved
 // only while its size and modification time (and inode, where logged) are
 // those the log recorded; one found back at its old name already is left
-// as it is. Each file is reported to `view`, and logged when the view logs.
+// as it is. Each file's outcome goes to `view`, as a run's does, and is logged when the
+// view logs.
 // Returns false, with the message in `error`, when the log cannot be read,
 // holds a line that is not one of its records (a cut last line is only
 // noted), or names a file outside its folder; nothing is renamed then.

@@ -76,6 +76,60 @@ void Fail(const std::string& message) {
 // The signal that asked the run to stop, 0 while none did.
 std::atomic<int> stopSignal{0};
 
+#ifdef _WIN32
+// The console's code pages as the program found them: everything it writes
+// and reads is UTF-8 meanwhile, and the console gets its own back however
+// the program ends.
+UINT consoleOutputPage = 0;
+UINT consoleInputPage = 0;
+
+void RestoreConsolePages() {
+    if (consoleOutputPage != 0) ::SetConsoleOutputCP(consoleOutputPage);
+    if (consoleInputPage != 0) ::SetConsoleCP(consoleInputPage);
+}
+
+void UseUtf8Console() {
+    consoleOutputPage = ::GetConsoleOutputCP();
+    consoleInputPage = ::GetConsoleCP();
+    ::SetConsoleOutputCP(CP_UTF8);
+    ::SetConsoleCP(CP_UTF8);
+    std::atexit(RestoreConsolePages);
+}
+
+// The console obeys escape sequences (virtual-terminal processing is on, or
+// could be turned on).
+bool ConsoleTakesEscapes(std::FILE* stream) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) return false;
+    if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) return true;
+    return ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+// Started from Explorer: the console is the program's own (it closes with
+// the program) and both standard input and output are that console.
+bool ConsoleIsOwnOnly() {
+    DWORD mode = 0;
+    if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) ||
+        !::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+        return false;
+    }
+    DWORD processes[2] = {};
+    return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKey() {
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    ::FlushConsoleInputBuffer(input);
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD read = 0;
+        if (!::ReadConsoleInputW(input, &record, 1, &read) || read == 0) return;
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    }
+}
+#endif
+
 #ifndef _WIN32
 void OnStopSignal(int signal) {
     int none = 0;
@@ -97,10 +151,15 @@ void CatchStopSignals() {
 }
 #else
 BOOL WINAPI OnConsoleControl(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        RestoreConsolePages();
+        return FALSE;
+    }
     int none = 0;
     // Handled: the run stops after the file in hand; a second press ends it.
-    return stopSignal.compare_exchange_strong(none, 2) ? TRUE : FALSE;
+    if (stopSignal.compare_exchange_strong(none, 2)) return TRUE;
+    RestoreConsolePages();
+    return FALSE;
 }
 
 void CatchStopSignals() { ::SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
@@ -117,11 +176,23 @@ int main(int argc, char** argv) {
     // short halfway through the folder.
     std::signal(SIGPIPE, SIG_IGN);
 #else
-    // Everything the program writes and reads is UTF-8.
-    ::SetConsoleOutputCP(CP_UTF8);
-    ::SetConsoleCP(CP_UTF8);
+    UseUtf8Console();
 #endif
-    const std::vector<std::string> args = Arguments(argc, argv);
+    std::vector<std::string> args = Arguments(argc, argv);
+#ifdef _WIN32
+    if (args.empty() && ConsoleIsOwnOnly()) {
+        std::fputs("quillow-cli — программа для командной строки. Откройте командную строку "
+                   "и введите: quillow-cli --help\nНажмите любую клавишу…\n",
+                   stdout);
+        std::fflush(stdout);
+        WaitForKey();
+        return kExitUsage;
+    }
+    // Windows' own way of asking for help.
+    for (std::string& arg : args) {
+        if (arg == "/?") arg = "--help";
+    }
+#endif
     cli::Options options;
     const std::string usageError = cli::ParseOptions(args, options);
     if (!usageError.empty()) {
@@ -144,6 +215,9 @@ int main(int argc, char** argv) {
     streams.outIsTerminal = IsTerminal(stdout);
     streams.errIsTerminal = IsTerminal(stderr);
     streams.questionIsTerminal = streams.errIsTerminal;
+#ifdef _WIN32
+    streams.errTakesEscapes = streams.errIsTerminal && ConsoleTakesEscapes(stderr);
+#endif
 
     std::FILE* log = nullptr;
     // Appended to: a log of earlier runs is never lost to a new one.

@@ -19,7 +19,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # placed beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs run under Wine (gtest_discover_tests and ctest use it), in a
+# Test programs run under Wine (ctest uses it), in a
 # Wine prefix of the build's own, never the user's ~/.wine.
 find_program(QUILLOW_WINE NAMES wine)
 if(QUILLOW_WINE)

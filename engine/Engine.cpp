@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "engine/Paths.h"
-#include "engine/Percent.h"
 #include "engine/Transliteration.h"
 #include "platform/DeviceNames.h"
 #include "platform/HiddenNames.h"
@@ -14,37 +13,33 @@
 
 namespace quillow {
 
-std::string StatusText(int done, int total) {
-    return "Файлов:  " + std::to_string(done) + "/" + std::to_string(total);
+FileOutcome RenameFile(FolderAccess& folder, const std::string& oldPath,
+                       const std::string& newPath) {
+    FileOutcome outcome{NamePart(oldPath), NamePart(newPath), FileOutcome::Status::Failed,
+                        folder.RenameNoReplace(oldPath, newPath)};
+    if (outcome.rename.ok()) {
+        outcome.status = outcome.oldName == *outcome.newName ? FileOutcome::Status::Unchanged
+                                                             : FileOutcome::Status::Renamed;
+    }
+    return outcome;
 }
 
-std::string RenameErrorText(const std::string& fileName) {
-    return "Файл " + fileName +
-           " невозможно переименовать. Возможно это вызвано тем, что он открыт "
-           "каким-либо приложением и(или) недоступен для записи.";
+namespace {
+
+FileOutcome RecoveryOutcome(const platform::LeftoverRecovery& recovery) {
+    FileOutcome outcome{recovery.leftover, std::nullopt, FileOutcome::Status::Failed,
+                        recovery.result};
+    if (!recovery.newName.empty()) outcome.newName = recovery.newName;
+    outcome.recovery = outcome.newName ? FileOutcome::Recovery::Finished
+                                       : FileOutcome::Recovery::Removed;
+    if (recovery.result.ok()) {
+        outcome.status =
+            outcome.newName ? FileOutcome::Status::Renamed : FileOutcome::Status::Unchanged;
+    }
+    return outcome;
 }
 
-std::string RenameErrorCaption(const std::string& fileName) {
-    return fileName + " - ошибка переименования файла.";
-}
-
-std::string UnknownLeftoversText(const std::vector<std::string>& names) {
-    std::string text =
-        "Эти файлы остались от прерванного переименования, о котором журнал Quillow на этом "
-        "компьютере ничего не знает (например, оно шло на другом компьютере). Они не тронуты:";
-    for (const std::string& name : names) text += "\n" + name;
-    return text;
-}
-
-std::string UnknownLeftoversCaption() { return "Quillow - чужие остатки переименования"; }
-
-void RunView::UnknownLeftovers(const std::vector<std::string>& names) {
-    ShowError(UnknownLeftoversText(names), UnknownLeftoversCaption());
-}
-
-void RunView::RefuseName(const std::string& fileName, NameRefusal /*reason*/) {
-    ShowError(RenameErrorText(fileName), RenameErrorCaption(fileName));
-}
+}  // namespace
 
 Engine::Engine(RunView& view, FolderAccess& folder) : view_(view), folder_(folder) {}
 
@@ -60,11 +55,7 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
             unknown.push_back(recovery.leftover);
             continue;
         }
-        view_.LeftoverRecovered(recovery);
-        if (!recovery.result.ok()) {
-            view_.ShowError(RenameErrorText(recovery.leftover),
-                            RenameErrorCaption(recovery.leftover));
-        }
+        view_.FileDone(RecoveryOutcome(recovery));
     }
     total = folder_.CountFolderFiles(folderText, currentExtension_);
     // Fixed for the whole run: a renamed file is never visited again.
@@ -98,21 +89,14 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
 }
 
 void Engine::UpdateRunStatus(int done, int total) {
-    view_.SetStatusText(StatusText(done, total));
-    view_.SetProgress(RunPercent(done, total));
+    view_.ShowProgress(done, total);
 }
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath,
                             std::optional<TagKind> tag) {
     view_.RenameStarting(oldPath, newPath);
-    FileOutcome outcome{NamePart(oldPath), NamePart(newPath), FileOutcome::Result::Failed,
-                        folder_.RenameNoReplace(oldPath, newPath), std::nullopt, tag};
-    if (outcome.rename.ok()) {
-        outcome.result = outcome.oldName == *outcome.newName ? FileOutcome::Result::Unchanged
-                                                             : FileOutcome::Result::Renamed;
-    } else {
-        view_.ShowError(RenameErrorText(outcome.oldName), RenameErrorCaption(outcome.oldName));
-    }
+    FileOutcome outcome = RenameFile(folder_, oldPath, newPath);
+    outcome.tag = tag;
     view_.FileDone(outcome);
 }
 
@@ -217,8 +201,7 @@ void Engine::TransliterateAndRename(const std::string& fullPath) {
         refusal = WindowsRefusal(newName);
     }
     if (refusal) {
-        view_.RefuseName(fileName, *refusal);
-        view_.FileDone({fileName, std::nullopt, FileOutcome::Result::Failed, {}, refusal, {}});
+        view_.FileDone({fileName, std::nullopt, FileOutcome::Status::Failed, {}, refusal});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName);
@@ -280,9 +263,8 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     }
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {
-        view_.RefuseName(fileName, *newName.refusal);
         view_.FileDone(
-            {fileName, std::nullopt, FileOutcome::Result::Failed, {}, newName.refusal, namedBy});
+            {fileName, std::nullopt, FileOutcome::Status::Failed, {}, newName.refusal, namedBy});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName.name, namedBy);

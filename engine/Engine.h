@@ -12,17 +12,10 @@ namespace quillow {
 
 enum class RunMode { Transliterate, FromTags };
 
-// "Файлов:  %d/%d" filled with done and total.
-std::string StatusText(int done, int total);
-
-// Error box texts for a file that could not be renamed.
-std::string RenameErrorText(const std::string& fileName);
-std::string RenameErrorCaption(const std::string& fileName);
-
-// The box after a run that found names with a token this machine's journal
-// does not know.
-std::string UnknownLeftoversText(const std::vector<std::string>& names);
-std::string UnknownLeftoversCaption();
+// One no-replace rename through `folder`, as the file's outcome: renamed,
+// unchanged (the same name) or failed with the rename's cause.
+FileOutcome RenameFile(FolderAccess& folder, const std::string& oldPath,
+                       const std::string& newPath);
 
 // A name built from tags, or the reason it is not attempted.
 struct TagName {

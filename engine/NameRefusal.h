@@ -9,6 +9,9 @@ enum class NameRefusal {
     Hidden,            // begins with "." where that hides the file
     DeviceName,        // Windows: a device's name (NUL.mp3), the file would go to the device
     Colon,             // Windows: ":" names a stream of a file, never part of a name
+    // An undo: the file at the logged new name is not the one the log
+    // recorded (its size or modification time differ).
+    ChangedSinceLogged,
 };
 
 }  // namespace quillow

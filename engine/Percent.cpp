@@ -26,8 +26,11 @@ u128 ShiftRoundHalfEven(u128 v, int shift) {
 
 }  // namespace
 
-// Long double is 80, 64 or 128 bits depending on the platform, so the
-// 64-bit-significand arithmetic of the original is done in integers:
+// The gauge shows the percents the program has always shown, the same on
+// every platform: 23 of 40 is 58 and 59 of 200 is 29, values that need the
+// quotient rounded to 64 significant bits before the product (53-bit doubles
+// give 57 and 30). Long double is 80, 64 or 128 bits depending on the
+// platform, so that arithmetic is done in integers:
 // value = significand * 2^-exponent, with a 64-bit significand.
 int RunPercent(int done, int total) {
     if (total == 0 || done == 0) return 0;

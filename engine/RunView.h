@@ -1,6 +1,7 @@
 #pragma once
-// What a run shows and asks: provided by the main window and the tag
-// version dialog, or by any other front end.
+// What a run reports and asks: each processed file once, as a value, and its
+// progress as numbers. A front end turns both into what it shows (the
+// windows' status line, gauge and error boxes; quillow-cli's lines).
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,13 +12,22 @@
 
 namespace quillow {
 
-// What became of one processed file.
+// What became of one file.
 struct FileOutcome {
-    enum class Result { Renamed, Unchanged, Failed };
+    enum class Status { Renamed, Unchanged, Failed };
+    // A file an interrupted run left under its recovery name, put right (or
+    // tried) by this run before it counted.
+    enum class Recovery {
+        None,
+        Finished,  // the file went on to the name it was going to
+        Removed,   // nothing needed to move: the leftover was removed
+    };
+
     std::string oldName;
-    // The name asked for; none when the engine refused to make one.
+    // The name asked for; none when the engine refused to make one (or a
+    // recovery had nothing to move).
     std::optional<std::string> newName;
-    Result result = Result::Failed;
+    Status status = Status::Failed;
     // The rename's cause and system code, when a rename was asked for.
     platform::RenameResult rename;
     // Why no rename was asked for; set only then.
@@ -25,6 +35,7 @@ struct FileOutcome {
     // From tags: the tag the new name came from; none when no tag named the
     // file (and in a transliteration).
     std::optional<TagKind> tag;
+    Recovery recovery = Recovery::None;
 };
 
 // The two tags a question is between: the kinds in the version-1 and
@@ -39,39 +50,30 @@ struct TagRoles {
 class RunView {
 public:
     virtual ~RunView() = default;
-    virtual void SetStatusText(const std::string& text) = 0;
-    // Values below 0 show as 0, above 100 as 100.
-    virtual void SetProgress(int percent) = 0;
+    // `done` files of `total` counted processed so far.
+    virtual void ShowProgress(int done, int total) = 0;
+    // Shows or hides the progress.
     virtual void SetStatusVisible(bool visible) = 0;
-    // Modal; returns when the user has dismissed it.
-    virtual void ShowError(const std::string& text, const std::string& caption) = 0;
-    // A new name that was not attempted. By default the error box of a
-    // failed rename; a front end may tell the reason instead.
-    virtual void RefuseName(const std::string& fileName, NameRefusal reason);
+    // Each processed file (and each leftover put right) once.
+    virtual void FileDone(const FileOutcome& outcome) = 0;
     // 1: name from the tag in the version-1 role (ID3v1 for an MP3), 2: from
     // the one in the version-2 role (ID3v2); `roles` says which tags they are.
     virtual int AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
                               const std::string& title2, const TagRoles& roles) = 0;
+    // Asked after each file (and after the tag question): true ends the run
+    // there, the file in hand finished. A window never stops a run.
+    virtual bool StopRequested() const { return false; }
     // Right before the file at `oldPath` is renamed to `newPath`, so that a
     // record of the rename can be written before it happens.
     virtual void RenameStarting(const std::string& oldPath, const std::string& newPath) {
         (void)oldPath;
         (void)newPath;
     }
-    // Each processed file's outcome, once, after its error box if any. The
-    // windows show the boxes and ignore it; a terminal reports from it.
-    virtual void FileDone(const FileOutcome& /*outcome*/) {}
-    // Asked after each file (and after the tag question): true ends the run
-    // there, the file in hand finished. A window never stops a run.
-    virtual bool StopRequested() const { return false; }
-    // A leftover of an interrupted run, put right (or not) before the run
-    // counted; a failed one is shown by ShowError too. Nothing by default.
-    virtual void LeftoverRecovered(const platform::LeftoverRecovery& recovery) { (void)recovery; }
     // Names carrying a run token that this machine's journal does not know
-    // (a run interrupted elsewhere): left alone, told once, after the run. By
-    // default one error box listing them.
-    virtual void UnknownLeftovers(const std::vector<std::string>& names);
+    // (a run interrupted elsewhere): left alone, nothing tried on them, so
+    // they are no file's outcome; told once, after the run.
+    virtual void UnknownLeftovers(const std::vector<std::string>& names) = 0;
 };
 
 }  // namespace quillow

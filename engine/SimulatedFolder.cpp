@@ -77,9 +77,7 @@ void SimulatedFolder::Load(const std::string& folder, std::vector<std::string> n
 platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPath,
                                                         const std::string& newPath) {
     using platform::RenameStatus;
-    lastError_ = 0;
-    const auto fail = [this](RenameStatus status, int error) {
-        lastError_ = error;
+    const auto fail = [](RenameStatus status, int error) {
         return platform::RenameResult{status, error};
     };
     if (oldPath.find('\0') != std::string::npos || newPath.find('\0') != std::string::npos) {

@@ -39,14 +39,11 @@ public:
     std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
                                                              const std::string& extension) override;
 
-    // Only within the listed folder, never replacing, by the rules.
+    // Only within the listed folder, never replacing, by the rules. A refused
+    // rename's system code is the errno value a real rename would most likely
+    // have given (EEXIST, ENOENT, ENAMETOOLONG, EINVAL).
     platform::RenameResult RenameNoReplace(const std::string& oldPath,
                                            const std::string& newPath) override;
-
-    // The errno value that a real rename would most likely have given for the
-    // last refused rename (EEXIST, ENOENT, ENAMETOOLONG, EINVAL); 0 after a
-    // success.
-    int LastError() const { return lastError_; }
 
     // The longest name in bytes the file systems we serve accept.
     static constexpr std::size_t kMaxNameBytes = 255;
@@ -60,7 +57,6 @@ private:
     std::string folderPart_;              // folder text + separator, once listed
     bool listed_ = false;
     std::vector<std::string> recovered_;  // names the recovery would bring
-    int lastError_ = 0;
 };
 
 }  // namespace quillow

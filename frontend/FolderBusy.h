@@ -7,8 +7,6 @@
 
 namespace quillow::frontend {
 
-inline constexpr std::string_view kFolderBusyText = "Папка занята другим запуском Quillow.";
-inline constexpr std::string_view kFolderBusyCaption = "Quillow";
 
 // Calls `run` while this process holds `folder`; when another Quillow run
 // holds it, calls `busy` (which shows the box) instead. A system that gives

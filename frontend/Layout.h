@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/OutcomeText.h"
+
 namespace quillow::frontend {
 
 struct Color {
@@ -173,7 +175,7 @@ const WindowLayout& QuestionLayout();
 
 // Texts of the main window that a run or the window itself sets.
 inline constexpr std::string_view kMainWindowCaption = "Quillow 1.1";
-inline constexpr std::string_view kStatusLayoutText = "Файлов:  %d/%d";
+inline constexpr std::string_view kStatusLayoutText = TextOf(Said::Status);
 // The question's lines before the first question.
 inline constexpr std::string_view kQuestionCaption = "Версия ID3-тэгов";
 

@@ -4,7 +4,7 @@
 // value's worth.
 #include <string_view>
 
-#include "fuzz/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include "tags/FileTags.h"
 
 using namespace quillow::fuzz;

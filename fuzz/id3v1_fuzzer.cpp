@@ -2,7 +2,7 @@
 // texts that are trimmed UTF-8 of at most one field's worth.
 #include <string_view>
 
-#include "fuzz/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include "tags/ID3v1.h"
 
 using namespace quillow::fuzz;

@@ -2,7 +2,7 @@
 // buffer, and texts that are trimmed UTF-8 of at most one frame buffer.
 #include <string_view>
 
-#include "fuzz/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include "tags/ID3v2.h"
 
 using namespace quillow::fuzz;

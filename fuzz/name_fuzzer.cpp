@@ -6,7 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Paths.h"
-#include "fuzz/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include "platform/HiddenNames.h"
 
 using namespace quillow::fuzz;
@@ -88,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case NameRefusal::DeviceName:
             case NameRefusal::Colon:
                 Check(false, "a Windows refusal on another system");
+                break;
+            case NameRefusal::ChangedSinceLogged:
+                Check(false, "an undo's refusal from a name");
                 break;
         }
         return 0;

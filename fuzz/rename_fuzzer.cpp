@@ -9,7 +9,7 @@
 #include "engine/FolderAccess.h"
 #include "engine/Paths.h"
 #include "engine/RunView.h"
-#include "fuzz/FuzzSupport.h"
+#include "FuzzSupport.h"
 #include "platform/HiddenNames.h"
 
 using namespace quillow::fuzz;
@@ -34,10 +34,12 @@ public:
         newPaths.push_back(newPath);
         return {quillow::platform::RenameStatus::Other, 0};
     }
-    void SetStatusText(const std::string&) override {}
-    void SetProgress(int) override {}
+    void ShowProgress(int, int) override {}
     void SetStatusVisible(bool) override {}
-    void ShowError(const std::string&, const std::string&) override { ++errors; }
+    void UnknownLeftovers(const std::vector<std::string>&) override {}
+    void FileDone(const quillow::FileOutcome& outcome) override {
+        if (outcome.status == quillow::FileOutcome::Status::Failed) ++errors;
+    }
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
                       const std::string&, const std::string&, const quillow::TagRoles&) override {
         ++questions;

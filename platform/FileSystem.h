@@ -75,11 +75,11 @@ class RunJournal;
 
 // Renames `oldPath` to `newPath` without ever replacing an existing entry.
 // Equal paths succeed without change while the old file exists. A path
-// holding a zero byte is refused (NameNotAllowed). On failure errno is also
-// left set, as the failing call left it. With a journal, the rename is
-// recorded there before each step and completed after it, and the names it
-// makes for a moment carry the journal's run token; without one, they carry
-// a token of the process and nothing is recorded.
+// holding a zero byte is refused (NameNotAllowed). Everything about a
+// failure is in the result (errno is not part of it). With a journal, the
+// rename is recorded there before each step and completed after it, and the
+// names it makes for a moment carry the journal's run token; without one,
+// they carry a token of the process and nothing is recorded.
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath);
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath,
                              RunJournal& journal);

@@ -211,8 +211,7 @@ bool Exists(const char* path) {
     return ::lstat(path, &st) == 0;
 }
 
-// The cause of a step from `from` to `to` that failed with `error`; errno is
-// left as `error`.
+// The cause of a step from `from` to `to` that failed with `error`.
 RenameResult Cause(int error, const std::string& from, const std::string& to) {
     RenameStatus status = RenameStatus::Other;
     switch (error) {
@@ -252,7 +251,6 @@ RenameResult Cause(int error, const std::string& from, const std::string& to) {
         default:
             break;
     }
-    errno = error;
     return {status, error};
 }
 
@@ -338,7 +336,6 @@ RenameResult RenameInTwoSteps(const std::string& oldPath, const std::string& new
     if (RenameStep(recovery.c_str(), oldPath.c_str(), method, run) == 0 && run.journal != nullptr) {
         run.journal->Done(run.step);
     }
-    errno = result.systemCode;
     return result;
 }
 

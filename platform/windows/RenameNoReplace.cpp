@@ -6,11 +6,9 @@
 // volume: NTFS and FAT change the spelling in place, but some file systems
 // answer success and keep the old spelling (Wine on a Linux folder does);
 // there the change goes through a temporary name, each step again never
-// replacing. On failure the result tells why, from GetLastError(); errno
-// tells it too, as the POSIX calls leave it.
+// replacing. On failure the result tells why, from GetLastError().
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,37 +40,6 @@ bool MoveEntry(const std::wstring& from, const std::wstring& to) {
 
 namespace {
 
-int ErrnoOf(DWORD error) {
-    switch (error) {
-        case ERROR_ALREADY_EXISTS:
-        case ERROR_FILE_EXISTS:
-            return EEXIST;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-            return EACCES;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EBUSY;
-        case ERROR_WRITE_PROTECT:
-            return EROFS;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_PATHNAME:
-        case ERROR_DIRECTORY:
-            return EINVAL;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_NOT_SAME_DEVICE:
-            return EXDEV;
-        default:
-            return EIO;
-    }
-}
-
 RenameStatus StatusOf(DWORD error, const std::wstring& from) {
     switch (error) {
         case ERROR_ALREADY_EXISTS:
@@ -99,11 +66,9 @@ RenameStatus StatusOf(DWORD error, const std::wstring& from) {
     }
 }
 
-// The cause of a failed call on `from`; errno tells it too.
+// The cause of a failed call on `from`.
 RenameResult Failed(DWORD error, const std::wstring& from) {
-    const RenameResult result{StatusOf(error, from), static_cast<int>(error)};
-    errno = ErrnoOf(error);
-    return result;
+    return {StatusOf(error, from), static_cast<int>(error)};
 }
 
 RenameResult FailedWithLastError(const std::wstring& from) {
@@ -197,7 +162,6 @@ RenameResult RespellThroughTemporary(const std::wstring& from, const std::wstrin
     if (detail::MoveEntry(recovery, from) && run.journal != nullptr) {
         run.journal->Done(run.step);
     }
-    errno = ErrnoOf(static_cast<DWORD>(result.systemCode));
     return result;
 }
 
@@ -205,14 +169,12 @@ RenameResult RespellThroughTemporary(const std::wstring& from, const std::wstrin
 RenameResult RenameWith(const std::string& oldPath, const std::string& newPath, RunContext& run) {
     constexpr RenameResult renamed{RenameStatus::Renamed, 0};
     if (oldPath.empty() || newPath.empty()) {
-        errno = ENOENT;
         return {oldPath.empty() ? RenameStatus::SourceGone : RenameStatus::NameNotAllowed, 0};
     }
     // A zero byte, or bytes that are no UTF-8, would address another file.
     std::wstring from;
     std::wstring to;
     if (!detail::ToWidePath(oldPath, from) || !detail::ToWidePath(newPath, to)) {
-        errno = EINVAL;
         return {RenameStatus::NameNotAllowed, 0};
     }
     if (from == to) {

@@ -262,7 +262,7 @@ void RenameWhileOthersStart(const std::string& folder, const char* fileSystem) {
             ++busy;
         } else {
             EXPECT_EQ(other.status, 0) << other.err;
-            EXPECT_EQ(other.err, "");
+            EXPECT_EQ(other.err, "quillow-cli: ни один файл не подходит под «*.xyz»\n");
         }
     }
     ASSERT_TRUE(WIFEXITED(status));

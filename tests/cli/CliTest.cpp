@@ -1,6 +1,7 @@
 // Runs quillow-cli on temporary folders and compares its standard output,
 // standard error, exit status and the folder's names afterwards, exactly.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +127,10 @@ protected:
             // The list order follows the user's collation: the tables assume
             // the root order (Latin before Cyrillic).
             ::setenv("LC_ALL", "C.UTF-8", 1);
+            if (runAsNobody_ && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                                 ::setuid(65534) != 0)) {
+                ::_exit(126);
+            }
             std::vector<char*> argv;
             std::string program = QUILLOW_CLI;
             argv.push_back(program.data());
@@ -165,6 +170,7 @@ protected:
 
     quillow::test::TempFolder folder_;
     fs::path root_ = folder_.path();
+    bool runAsNobody_ = false;  // the program runs as the user nobody (the test as root)
 };
 
 // --- Golden cases --------------------------------------------------------
@@ -188,11 +194,11 @@ std::string Question(const std::string& file, const std::string& artist1, const 
            "У данного MP3-файла включены ID3-тэги 1-й и 2-й версий.\n"
            "Выберите версию ID3-тэгов для переименования данного файла.\n"
            "  1) ID3-тэги, версия 1.x:\n"
-           "       Исполнитель:     " +
-           artist1 + "\n" + "       Название:           " + title1 + "\n" +
+           "       Исполнитель: " +
+           artist1 + "\n" + "       Название:    " + title1 + "\n" +
            "  2) ID3-тэги, версия 2.x:\n"
-           "       Исполнитель:     " +
-           artist2 + "\n" + "       Название:           " + title2 + "\n";
+           "       Исполнитель: " +
+           artist2 + "\n" + "       Название:    " + title2 + "\n";
 }
 const std::string kPrompt = "Версия (1 или 2, Enter — 2): ";
 
@@ -329,11 +335,11 @@ const Golden kGolden[] = {
      "У данного файла есть два тэга с разными данными.\n"
      "Выберите тэг для переименования данного файла.\n"
      "  1) RIFF INFO:\n"
-     "       Исполнитель:     Info Band\n"
-     "       Название:           Info Song\n"
+     "       Исполнитель: Info Band\n"
+     "       Название:    Info Song\n"
      "  2) ID3-тэги, версия 2.x:\n"
-     "       Исполнитель:     Id3 Band\n"
-     "       Название:           Id3 Song\n" +
+     "       Исполнитель: Id3 Band\n"
+     "       Название:    Id3 Song\n" +
          kPrompt + "1\n",
      0,
      {"Info Band - Info Song.wav"}},
@@ -381,10 +387,10 @@ const Golden kGolden[] = {
      {"Ъ.mp3"}},
     {"NoMatchingFileIsNoError",
      {{"a.wav", "x"}},
-     {"-v", "translit", "music"},
+     {"-v", "--ext", "MP3", "translit", "music"},
      "",
      "",
-     "",
+     "quillow-cli: ни один файл не подходит под «*.MP3»\n",
      0,
      {"a.wav"}},
     {"MissingFolder",
@@ -576,16 +582,59 @@ TEST_F(CliTest, ASecondRunOnTheFolderExits3OrWaits) {
     EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"yoj.mp3"});
 }
 
-TEST_F(CliTest, HelpDocumentsExitStatusAndByteEscapes) {
+// --help is a summary that fits a screen, with examples; the manual page
+// holds the rest.
+TEST_F(CliTest, HelpIsAShortSummaryWithExamples) {
     const Result result = Run({"--help", "tags"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Использование:\n", 0), 0u);
-    for (const char* part :
-         {"--dry-run", "--json", "--tag-version ask|1|2", "\\udcXX", "surrogateescape",
-          "Код завершения", "  2    ошибка в командной строке",
-          "  3    папка занята другим запуском Quillow", "130  остановлено"}) {
+    EXPECT_LE(std::count(result.out.begin(), result.out.end(), '\n'), 30);
+    for (const char* part : {"--dry-run", "--json", "--tag-version ask|1|2", "Примеры:",
+                             "quillow-cli -n translit", "Код завершения", "--wait",
+                             "3 — папка занята другим запуском", "man quillow-cli"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
+    }
+    const std::string manual = ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1");
+    for (const char* part : {"udcXX", "surrogateescape", "SIGHUP"}) {
+        EXPECT_NE(manual.find(part), std::string::npos) << part;
+    }
+}
+
+// A folder that refuses every rename stops the run at its first file with
+// one line for the folder; a file that refuses alone does not.
+TEST_F(CliTest, FolderThatRefusesEveryRenameStopsAtTheFirstFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs the program as nobody, which needs root";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"а.mp3", "1"}, {"б.mp3", "2"}, {"в.mp3", "3"}};
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const struct {
+        const char* label;
+        fs::perms mode;
+        std::string err;
+    } cases[] = {
+        {"folder not writable", fs::perms(0555),
+         "quillow-cli: " + (root_ / "music").string() +
+             ": нет прав на запись в папку, переименование остановлено\n"},
+        // Sticky: each file belongs to root, so each rename fails by itself.
+        {"sticky folder of another user's files", fs::perms(01777),
+         "quillow-cli: а.mp3: нет прав на переименование\n"
+         "quillow-cli: б.mp3: нет прав на переименование\n"
+         "quillow-cli: в.mp3: нет прав на переименование\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(root_ / "music");
+        fs::create_directory(root_ / "music");
+        MakeFiles(files, root_ / "music");
+        fs::permissions(root_ / "music", c.mode);
+        runAsNobody_ = true;
+        const Result result = Run({"translit", "music"});
+        runAsNobody_ = false;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{"а.mp3", "б.mp3", "в.mp3"}));
+        fs::permissions(root_ / "music", fs::perms::owner_all);
     }
 }
 
@@ -809,7 +858,7 @@ TEST_F(CliTest, ControlCharactersAreEscapedOnATerminal) {
         OnTerminal({"--tag-version", "ask", "-v", "tags", "music"}, "1\n");
     EXPECT_EQ(tagStatus, 0);
     const std::string question = WithoutProgress(tags);
-    EXPECT_NE(question.find("Исполнитель:     A\\033[2J\r\n"), std::string::npos) << question;
+    EXPECT_NE(question.find("Исполнитель: A\\033[2J\r\n"), std::string::npos) << question;
     EXPECT_EQ(question.find('\x1b'), std::string::npos) << question;
 }
 

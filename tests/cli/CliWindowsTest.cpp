@@ -147,6 +147,39 @@ TEST_F(CliWindows, CyrillicFolderNameReachesTheProgramWhole) {
     EXPECT_EQ(result.status, 0u);
 }
 
+// Windows' own "/?" is --help; a run with nothing to do says so; the
+// program carries its version, icon and manifest.
+TEST_F(CliWindows, HelpByWindowsSwitchNoMatchAndResources) {
+    const Result help = Run({"/?"});
+    EXPECT_EQ(help.status, 0u);
+    EXPECT_EQ(help.out.rfind("Использование:\n", 0), 0u) << help.out;
+
+    Make({"a.wav"});
+    const Result none = Run({"--ext", "Mp3", "translit", music_.path()});
+    EXPECT_EQ(none.err, "quillow-cli: ни один файл не подходит под «*.Mp3»\n");
+    EXPECT_EQ(none.status, 0u);
+
+    const HMODULE program = ::LoadLibraryExW(FsPath(QUILLOW_CLI).c_str(), nullptr,
+                                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(program, nullptr);
+    EXPECT_NE(::FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)), nullptr)
+        << "version information";
+    EXPECT_NE(::FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr)
+        << "icon";
+    EXPECT_NE(::FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr)
+        << "manifest";
+    ::FreeLibrary(program);
+}
+
+// The console's code page is its own again once the program has ended.
+TEST_F(CliWindows, ConsoleCodePageIsRestored) {
+    const UINT before = ::GetConsoleOutputCP();
+    if (before == 0 || !::SetConsoleOutputCP(866)) GTEST_SKIP() << "no console here";
+    Run({"--version"});
+    EXPECT_EQ(::GetConsoleOutputCP(), 866u);
+    ::SetConsoleOutputCP(before);
+}
+
 // An ID3v2.4 tag with UTF-8 texts, before some audio bytes.
 std::string TaggedFile(const std::string& artist, const std::string& title) {
     const auto frame = [](const std::string& id, const std::string& text) {

@@ -81,7 +81,11 @@ TEST(Visible, EscapesWhatATerminalWouldObey) {
         {"screen clear", "\x1b[2J", "\\033[2J"},
         {"named escapes", "\b\f\n\r\t\v", "\\b\\f\\n\\r\\t\\v"},
         {"zero, DEL", std::string("a\0\x7F", 3), "a\\000\\177"},
+#ifdef _WIN32
+        {"backslash, the folder separator, single", "a\\n", "a\\n"},
+#else
         {"backslash doubled", "a\\n", "a\\\\n"},
+#endif
         {"C1 CSI in UTF-8",
          "\xC2\x9B"
          "1m",

@@ -52,10 +52,8 @@ std::map<std::string, std::string> Fixture() {
 
 class ReportingView : public RunView {
 public:
-    void SetStatusText(const std::string&) override {}
-    void SetProgress(int) override {}
+    void ShowProgress(int, int) override {}
     void SetStatusVisible(bool) override {}
-    void ShowError(const std::string&, const std::string&) override {}
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
                       const std::string&, const std::string&, const TagRoles&) override {
         return 2;
@@ -144,7 +142,7 @@ void Interleavings(const std::string& base, const char* fileSystem) {
                 // for the first run after both.
                 for (const FileOutcome& outcome : first.outcomes) {
                     // NTFS with ignore_case lists every name in lower case.
-                    if (outcome.result != FileOutcome::Result::Renamed ||
+                    if (outcome.status != FileOutcome::Status::Renamed ||
                         fixture.count(outcome.oldName) == 0) {
                         continue;
                     }

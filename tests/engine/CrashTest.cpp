@@ -82,16 +82,18 @@ std::map<std::string, std::string> Fixture() {
 
 class SilentView : public RunView {
 public:
-    void SetStatusText(const std::string&) override {}
-    void SetProgress(int) override {}
+    void ShowProgress(int, int) override {}
     void SetStatusVisible(bool) override {}
-    void ShowError(const std::string&, const std::string&) override { ++errors; }
+    void UnknownLeftovers(const std::vector<std::string>&) override {}
+    // `errors` counts what the window would show a box for.
+    void FileDone(const FileOutcome& outcome) override {
+        const bool failed = outcome.status == FileOutcome::Status::Failed;
+        if (failed) ++errors;
+        if (outcome.recovery != FileOutcome::Recovery::None) failed ? ++failedRecoveries : ++recovered;
+    }
     int AskTagVersion(const std::string&, const std::string&, const std::string&,
                       const std::string&, const std::string&, const TagRoles&) override {
         return 1;
-    }
-    void LeftoverRecovered(const platform::LeftoverRecovery& recovery) override {
-        recovery.result.ok() ? ++recovered : ++failedRecoveries;
     }
     int errors = 0;
     int recovered = 0;

@@ -73,18 +73,18 @@ public:
     std::function<int(const std::string& fileName)> answer;  // 2 when unset
     std::function<void(int index)> beforeTurn;
 
-    void SetStatusText(const std::string&) override {
-        // The second status text comes after the listing, then one after
-        // each file: each precedes the next file's turn.
-        ++statusTexts_;
-        if (statusTexts_ >= 2 && beforeTurn) beforeTurn(statusTexts_ - 2);
+    void ShowProgress(int, int) override {
+        // The second progress comes after the listing, then one after each
+        // file: each precedes the next file's turn.
+        ++progressShown_;
+        if (progressShown_ >= 2 && beforeTurn) beforeTurn(progressShown_ - 2);
     }
-    void SetProgress(int) override {}
     void SetStatusVisible(bool) override {}
-    void ShowError(const std::string&, const std::string& caption) override {
+    void UnknownLeftovers(const std::vector<std::string>&) override {}
+    void FileDone(const FileOutcome& outcome) override {
+        if (outcome.status != FileOutcome::Status::Failed) return;
         ++errorBoxes;
-        const std::string suffix = " - ошибка переименования файла.";
-        ++errorsByFile[caption.substr(0, caption.size() - suffix.size())];
+        ++errorsByFile[outcome.oldName];
     }
     int AskTagVersion(const std::string& fileName, const std::string&, const std::string&,
                       const std::string&, const std::string&, const TagRoles&) override {
@@ -93,7 +93,7 @@ public:
     }
 
 private:
-    int statusTexts_ = 0;
+    int progressShown_ = 0;
 };
 
 // Runs the enclosed code as an unprivileged user when the tests run as root,

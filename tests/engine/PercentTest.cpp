@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "engine/Percent.h"
 
 using namespace quillow;
@@ -37,8 +36,3 @@ TEST(RunPercent, AgreesWithX87LongDoubleOnEverySmallFraction) {
     }
 }
 #endif
-
-TEST(StatusText, FormatHasTwoSpacesAndNoPadding) {
-    EXPECT_EQ(StatusText(3, 12), "Файлов:  3/12");
-    EXPECT_EQ(StatusText(0, 0), "Файлов:  0/0");
-}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "platform/HiddenNames.h"
 #include "support/FakeFolder.h"
 #include "support/RecordingView.h"
 
@@ -83,60 +84,78 @@ TEST(RunBatch, PathsJoinFolderTextAndListedName) {
 
 namespace {
 
-// Records each file's outcome, and stops the run once `stopAfter` files
-// have been handed over.
+// Marks each file's outcome among the calls, and stops the run once
+// `stopAfter` files have been handed over.
 class OutcomeView : public RecordingView {
 public:
-    std::vector<FileOutcome> outcomes;
     std::size_t stopAfter = SIZE_MAX;
     void FileDone(const FileOutcome& outcome) override {
+        RecordingView::FileDone(outcome);
         calls.push_back("done " + outcome.oldName);
-        outcomes.push_back(outcome);
     }
     bool StopRequested() const override { return outcomes.size() >= stopAfter; }
 };
 
 }  // namespace
 
-// Each file's result reaches the view once, after its error box: renamed,
-// unchanged, or failed with the cause the rename gave.
+// Each file's result reaches the view once, as one value: renamed,
+// unchanged, failed with the rename's cause or the name's refusal, and each
+// leftover of an interrupted run put right (or not) before the count.
 TEST(RunBatch, EachFileHandsItsOutcomeToTheViewOnce) {
     OutcomeView view;
     FakeFolder folder;
     Engine engine{view, folder};
-    folder.names = {"a.mp3", "ё.mp3", "ж.mp3", "ш.mp3", "j.mp3"};
+    folder.names = {"a.mp3", "ё.mp3", "ж.mp3", "ш.mp3", "j.mp3", "ъ.mp3"};
     folder.refused = {"sh.mp3"};
+    using platform::RenameStatus;
+    folder.leftovers = {{"b.mp3.quillow-rename", "b.mp3", {RenameStatus::Renamed, 0}},
+                        {"c.mp3.quillow-rename", "", {RenameStatus::Renamed, 0}},
+                        {"d.mp3.quillow-rename", "d.mp3", {RenameStatus::Taken, 0}}};
     engine.RunBatch("/m", "mp3", RunMode::Transliterate);
 
-    using R = FileOutcome::Result;
-    using platform::RenameStatus;
-    const struct {
+    using S = FileOutcome::Status;
+    using Recovery = FileOutcome::Recovery;
+    const bool dotHides = platform::LeadingDotHidesFile();
+    struct Row {
         const char* oldName;
-        const char* newName;
-        R result;
-        RenameStatus status;
-    } expected[] = {
-        {"a.mp3", "a.mp3", R::Unchanged, RenameStatus::Renamed},
-        {"ё.mp3", "yo.mp3", R::Renamed, RenameStatus::Renamed},
-        {"ж.mp3", "j.mp3", R::Failed, RenameStatus::Taken},
-        {"ш.mp3", "sh.mp3", R::Failed, RenameStatus::NameNotAllowed},
-        {"j.mp3", "j.mp3", R::Unchanged, RenameStatus::Renamed},
+        std::optional<std::string> newName;
+        S status;
+        RenameStatus cause;
+        std::optional<NameRefusal> refusal;
+        Recovery recovery;
+    };
+    const Row expected[] = {
+        {"b.mp3.quillow-rename", "b.mp3", S::Renamed, RenameStatus::Renamed, {}, Recovery::Finished},
+        {"c.mp3.quillow-rename", {}, S::Unchanged, RenameStatus::Renamed, {}, Recovery::Removed},
+        {"d.mp3.quillow-rename", "d.mp3", S::Failed, RenameStatus::Taken, {}, Recovery::Finished},
+        {"a.mp3", "a.mp3", S::Unchanged, RenameStatus::Renamed, {}, Recovery::None},
+        {"ё.mp3", "yo.mp3", S::Renamed, RenameStatus::Renamed, {}, Recovery::None},
+        {"ж.mp3", "j.mp3", S::Failed, RenameStatus::Taken, {}, Recovery::None},
+        {"ш.mp3", "sh.mp3", S::Failed, RenameStatus::NameNotAllowed, {}, Recovery::None},
+        {"j.mp3", "j.mp3", S::Unchanged, RenameStatus::Renamed, {}, Recovery::None},
+        // "ъ" has no letters: ".mp3", which hides the file where a dot does.
+        dotHides ? Row{"ъ.mp3", {}, S::Failed, RenameStatus::Other, NameRefusal::Hidden,
+                       Recovery::None}
+                 : Row{"ъ.mp3", ".mp3", S::Renamed, RenameStatus::Renamed, {}, Recovery::None},
     };
     ASSERT_EQ(view.outcomes.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(expected[i].oldName);
-        EXPECT_EQ(view.outcomes[i].oldName, expected[i].oldName);
-        EXPECT_EQ(view.outcomes[i].newName, expected[i].newName);
-        EXPECT_EQ(view.outcomes[i].result, expected[i].result);
-        EXPECT_EQ(view.outcomes[i].rename.status, expected[i].status);
-        EXPECT_FALSE(view.outcomes[i].refusal);
+        const FileOutcome& outcome = view.outcomes[i];
+        EXPECT_EQ(outcome.oldName, expected[i].oldName);
+        EXPECT_EQ(outcome.newName, expected[i].newName);
+        EXPECT_EQ(outcome.status, expected[i].status);
+        EXPECT_EQ(outcome.rename.status, expected[i].cause);
+        EXPECT_EQ(outcome.refusal, expected[i].refusal);
+        EXPECT_EQ(outcome.recovery, expected[i].recovery);
     }
-    // The window's boxes are as before, each just ahead of its file's outcome.
+    // The window's boxes come from the outcomes: one for each failure, just
+    // ahead of the next outcome.
     const auto box = std::find(view.calls.begin(), view.calls.end(),
                                "error ш.mp3 - ошибка переименования файла.");
     ASSERT_NE(box, view.calls.end());
     EXPECT_EQ(*(box + 1), "done ш.mp3");
-    EXPECT_EQ(view.errors.size(), 2u);
+    EXPECT_EQ(view.errors.size(), dotHides ? 4u : 3u);
 }
 
 // A stop asked for while a file is in hand ends the run after that file.

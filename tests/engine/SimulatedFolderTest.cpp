@@ -42,8 +42,9 @@ TEST(SimulatedFolder, RenamesNamesNeverFilesAndNeverReplaces) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.from) + " -> " + step.to.substr(0, 20));
-        EXPECT_EQ(folder.RenameNoReplace(dir / step.from, dir / step.to).ok(), step.ok);
-        EXPECT_EQ(folder.LastError(), step.error);
+        const platform::RenameResult result = folder.RenameNoReplace(dir / step.from, dir / step.to);
+        EXPECT_EQ(result.ok(), step.ok);
+        EXPECT_EQ(result.systemCode, step.error);
     }
     // Only within the listed folder.
     EXPECT_FALSE(folder.RenameNoReplace(dir / "a.mp3", dir.path() + "/sub/a.mp3").ok());

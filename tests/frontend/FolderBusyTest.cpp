@@ -1,4 +1,5 @@
 #include "frontend/FolderBusy.h"
+#include "frontend/OutcomeText.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(FolderBusyTest, ASecondRunOnTheFolderGetsTheBoxInstead) {
         box);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(kFolderBusyText, "Папка занята другим запуском Quillow.");
+    EXPECT_EQ(Say(Said::FolderBusyBoxText), "Папка занята другим запуском Quillow.");
 }
 
 }  // namespace

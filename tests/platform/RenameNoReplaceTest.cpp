@@ -181,9 +181,6 @@ TEST_P(RenameNoReplaceTest, EachOutcomeTellsItsCause) {
             detail::RenameNoReplaceFrom(folder_ / c.from, folder_ / c.to, GetParam());
         EXPECT_EQ(result.status, c.status) << c.from << " -> " << c.to.substr(0, 20);
         EXPECT_EQ(result.systemCode, c.systemCode) << c.from << " -> " << c.to.substr(0, 20);
-        if (!result.ok() && c.systemCode != 0) {
-            EXPECT_EQ(errno, c.systemCode) << "errno tells it too";
-        }
     }
 }
 

@@ -2,7 +2,6 @@
 // succeed while the file exists, a case-only change renames in place.
 #include <windows.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -31,69 +30,68 @@ TEST(RenameNoReplaceWindows, OutcomesAndTheFolderAfterwards) {
         std::string from;  // names in the folder, which holds old.mp3 and taken.mp3
         std::string to;
         bool result;
-        int error;  // errno after a failure, as POSIX leaves it
         quillow::platform::RenameStatus status;
         Entries after;
     };
     using S = quillow::platform::RenameStatus;
     const Case cases[] = {
-        {"free name", "old.mp3", "новое.mp3", true, 0, S::Renamed, {"новое.mp3", "taken.mp3"}},
-        {"taken name", "old.mp3", "taken.mp3", false, EEXIST, S::Taken, {"old.mp3", "taken.mp3"}},
+        {"free name", "old.mp3", "новое.mp3", true, S::Renamed, {"новое.mp3", "taken.mp3"}},
+        {"taken name", "old.mp3", "taken.mp3", false, S::Taken, {"old.mp3", "taken.mp3"}},
         {"taken in other case",
          "old.mp3",
          "TAKEN.MP3",
          false,
-         EEXIST,
+         
          S::Taken,
          {"old.mp3", "taken.mp3"}},
-        {"equal paths", "old.mp3", "old.mp3", true, 0, S::Renamed, {"old.mp3", "taken.mp3"}},
+        {"equal paths", "old.mp3", "old.mp3", true, S::Renamed, {"old.mp3", "taken.mp3"}},
         {"equal paths, no file",
          "gone.mp3",
          "gone.mp3",
          false,
-         ENOENT,
+         
          S::SourceGone,
          {"old.mp3", "taken.mp3"}},
         {"old file gone",
          "gone.mp3",
          "new.mp3",
          false,
-         ENOENT,
+         
          S::SourceGone,
          {"old.mp3", "taken.mp3"}},
         {"name not allowed",
          "old.mp3",
          "a|b.mp3",
          false,
-         EINVAL,
+         
          S::NameNotAllowed,
          {"old.mp3", "taken.mp3"}},
         {"wildcard in name",
          "old.mp3",
          "a?.mp3",
          false,
-         EINVAL,
+         
          S::NameNotAllowed,
          {"old.mp3", "taken.mp3"}},
         {"zero byte",
          "old.mp3",
          std::string("new\0.mp3", 8),
          false,
-         EINVAL,
+         
          S::NameNotAllowed,
          {"old.mp3", "taken.mp3"}},
         {"not UTF-8",
          "old.mp3",
          "\xcf\xe5.mp3",
          false,
-         EINVAL,
+         
          S::NameNotAllowed,
          {"old.mp3", "taken.mp3"}},
         {"missing folder",
          "old.mp3",
          "missing\\new.mp3",
          false,
-         ENOENT,
+         
          S::Other,
          {"old.mp3", "taken.mp3"}},
     };
@@ -102,14 +100,10 @@ TEST(RenameNoReplaceWindows, OutcomesAndTheFolderAfterwards) {
         TempFolder folder;
         WriteFile(folder / "old.mp3", "old");
         WriteFile(folder / "taken.mp3", "taken");
-        errno = 0;
         const quillow::platform::RenameResult result =
             RenameNoReplace(folder / c.from, folder / c.to);
         EXPECT_EQ(result.ok(), c.result);
         EXPECT_EQ(static_cast<int>(result.status), static_cast<int>(c.status));
-        if (!c.result) {
-            EXPECT_EQ(errno, c.error);
-        }
         EXPECT_EQ(AllEntries(folder.path()), c.after);
         EXPECT_EQ(ReadFile(folder / "taken.mp3").value_or(""), "taken");
     }
@@ -165,12 +159,11 @@ TEST(RenameNoReplaceWindows, FileInUseIsNotRenamed) {
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    errno = 0;
-    const bool renamed = RenameNoReplace(folder / "busy.mp3", folder / "free.mp3").ok();
-    const int error = errno;
+    const quillow::platform::RenameResult result =
+        RenameNoReplace(folder / "busy.mp3", folder / "free.mp3");
     ::CloseHandle(held);
-    EXPECT_FALSE(renamed);
-    EXPECT_EQ(error, EBUSY);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.systemCode, ERROR_SHARING_VIOLATION);
     EXPECT_EQ(AllEntries(folder.path()), Entries{"busy.mp3"});
 }
 

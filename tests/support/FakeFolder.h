@@ -16,6 +16,7 @@ public:
     int countOverride = -1;          // a count that disagrees with the list
     std::vector<std::string> renames;
     std::vector<std::string> refused;  // new names whose rename fails
+    std::vector<platform::LeftoverRecovery> leftovers;  // put right before the count
 
     int CountFolderFiles(const std::string&, const std::string&) override {
         return countOverride >= 0 ? countOverride : static_cast<int>(names.size());
@@ -39,6 +40,10 @@ public:
         }
         *old = NamePart(newPath);
         return {RenameStatus::Renamed, 0};
+    }
+    std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string&,
+                                                             const std::string&) override {
+        return leftovers;
     }
     std::string lastMask;
 };

@@ -1,19 +1,22 @@
 #pragma once
-// A RunView that records every call as one line and answers tag questions
-// from a queue (2 when the queue is empty, as the dialog's default).
+// A run's view as a window sees it (status text, percent, error boxes), each
+// call recorded as one line, with every file's outcome kept; tag questions
+// are answered from a queue (2 when the queue is empty, as the dialog's
+// default).
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "engine/RunView.h"
+#include "frontend/WindowRunView.h"
 
 namespace quillow::test {
 
-class RecordingView : public RunView {
+class RecordingView : public frontend::WindowRunView {
 public:
     std::vector<std::string> calls;
     std::vector<std::string> errors;  // captions of the error boxes
     std::vector<std::vector<std::string>> questions;
+    std::vector<FileOutcome> outcomes;
     std::vector<TagRoles> questionRoles;  // which tags each question was between
     std::deque<int> answers;
 
@@ -28,6 +31,10 @@ public:
         calls.push_back("error " + caption);
         errors.push_back(caption);
         lastErrorText = text;
+    }
+    void FileDone(const FileOutcome& outcome) override {
+        frontend::WindowRunView::FileDone(outcome);
+        outcomes.push_back(outcome);
     }
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,

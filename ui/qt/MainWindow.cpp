@@ -269,8 +269,8 @@ void MainWindow::startRun() {
                 SetStatusVisible(true);
             },
             [this] {
-                ShowError(std::string(frontend::kFolderBusyText),
-                          std::string(frontend::kFolderBusyCaption));
+                ShowError(frontend::Say(frontend::Said::FolderBusyBoxText),
+                          frontend::Say(frontend::Said::FolderBusyBoxCaption));
             });
     });
     if (closeAfterRun_) {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "engine/FolderAccess.h"
-#include "engine/RunView.h"
+#include "frontend/WindowRunView.h"
 
 class QLabel;
 class QTimer;
@@ -31,7 +31,7 @@ class LinkLabel;
 class TagVersionDialog;
 class TiledBackground;
 
-class MainWindow : public QWidget, public RunView {
+class MainWindow : public QWidget, public frontend::WindowRunView {
     Q_OBJECT
 public:
     // `store` keeps the extension list (the user's settings when null).

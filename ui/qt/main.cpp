@@ -56,6 +56,17 @@ int main(int argc, char* argv[]) {
         print(stdout, quillow::ui::VersionText());
         return 0;
     }
+    // A mistake on the command line and a missing display are said on the
+    // terminal; the toolkit would abort on the latter.
+    if (early.action == StartRequest::Action::UsageError) {
+        print(stderr, QStringLiteral("quillow: %1\nПодробнее: quillow --help\n").arg(early.error));
+        return 2;
+    }
+    if (!quillow::ui::DisplayAvailable(arguments(argc, argv),
+                                       QProcessEnvironment::systemEnvironment())) {
+        print(stderr, QStringLiteral("quillow: нет дисплея\n"));
+        return 2;
+    }
 
     QApplication application(argc, argv);
     // The toolkit has taken its own options (-platform, -style ...) out of argv.

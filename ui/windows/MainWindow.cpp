@@ -664,8 +664,8 @@ void MainWindow::StartRun() {
                 SetStatusVisible(true);
             },
             [this] {
-                ShowError(std::string(frontend::kFolderBusyText),
-                          std::string(frontend::kFolderBusyCaption));
+                ShowError(frontend::Say(frontend::Said::FolderBusyBoxText),
+                          frontend::Say(frontend::Said::FolderBusyBoxCaption));
             });
     } catch (const std::exception& error) {
         ShowHandlerError(error.what());

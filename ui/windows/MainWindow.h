@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/FolderAccess.h"
-#include "engine/RunView.h"
+#include "frontend/WindowRunView.h"
 #include "frontend/ExtensionList.h"
 #include "frontend/Layout.h"
 
@@ -37,7 +37,7 @@ enum ControlId : int {
 constexpr UINT kGaugeSetValue = WM_USER + 1;
 constexpr UINT kGaugeGetValue = WM_USER + 2;
 
-class MainWindow final : public RunView {
+class MainWindow final : public frontend::WindowRunView {
 public:
     // Opens a link with the shell; true when the shell took it.
     using LinkOpener = std::function<bool(const std::wstring& link)>;
@@ -140,7 +140,7 @@ private:
 
     bool tagsSelected_ = false;
     bool statusVisible_ = false;
-    std::wstring statusText_ = L"Файлов:  %d/%d";
+    std::wstring statusText_;  // the layout's text until a run sets one
     bool linkVisited_ = false;
     bool running_ = false;
     mutable bool stopRequested_ = false;

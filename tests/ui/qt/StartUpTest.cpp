@@ -37,6 +37,10 @@ private slots:
         QTest::newRow("help beside an unknown option")
             << QStringList{"-platform", "offscreen", "--help"} << Action::ShowHelp << "";
         QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << "";
+        QTest::newRow("-V") << QStringList{"-V"} << Action::ShowVersion << "";
+        QTest::newRow("the toolkit's options")
+            << QStringList{"-platform", "offscreen", "-reverse", "music"} << Action::OpenWindow
+            << "/home/u/music";
         QTest::newRow("--help after --")
             << QStringList{"--", "--help"} << Action::OpenWindow << "/home/u/--help";
         QTest::newRow("unknown option")
@@ -82,19 +86,27 @@ private slots:
         window.close();
     }
 
-    // Help and version need no display: the program must not even try one.
-    void helpAndVersionWithoutDisplay_data() {
+    // Without a display the program answers on the terminal: help, version,
+    // a usage error, or that there is no display.
+    void withoutDisplay_data() {
         QTest::addColumn<QString>("option");
-        QTest::addColumn<QString>("firstLine");
-        QTest::newRow("help") << "--help"
-                              << "Использование: quillow [ПАПКА]";
-        QTest::newRow("version") << "--version"
-                                 << "quillow " QUILLOW_VERSION;
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help") << "--help" << 0 << "Использование: quillow [ПАПКА]" << "";
+        QTest::newRow("version") << "--version" << 0 << "quillow " QUILLOW_VERSION << "";
+        QTest::newRow("-V") << "-V" << 0 << "quillow " QUILLOW_VERSION << "";
+        QTest::newRow("unknown option")
+            << "--bogus" << 2 << ""
+            << "quillow: неизвестный параметр «--bogus»\nПодробнее: quillow --help\n";
+        QTest::newRow("folder") << "music" << 2 << "" << "quillow: нет дисплея\n";
     }
 
-    void helpAndVersionWithoutDisplay() {
+    void withoutDisplay() {
         QFETCH(QString, option);
-        QFETCH(QString, firstLine);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
@@ -104,11 +116,11 @@ private slots:
         program.start(QStringLiteral(QUILLOW_PROGRAM), {option});
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.exitCode(), exitCode);
         QCOMPARE(
             QString::fromUtf8(program.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0),
-            firstLine);
-        QCOMPARE(program.readAllStandardError(), QByteArray());
+            out);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()), err);
     }
 
     void usageErrorOnTheTerminal() {

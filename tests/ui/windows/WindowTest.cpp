@@ -542,8 +542,10 @@ TEST_F(WindowTest, TransliterationRunWithACollision) {
     EXPECT_EQ(folder.Names(),
               (std::set<std::string>{"Shar.mp3", "notes.txt", "veter.mp3", "Шар.mp3"}));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, Wide(quillow::RenameErrorCaption("Шар.mp3")));
-    EXPECT_NE(seen[0].text.find(Wide(quillow::RenameErrorText("Шар.mp3"))), std::wstring::npos);
+    using quillow::frontend::Said;
+    using quillow::frontend::Say;
+    EXPECT_EQ(seen[0].caption, Wide(Say(Said::RenameBoxCaption, {"Шар.mp3"})));
+    EXPECT_NE(seen[0].text.find(Wide(Say(Said::RenameBoxText, {"Шар.mp3"}))), std::wstring::npos);
     EXPECT_TRUE(seen[0].ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(window.Handle()));
     // The trailing separator went from the box; counter and gauge stay.

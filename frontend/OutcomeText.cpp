@@ -1,0 +1,155 @@
+#include "frontend/OutcomeText.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace quillow::frontend {
+
+namespace {
+
+#ifdef _WIN32
+// Windows error codes, named here so that the front end needs no Windows
+// header.
+constexpr int kErrorSharingViolation = 32;
+constexpr int kErrorLockViolation = 33;
+constexpr int kErrorHandleDiskFull = 39;
+constexpr int kErrorDiskFull = 112;
+#endif
+
+}  // namespace
+
+std::string Say(Said what, std::initializer_list<std::string_view> values) {
+    const std::string_view text = TextOf(what);
+    std::string result;
+    result.reserve(text.size() + 64);
+    auto value = values.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 'd' || text[i + 1] == 's') &&
+            value != values.end()) {
+            result.append(*value++);
+            ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+std::string StatusText(int done, int total) {
+    return Say(Said::Status, {std::to_string(done), std::to_string(total)});
+}
+
+std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome) {
+    if (outcome.status != FileOutcome::Status::Failed) return std::nullopt;
+    return ErrorBoxTexts{Say(Said::RenameBoxText, {outcome.oldName}),
+                         Say(Said::RenameBoxCaption, {outcome.oldName})};
+}
+
+ErrorBoxTexts UnknownLeftoversBox(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += "\n" + name;
+    return {Say(Said::UnknownLeftoversBoxText, {list}), Say(Said::UnknownLeftoversBoxCaption)};
+}
+
+std::string RenameReason(const platform::RenameResult& result, const std::string& newName) {
+    using platform::RenameStatus;
+    switch (result.status) {
+        case RenameStatus::Renamed:
+            return {};
+        case RenameStatus::Taken:
+            return Say(Said::Taken, {newName});
+        case RenameStatus::SourceGone:
+            return Say(Said::SourceGone);
+        case RenameStatus::NameNotAllowed:
+            return Say(Said::NameNotAllowed, {newName});
+        case RenameStatus::NameTooLong:
+            return Say(Said::NameTooLong, {std::to_string(newName.size())});
+        case RenameStatus::NoPermission:
+            return Say(Said::NoPermission);
+        case RenameStatus::ReadOnlyFileSystem:
+            return Say(Said::ReadOnlyFileSystem);
+        case RenameStatus::Other:
+            break;
+    }
+    const int code = result.systemCode;
+#ifdef _WIN32
+    switch (code) {
+        case kErrorSharingViolation:
+        case kErrorLockViolation:
+            return Say(Said::FileBusy);
+        case kErrorDiskFull:
+        case kErrorHandleDiskFull:
+            return Say(Said::DiskFull);
+        case 0:
+            return Say(Said::RenameFailed);
+        default:
+            return Say(Said::RenameFailedWithWindowsCode, {std::to_string(code)});
+    }
+#else
+    switch (code) {
+        case EBUSY:
+        case ETXTBSY:
+            return Say(Said::FileBusy);
+        case ENOSPC:
+            return Say(Said::DiskFull);
+        case EIO:
+            return Say(Said::InputOutput);
+        case 0:
+            return Say(Said::RenameFailed);
+        default:
+            return Say(Said::RenameFailedWithCause, {std::strerror(code)});
+    }
+#endif
+}
+
+std::string RefusalReason(NameRefusal refusal) {
+    switch (refusal) {
+        case NameRefusal::Separator:
+            return Say(Said::Separator);
+        case NameRefusal::ControlCharacter:
+            return Say(Said::ControlCharacter);
+        case NameRefusal::DeviceName:
+            return Say(Said::DeviceName);
+        case NameRefusal::Colon:
+            return Say(Said::Colon);
+        case NameRefusal::ChangedSinceLogged:
+            return Say(Said::ChangedSinceLogged);
+        case NameRefusal::Hidden:
+            break;
+    }
+    return Say(Said::Hidden);
+}
+
+std::string OutcomeReason(const FileOutcome& outcome) {
+    if (outcome.status == FileOutcome::Status::Failed) {
+        return outcome.refusal ? RefusalReason(*outcome.refusal)
+                               : RenameReason(outcome.rename, outcome.newName.value_or(""));
+    }
+    switch (outcome.recovery) {
+        case FileOutcome::Recovery::None:
+            break;
+        case FileOutcome::Recovery::Finished:
+            return Say(Said::RenameFinished, {outcome.newName.value_or("")});
+        case FileOutcome::Recovery::Removed:
+            return Say(Said::LeftoverRemoved);
+    }
+    return {};
+}
+
+std::string SummaryText(const RunSummary& summary) {
+    std::string text;
+    if (summary.interrupted) text.append(TextOf(Said::Interrupted)).append(" ");
+    if (summary.dryRun) text.append(TextOf(Said::DryRunNote)).append(" ");
+    const std::string renamed = std::to_string(summary.renamed);
+    const std::string failed = std::to_string(summary.failed);
+    if (summary.undo) {
+        text += Say(summary.dryRun ? Said::DryRunUndoSummary : Said::UndoSummary,
+                    {renamed, failed});
+    } else {
+        text += Say(summary.dryRun ? Said::DryRunSummary : Said::Summary,
+                    {renamed, std::to_string(summary.unchanged), failed});
+    }
+    return text;
+}
+
+}  // namespace quillow::frontend

@@ -1,0 +1,166 @@
+#pragma once
+// Every text that says what became of a file or of a run, in one table, and
+// how an outcome value becomes those texts. The windows (status line, error
+// box) and quillow-cli (its lines, JSON, summary) say an outcome only through
+// these. To add a text: a name in Said and its row in kOutcomeTexts.
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/RunView.h"
+
+namespace quillow::frontend {
+
+enum class Said {
+    Status,          // the status line of a run
+    RenameBoxText,   // the error box of a file that kept its name
+    RenameBoxCaption,
+    // Why a rename failed.
+    Taken,
+    SourceGone,
+    NameNotAllowed,
+    NameTooLong,
+    NoPermission,
+    ReadOnlyFileSystem,
+    FileBusy,
+    DiskFull,
+    InputOutput,
+    RenameFailed,
+    RenameFailedWithCause,        // the system's own words
+    RenameFailedWithWindowsCode,  // the system's number
+    // Why no new name was made.
+    Separator,
+    ControlCharacter,
+    Hidden,
+    DeviceName,
+    Colon,
+    ChangedSinceLogged,
+    // A leftover of an interrupted run, put right.
+    LeftoverRemoved,
+    RenameFinished,
+    UnknownLeftover,          // quillow-cli's line for each
+    UnknownLeftoversBoxText,  // a window's one box for them all
+    UnknownLeftoversBoxCaption,
+    // A run as a whole.
+    NothingMatches,
+    FolderReadOnly,
+    FolderNotWritable,
+    Interrupted,
+    FolderBusy,  // quillow-cli
+    FolderBusyBoxText,
+    FolderBusyBoxCaption,
+    RulesAssumed,
+    DryRunNote,
+    Summary,
+    DryRunSummary,
+    UndoSummary,
+    DryRunUndoSummary,
+};
+
+struct SaidText {
+    Said what;
+    // "%d" and "%s" are filled in order by Say.
+    std::string_view text;
+};
+
+// Quotes around names in texts are « and ».
+inline constexpr SaidText kOutcomeTexts[] = {
+    {Said::Status, "Файлов:  %d/%d"},
+    {Said::RenameBoxText,
+     "Файл %s невозможно переименовать. Возможно это вызвано тем, что он открыт "
+     "каким-либо приложением и(или) недоступен для записи."},
+    {Said::RenameBoxCaption, "%s - ошибка переименования файла."},
+    {Said::Taken, "имя «%s» уже занято"},
+    {Said::SourceGone, "файл не найден"},
+    {Said::NameNotAllowed, "имя «%s» недопустимо в этой файловой системе"},
+    {Said::NameTooLong, "новое имя слишком длинное (%d байт)"},
+    {Said::NoPermission, "нет прав на переименование"},
+    {Said::ReadOnlyFileSystem, "файловая система доступна только для чтения"},
+    {Said::FileBusy, "файл занят другой программой"},
+    {Said::DiskFull, "нет места на диске"},
+    {Said::InputOutput, "ошибка ввода-вывода"},
+    {Said::RenameFailed, "переименование не удалось"},
+    {Said::RenameFailedWithCause, "переименование не удалось: %s"},
+    {Said::RenameFailedWithWindowsCode, "переименование не удалось (код ошибки Windows %d)"},
+    {Said::Separator, "имя из тэгов содержит разделитель папок"},
+    {Said::ControlCharacter, "имя из тэгов содержит управляющий символ"},
+    {Said::Hidden, "новое имя начинается с точки: файл стал бы скрытым"},
+    {Said::DeviceName, "новое имя в Windows означает устройство (CON, PRN, AUX, NUL, COM, LPT)"},
+    {Said::Colon, "имя из тэгов содержит двоеточие, недопустимое в Windows"},
+    {Said::ChangedSinceLogged, "файл изменился после переименования и оставлен как есть"},
+    {Said::LeftoverRemoved, "остаток прерванного переименования удалён"},
+    {Said::RenameFinished, "прерванное переименование завершено: «%s»"},
+    {Said::UnknownLeftover,
+     "остаток прерванного переименования, неизвестный журналу этого компьютера; не тронут"},
+    {Said::UnknownLeftoversBoxText,
+     "Эти файлы остались от прерванного переименования, о котором журнал Quillow на этом "
+     "компьютере ничего не знает (например, оно шло на другом компьютере). Они не тронуты:%s"},
+    {Said::UnknownLeftoversBoxCaption, "Quillow - чужие остатки переименования"},
+    {Said::NothingMatches, "ни один файл не подходит под «*.%s»"},
+    {Said::FolderReadOnly, "файловая система доступна только для чтения, переименование остановлено"},
+    {Said::FolderNotWritable, "нет прав на запись в папку, переименование остановлено"},
+    {Said::Interrupted, "Прервано."},
+    {Said::FolderBusy, "папка занята другим запуском Quillow"},
+    {Said::FolderBusyBoxText, "Папка занята другим запуском Quillow."},
+    {Said::FolderBusyBoxCaption, "Quillow"},
+    {Said::RulesAssumed,
+     "Файловая система папки не определена: имена проверены по самым строгим правилам "
+     "(FAT и exFAT)."},
+    {Said::DryRunNote, "Пробный прогон, ничего не изменено."},
+    {Said::Summary, "Переименовано: %d, без изменений: %d, с ошибкой: %d"},
+    {Said::DryRunSummary, "Было бы переименовано: %d, без изменений: %d, с ошибкой: %d"},
+    {Said::UndoSummary, "Возвращено прежних имён: %d, с ошибкой: %d"},
+    {Said::DryRunUndoSummary, "Было бы возвращено прежних имён: %d, с ошибкой: %d"},
+};
+
+// The text as the table holds it, placeholders unfilled.
+constexpr std::string_view TextOf(Said what) {
+    for (const SaidText& row : kOutcomeTexts) {
+        if (row.what == what) return row.text;
+    }
+    return {};
+}
+
+// The text with its "%d" and "%s" filled, in order, by `values` (inserted as
+// they are; a value is never read as a placeholder).
+std::string Say(Said what, std::initializer_list<std::string_view> values = {});
+
+// "Файлов:  %d/%d" filled with done and total.
+std::string StatusText(int done, int total);
+
+struct ErrorBoxTexts {
+    std::string text;
+    std::string caption;
+};
+// The error box a window shows for an outcome: one for every file that
+// failed (named by its old name), none otherwise.
+std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome);
+
+// The one box a window shows after a run for the names with a run token
+// this machine's journal does not know, one name a line.
+ErrorBoxTexts UnknownLeftoversBox(const std::vector<std::string>& names);
+
+// What became of the file, in words: for a failure why (the rename's cause
+// or the name's refusal), for a leftover put right what was done; empty for
+// a file renamed or unchanged.
+std::string OutcomeReason(const FileOutcome& outcome);
+
+// The words for a rename's cause, `newName` being the name asked for.
+std::string RenameReason(const platform::RenameResult& result, const std::string& newName);
+std::string RefusalReason(NameRefusal refusal);
+
+// A run's closing line. Files renamed (or put back by an undo), unchanged
+// and failed.
+struct RunSummary {
+    int renamed = 0;
+    int unchanged = 0;
+    int failed = 0;
+    bool dryRun = false;
+    bool undo = false;
+    bool interrupted = false;
+};
+std::string SummaryText(const RunSummary& summary);
+
+}  // namespace quillow::frontend
