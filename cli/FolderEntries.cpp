@@ -38,15 +38,6 @@ bool ReadFolderEntries(const std::string& folder, std::vector<std::string>& name
     return !error;
 }
 
-bool FolderWritable(const std::string& folder) {
-#ifdef _WIN32
-    (void)folder;
-    return true;
-#else
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
-#endif
-}
-
 bool CanReadFolder(const std::string& folder) {
     std::error_code error;
     std::filesystem::directory_iterator entry(PathFromBytes(folder), error);

@@ -17,10 +17,6 @@ bool ReadFolderEntries(const std::string& folder, std::vector<std::string>& name
 // The folder can be opened and its first entry read.
 bool CanReadFolder(const std::string& folder);
 
-// The folder's own permissions let this process make and remove names in it
-// (always true on Windows, where a rename's own answer tells).
-bool FolderWritable(const std::string& folder);
-
 // The absolute form of `folder` without its trailing separator, in bytes.
 std::string AbsoluteFolder(const std::string& folder);
 

@@ -62,7 +62,7 @@ void TerminalView::FileDone(const FileOutcome& outcome) {
     };
     // A failure that would hit every file of the folder is said once, for
     // the folder, and ends the run.
-    const auto folderFailure = FolderWideFailure(outcome);
+    const auto folderFailure = frontend::FolderWideFailure(outcome, folder_);
     if (folderFailure) {
         folderFailed_ = true;
         WriteLine(streams_.err, std::string(kProgram) + ": " +
@@ -139,24 +139,6 @@ void TerminalView::WriteLog(const std::string& record) {
 
 void TerminalView::Note(const std::string& text) {
     WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(text, streams_.errIsTerminal));
-}
-
-std::optional<frontend::Said> TerminalView::FolderWideFailure(const FileOutcome& outcome) const {
-    if (outcome.status != FileOutcome::Status::Failed || outcome.refusal || folder_.empty() ||
-        outcome.recovery != FileOutcome::Recovery::None) {
-        return std::nullopt;
-    }
-    switch (outcome.rename.status) {
-        case platform::RenameStatus::ReadOnlyFileSystem:
-            return frontend::Said::FolderReadOnly;
-        case platform::RenameStatus::NoPermission:
-            // A file of its own (a read-only file, an ACL) fails alone; a
-            // folder that cannot be written fails them all.
-            if (!FolderWritable(folder_)) return frontend::Said::FolderNotWritable;
-            return std::nullopt;
-        default:
-            return std::nullopt;
-    }
 }
 
 std::string TerminalView::JsonRecord(const FileOutcome& outcome, bool withFolder,

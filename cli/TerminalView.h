@@ -82,8 +82,6 @@ public:
     void UnknownLeftovers(const std::vector<std::string>& names) override;
 
 private:
-    // The text for a failure that every file of the folder would meet.
-    std::optional<frontend::Said> FolderWideFailure(const FileOutcome& outcome) const;
     // `forTerminal`: what a terminal would hide is written as "\uXXXX".
     std::string JsonRecord(const FileOutcome& outcome, bool withFolder,
                            bool forTerminal = false) const;

@@ -39,10 +39,31 @@ std::string StatusText(int done, int total) {
     return Say(Said::Status, {std::to_string(done), std::to_string(total)});
 }
 
-std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome) {
+std::optional<Said> FolderWideFailure(const FileOutcome& outcome, const std::string& folder) {
+    if (outcome.status != FileOutcome::Status::Failed || outcome.refusal || folder.empty() ||
+        outcome.recovery != FileOutcome::Recovery::None) {
+        return std::nullopt;
+    }
+    switch (outcome.rename.status) {
+        case platform::RenameStatus::ReadOnlyFileSystem:
+            return Said::FolderReadOnly;
+        case platform::RenameStatus::NoPermission:
+            // A file of its own (a read-only file, an ACL) fails alone; a
+            // folder that cannot be written fails them all.
+            if (!platform::FolderWritable(folder)) return Said::FolderNotWritable;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome,
+                                        std::optional<Said> folderFailure) {
     if (outcome.status != FileOutcome::Status::Failed) return std::nullopt;
-    return ErrorBoxTexts{Say(Said::RenameBoxText, {outcome.oldName}),
-                         Say(Said::RenameBoxCaption, {outcome.oldName})};
+    const std::string cause = folderFailure ? Say(*folderFailure) : OutcomeReason(outcome);
+    std::string text = Say(Said::RenameBoxText, {outcome.oldName});
+    if (!cause.empty()) text += "\n" + Say(Said::RenameBoxCause, {cause});
+    return ErrorBoxTexts{std::move(text), Say(Said::RenameBoxCaption, {outcome.oldName})};
 }
 
 ErrorBoxTexts UnknownLeftoversBox(const std::vector<std::string>& names) {

@@ -17,6 +17,7 @@ enum class Said {
     Status,          // the status line of a run
     RenameBoxText,   // the error box of a file that kept its name
     RenameBoxCaption,
+    RenameBoxCause,  // the line added below the box's text
     // Why a rename failed.
     Taken,
     SourceGone,
@@ -72,6 +73,7 @@ inline constexpr SaidText kOutcomeTexts[] = {
      "Файл %s невозможно переименовать. Возможно это вызвано тем, что он открыт "
      "каким-либо приложением и(или) недоступен для записи."},
     {Said::RenameBoxCaption, "%s - ошибка переименования файла."},
+    {Said::RenameBoxCause, "Причина: %s."},
     {Said::Taken, "имя «%s» уже занято"},
     {Said::SourceGone, "файл не найден"},
     {Said::NameNotAllowed, "имя «%s» недопустимо в этой файловой системе"},
@@ -134,9 +136,17 @@ struct ErrorBoxTexts {
     std::string text;
     std::string caption;
 };
+// A failure that every file of `folder` would meet (its file system is
+// read-only, or the folder itself cannot be written), said once for the
+// folder, after which the run ends; none for a failure of one file.
+std::optional<Said> FolderWideFailure(const FileOutcome& outcome, const std::string& folder);
+
 // The error box a window shows for an outcome: one for every file that
-// failed (named by its old name), none otherwise.
-std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome);
+// failed (named by its old name), none otherwise. Below the box's text, a
+// line with the cause: the folder's (`folderFailure`) or the file's own, in
+// the words quillow-cli uses.
+std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome,
+                                        std::optional<Said> folderFailure = std::nullopt);
 
 // The one box a window shows after a run for the names with a run token
 // this machine's journal does not know, one name a line.

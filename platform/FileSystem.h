@@ -129,4 +129,8 @@ std::vector<LeftoverRecovery> RecoverLeftovers(const std::string& folder,
 // True when `path` names an existing directory (links followed).
 bool IsDirectory(const std::string& path);
 
+// The folder's own permissions let this process make and remove names in it
+// (always true on Windows, where a rename's own answer tells).
+bool FolderWritable(const std::string& folder);
+
 }  // namespace quillow::platform

@@ -160,4 +160,9 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool FolderWritable(const std::string& folder) {
+    if (folder.find('\0') != std::string::npos) return false;
+    return ::access(folder.empty() ? "/" : folder.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace quillow::platform

@@ -94,4 +94,6 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool FolderWritable(const std::string& /*folder*/) { return true; }
+
 }  // namespace quillow::platform

@@ -69,7 +69,8 @@ TEST(RunBatch, CollisionRenamesTheFirstAndReportsTheSecondOnce) {
     EXPECT_EQ(run.view.errors, errors);
     EXPECT_EQ(run.view.lastErrorText,
               "Файл Юг.mp3 невозможно переименовать. Возможно это вызвано тем, что он открыт "
-              "каким-либо приложением и(или) недоступен для записи.");
+              "каким-либо приложением и(или) недоступен для записи.\n"
+              "Причина: имя «Yug.mp3» уже занято.");
     // Failed files still count as processed.
     EXPECT_EQ(run.view.calls[run.view.calls.size() - 2], "text Файлов:  5/5");
     EXPECT_EQ(run.view.calls.back(), "progress 100");
@@ -93,7 +94,7 @@ public:
         RecordingView::FileDone(outcome);
         calls.push_back("done " + outcome.oldName);
     }
-    bool StopRequested() const override { return outcomes.size() >= stopAfter; }
+    bool StopAsked() const override { return outcomes.size() >= stopAfter; }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "frontend/OutcomeText.h"
+#include "frontend/WindowRunView.h"
 
 using namespace quillow;
 using namespace quillow::frontend;
@@ -58,11 +59,52 @@ TEST(OutcomeText, EachOutcomeSaysItsReasonAndFailuresGetTheBox) {
         const auto box = OutcomeBox(row.outcome);
         ASSERT_EQ(box.has_value(), row.outcome.status == FileOutcome::Status::Failed);
         if (!box) continue;
+        // The written text, then the cause in quillow-cli's words.
         EXPECT_EQ(box->text, "Файл " + row.outcome.oldName +
                                  " невозможно переименовать. Возможно это вызвано тем, что он "
-                                 "открыт каким-либо приложением и(или) недоступен для записи.");
+                                 "открыт каким-либо приложением и(или) недоступен для записи.\n"
+                                 "Причина: " + row.reason + ".");
         EXPECT_EQ(box->caption, row.outcome.oldName + " - ошибка переименования файла.");
     }
+}
+
+// A folder that refuses every rename: one box naming the folder's cause, and
+// the run ends; a file that refuses alone gets its own box and the run goes on.
+TEST(OutcomeText, AFolderThatRefusesEveryRenameGetsOneBoxAndEndsTheRun) {
+    class Boxes : public WindowRunView {
+    public:
+        std::vector<std::string> texts;
+        void SetStatusText(const std::string&) override {}
+        void SetProgress(int) override {}
+        void SetStatusVisible(bool) override {}
+        void ShowError(const std::string& text, const std::string&) override {
+            texts.push_back(text);
+        }
+        int AskTagVersion(const std::string&, const std::string&, const std::string&,
+                          const std::string&, const std::string&, const TagRoles&) override {
+            return 2;
+        }
+    };
+    using S = FileOutcome::Status;
+    using R = platform::RenameStatus;
+    const FileOutcome readOnly{"а.mp3", "a.mp3", S::Failed, {R::ReadOnlyFileSystem, EROFS}};
+    const FileOutcome taken{"б.mp3", "b.mp3", S::Failed, {R::Taken, EEXIST}};
+
+    Boxes view;
+    view.BeginRun("/music");
+    view.FileDone(taken);
+    EXPECT_FALSE(view.StopRequested());
+    view.FileDone(readOnly);
+    EXPECT_TRUE(view.StopRequested());
+    view.FileDone(readOnly);  // a file already in hand when the run ended
+    ASSERT_EQ(view.texts.size(), 2u);
+    EXPECT_NE(view.texts[0].find("Причина: имя «b.mp3» уже занято."), std::string::npos);
+    EXPECT_NE(view.texts[1].find("Причина: файловая система доступна только для чтения, "
+                                 "переименование остановлено."),
+              std::string::npos);
+    // The next run starts afresh.
+    view.BeginRun("/music");
+    EXPECT_FALSE(view.StopRequested());
 }
 
 TEST(OutcomeText, RunTexts) {

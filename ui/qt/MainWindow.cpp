@@ -261,6 +261,7 @@ void MainWindow::startRun() {
             }
         } end{this};
         Engine engine(*this, folderAccess_);
+        BeginRun(run.folder);
         frontend::RunHoldingFolder(
             run.folder,
             [&] {
@@ -308,7 +309,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-bool MainWindow::StopRequested() const {
+bool MainWindow::StopAsked() const {
     // After every file: the counter and the gauge are painted now, then the
     // waiting events go through (input to this window filtered, see
     // eventFilter), so the window never looks hung.

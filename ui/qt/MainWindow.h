@@ -51,7 +51,7 @@ public:
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
                       const std::string& title2, const TagRoles& roles) override;
-    bool StopRequested() const override;
+    bool StopAsked() const override;
 
     // True while a run is going on.
     bool running() const { return running_; }

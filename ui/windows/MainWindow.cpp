@@ -650,12 +650,13 @@ void MainWindow::StartRun() {
     }
     const RunMode mode = tagsSelected_ ? RunMode::FromTags : RunMode::Transliterate;
     // Between files the window paints and takes Esc and closing; all other
-    // input to it is dropped until the run ends (StopRequested).
+    // input to it is dropped until the run ends (StopAsked).
     running_ = true;
     stopRequested_ = false;
     answerForAll_.reset();
     try {
         Engine engine(*this, folderAccess_);
+        BeginRun(folder.folder);
         frontend::RunHoldingFolder(
             folder.folder,
             [&] {
@@ -677,7 +678,7 @@ void MainWindow::StartRun() {
     }
 }
 
-bool MainWindow::StopRequested() const {
+bool MainWindow::StopAsked() const {
     // After every file the counter and the gauge are painted now; then the
     // messages waiting go through, but of the input to this window only Esc
     // and closing act. So the window never counts as hung.
@@ -904,7 +905,7 @@ RECT MainWindow::StatusRect() const {
 
 void MainWindow::SetStatusText(const std::string& text) {
     statusText_ = Wide(text);
-    // Painted between files (StopRequested) or at the next repaint.
+    // Painted between files (StopAsked) or at the next repaint.
     RECT place = StatusRect();
     InvalidateRect(hwnd_, &place, FALSE);
 }

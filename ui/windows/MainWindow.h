@@ -86,7 +86,7 @@ public:
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
                       const std::string& title1, const std::string& artist2,
                       const std::string& title2, const TagRoles& roles) override;
-    bool StopRequested() const override;
+    bool StopAsked() const override;
 
     // The application's error box for an error that escaped a handler.
     void ShowHandlerError(const std::string& message);

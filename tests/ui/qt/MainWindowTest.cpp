@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(box.text,
                  QStringLiteral("Файл а.mp3 невозможно переименовать. Возможно это вызвано "
                                 "тем, что он открыт каким-либо приложением и(или) "
-                                "недоступен для записи."));
+                                "недоступен для записи.\nПричина: имя «a.mp3» уже занято."));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, 1);
         QVERIFY(box.modal);

@@ -545,7 +545,9 @@ TEST_F(WindowTest, TransliterationRunWithACollision) {
     using quillow::frontend::Said;
     using quillow::frontend::Say;
     EXPECT_EQ(seen[0].caption, Wide(Say(Said::RenameBoxCaption, {"Шар.mp3"})));
-    EXPECT_NE(seen[0].text.find(Wide(Say(Said::RenameBoxText, {"Шар.mp3"}))), std::wstring::npos);
+    EXPECT_NE(seen[0].text.find(Wide(Say(Said::RenameBoxText, {"Шар.mp3"}) +
+                                     "\nПричина: имя «Shar.mp3» уже занято.")),
+              std::wstring::npos);
     EXPECT_TRUE(seen[0].ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(window.Handle()));
     // The trailing separator went from the box; counter and gauge stay.
