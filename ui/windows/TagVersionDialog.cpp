@@ -163,6 +163,7 @@ void TagVersionDialog::PaintScene() {
     ReleaseDC(hwnd_, screen);
     HGDIOBJ old = SelectObject(dc, scene_);
     FillSolid(dc, {0, 0, width, height}, Rgb(Layout().face));
+    cutLines_.clear();
     for (const frontend::Control& control : Layout().controls) {
         RECT place = ScaleRect(control.place, dpi_);
         switch (control.kind) {
@@ -186,6 +187,17 @@ void TagVersionDialog::PaintScene() {
                     format |= DT_SINGLELINE | DT_END_ELLIPSIS;
                 }
                 DrawLabel(dc, text, place, fonts_[control.role], Rgb(control.textColor), format);
+                if ((format & DT_SINGLELINE) != 0 && !text.empty()) {
+                    HGDIOBJ before = SelectObject(dc, fonts_[control.role]);
+                    RECT needed{0, 0, 0, 0};
+                    DrawTextW(dc, text.c_str(), -1, &needed,
+                              DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+                    SelectObject(dc, before);
+                    if (needed.right > place.right - place.left) {
+                        place.bottom = place.top + needed.bottom;
+                        cutLines_.push_back({place, text});
+                    }
+                }
                 break;
             }
             default:
@@ -194,6 +206,38 @@ void TagVersionDialog::PaintScene() {
     }
     SelectObject(dc, old);
     DeleteDC(dc);
+    SyncTooltips();
+}
+
+void TagVersionDialog::SyncTooltips() {
+    if (tooltip_ == nullptr) {
+        if (cutLines_.empty()) {
+            return;
+        }
+        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+        if (tooltip_ == nullptr) {
+            return;
+        }
+    }
+    // Long texts wrap within about the dialog's width.
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, ClientWidth(dpi_));
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = hwnd_;
+    for (; tools_ > 0; --tools_) {
+        tool.uId = tools_;
+        SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    for (CutLine& line : cutLines_) {
+        tool.uFlags = TTF_SUBCLASS;
+        tool.uId = ++tools_;
+        tool.rect = line.place;
+        tool.lpszText = line.text.data();
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
 }
 
 std::wstring TagVersionDialog::LineText(Role role) const {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "frontend/Layout.h"
 #include "frontend/WindowRules.h"
@@ -45,12 +46,16 @@ public:
     bool AppliesToAll() const { return appliesToAll_; }
     // The line a label shows, by its role.
     std::wstring LineText(frontend::Role role) const;
+    // The tooltip that shows a line cut at the dialog's edge whole.
+    HWND Tooltip() const { return tooltip_; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void ApplyDpi(UINT dpi);
     void PaintScene();
+    // One tool of the tooltip for each line in cutLines_.
+    void SyncTooltips();
     void Select(bool version1);
     void CheckApplyToAll(bool checked);
     void DrawCheckBox(const DRAWITEMSTRUCT& item, bool focused);
@@ -63,6 +68,13 @@ private:
     std::map<frontend::Role, HFONT> fonts_;
     std::map<frontend::Role, std::wstring> lines_;
     HBITMAP scene_ = nullptr;
+    struct CutLine {
+        RECT place;
+        std::wstring text;
+    };
+    std::vector<CutLine> cutLines_;  // lines that end in an ellipsis, as painted last
+    HWND tooltip_ = nullptr;
+    UINT tools_ = 0;
     bool version1Selected_ = false;
     bool appliesToAll_ = false;
     bool open_ = false;

@@ -619,6 +619,45 @@ TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers) {
     EXPECT_EQ(window.StatusLabelText(), L"Файлов:  2/2");
 }
 
+// A line cut at the dialog's edge shows whole as the tooltip of its place;
+// a line that fits has none.
+TEST_F(WindowTest, QuestionLineThatDoesNotFitHasItsWholeTextAsTooltip) {
+    quillow::test::TempFolder folder;
+    folder.Write("a.mp3", Id3File("A", "T", std::string(160, 'W'), "T2"));
+    MainWindow& window = Open();
+    ClickAt(window.TagsLabelRect());
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    Pump(10);
+    win::TagVersionDialog& question = window.Question();
+    HWND dialog = question.Handle();
+    std::vector<std::wstring> tips;
+    std::wstring artistLine;
+    steps.push_back([&] {
+        if (!IsWindowVisible(dialog)) {
+            return false;
+        }
+        artistLine = question.LineText(quillow::frontend::Role::Artist2Label);
+        HWND tooltip = question.Tooltip();
+        const LRESULT count = tooltip ? SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0) : 0;
+        for (LRESULT i = 0; i < count; ++i) {
+            std::vector<wchar_t> text(1024);
+            TOOLINFOW tool{};
+            tool.cbSize = TTTOOLINFOW_V2_SIZE;
+            tool.lpszText = text.data();
+            SendMessageW(tooltip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&tool));
+            tips.emplace_back(text.data());
+        }
+        PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    });
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(artistLine.size(), std::wstring(L"Исполнитель:     ").size() + 160);
+    EXPECT_EQ(tips, std::vector<std::wstring>{artistLine});
+}
+
 // ---------------------------------------------------------------- keyboard
 
 void PressKey(HWND target, WPARAM key) {
