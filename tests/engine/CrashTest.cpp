@@ -31,7 +31,7 @@
 #include "engine/Transliteration.h"
 #include "platform/FileSystem.h"
 #include "platform/Journal.h"
-#include "platform/posix/PosixInternals.h"
+#include "platform/TestHooks.h"
 #include "support/TempFolder.h"
 #include "support/FuseImages.h"
 
@@ -200,10 +200,10 @@ void CrashRuns(const std::string& base, const char* fileSystem, unsigned seed) {
         makeFolder(probe);
         changes = 0;
         killAt = 0;
-        platform::detail::folderChangeHook = CountChange;
+        platform::test_hooks::folderChangeHook = CountChange;
         SilentView probeView;
         Run(probe, mode, probeView);
-        platform::detail::folderChangeHook = nullptr;
+        platform::test_hooks::folderChangeHook = nullptr;
         const int total = changes;
         ASSERT_GT(total, 0);
 
@@ -219,7 +219,7 @@ void CrashRuns(const std::string& base, const char* fileSystem, unsigned seed) {
             if (child == 0) {
                 changes = 0;
                 killAt = k;
-                platform::detail::folderChangeHook = CountChange;
+                platform::test_hooks::folderChangeHook = CountChange;
                 SilentView view;
                 Run(folder, mode, view);
                 ::_exit(0);
@@ -302,7 +302,7 @@ TEST(Crash, ReplugRecoversByTheJournal) {
         if (child == 0) {
             changes = 0;
             killAt = k;
-            platform::detail::folderChangeHook = CountChange;
+            platform::test_hooks::folderChangeHook = CountChange;
             SilentView view;
             ::Run(first + "/" + folder, RunMode::Transliterate, view);
             ::_exit(0);
