@@ -31,10 +31,8 @@ using namespace quillow;
 namespace {
 
 std::string Tagged(int id, const std::string& artist, const std::string& title) {
-    tagbytes::V1Record r;
-    r.artist = artist;
-    r.title = title;
-    return "song #" + std::to_string(id) + std::string(100, 'x') + r.Bytes();
+    return "song #" + std::to_string(id) + std::string(100, 'x') +
+           tagbytes::ArtistTitleV1(artist, title);
 }
 
 // Case-only changes, collisions within the run and with a file already

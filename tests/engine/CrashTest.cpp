@@ -32,6 +32,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Journal.h"
 #include "platform/TestHooks.h"
+#include "support/TagBuilder.h"
 #include "support/TempFolder.h"
 #include "support/FuseImages.h"
 
@@ -41,19 +42,12 @@ namespace {
 
 constexpr int kInstantsPerMode = 30;
 
-std::string Field(const std::string& text, std::size_t size) {
-    std::string field = text.substr(0, size);
-    field.resize(size, '\0');
-    return field;
-}
-
 // Audio bytes that tell the files apart, then an ID3v1 tag (none when the
 // artist is empty).
 std::string Song(int id, const std::string& artist, const std::string& title) {
     std::string bytes = "audio of song " + std::to_string(id) + std::string(200, 'x');
     if (!artist.empty()) {
-        bytes += "TAG" + Field(title, 30) + Field(artist, 30) + Field("", 30) + Field("", 4) +
-                 Field("", 30) + std::string(1, '\xff');
+        bytes += tagbytes::ArtistTitleV1(artist, title);
     }
     return bytes;
 }

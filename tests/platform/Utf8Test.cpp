@@ -55,7 +55,7 @@ TEST(Utf8, Utf16RoundTripKeepsLoneSurrogatesAndRefusesOtherSpellings) {
     std::u16string back;
     ASSERT_TRUE(quillow::platform::ToUtf16(wtf8, back));
     EXPECT_EQ(back, wide);
-    for (const std::string text : {std::string("a\0b", 3), std::string("\xff"),
+    for (const std::string& text : {std::string("a\0b", 3), std::string("\xff"),
                                    std::string("\xed\xa0\xbd\xed\xb8\x80")}) {
         EXPECT_FALSE(quillow::platform::ToUtf16(text, back)) << testing::PrintToString(text);
     }
