@@ -503,7 +503,7 @@ void MainWindow::DrawItem(const DRAWITEMSTRUCT& item) {
 // ---------------------------------------------------------------- life
 
 void MainWindow::Show(int showCommand) {
-    FormShow();
+    LoadExtensions();
     // Centred on the screen's work area.
     CentreOn(hwnd_, WorkAreaOf(hwnd_));
     ShowWindow(hwnd_, showCommand);
@@ -511,7 +511,7 @@ void MainWindow::Show(int showCommand) {
     SetFocus(Control(tagsSelected_ ? kTagsChoice : kTransliterateChoice));
 }
 
-void MainWindow::FormShow() {
+void MainWindow::LoadExtensions() {
     HWND box = Control(kExtensionBox);
     SendMessageW(box, CB_SETCURSEL, 0, 0);
     const std::wstring shown = ControlText(kExtensionBox);
@@ -532,7 +532,7 @@ void MainWindow::FormShow() {
     }
 }
 
-void MainWindow::FormClose() {
+void MainWindow::StoreExtensions() {
     // The program ends even when the list could not be stored.
     if (const std::optional<std::string> message = extensions_.Store(store_)) {
         ShowHandlerError(*message);
@@ -554,7 +554,7 @@ std::wstring MainWindow::ControlText(ControlId id) const {
     return text;
 }
 
-void MainWindow::StartButtonRule() {
+void MainWindow::UpdateStartButton() {
     const bool enable = frontend::StartButtonEnabled(Narrow(ControlText(kFolderEdit)));
     HWND button = Control(kStartButton);
     if ((IsWindowEnabled(button) != FALSE) != enable) {
@@ -879,7 +879,7 @@ void MainWindow::Command(int id, int code, HWND) {
         case kFolderEdit:
             if (code == EN_CHANGE) {
                 CleanFolderText();
-                StartButtonRule();
+                UpdateStartButton();
             }
             break;
         case kExtensionBox:
@@ -973,7 +973,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TIMER:
             if (wParam == kFolderTimer) {
-                StartButtonRule();
+                UpdateStartButton();
             }
             return 0;
         case WM_LBUTTONDOWN:
@@ -1020,7 +1020,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 closeAfterRun_ = true;
                 return 0;
             }
-            FormClose();
+            StoreExtensions();
             DestroyWindow(hwnd_);
             return 0;
         case WM_DESTROY:

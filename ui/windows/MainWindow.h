@@ -113,9 +113,9 @@ private:
     void CleanFolderText();
     HFONT FontOf(frontend::Role role) const;
 
-    void FormShow();
-    void FormClose();
-    void StartButtonRule();
+    void LoadExtensions();
+    void StoreExtensions();
+    void UpdateStartButton();
     void BrowseForFolder();
     void SelectAction(bool tags);
     void StartRun();

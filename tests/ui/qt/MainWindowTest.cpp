@@ -515,14 +515,19 @@ private slots:
 
     void longRunPaintsEveryFileAndStops() {
         QFETCH(QString, stop);
-        static constexpr int kFiles = 2000;
-        static constexpr int kStopAt = 832;
+        // QUILLOW_LONG_RUN_FILES: a longer run, by hand (the stop comes at the
+        // same share of it).
+        const int kFiles = qEnvironmentVariableIntValue("QUILLOW_LONG_RUN_FILES") >= 2000
+                               ? qEnvironmentVariableIntValue("QUILLOW_LONG_RUN_FILES")
+                               : 2000;
+        const int kStopAt = kFiles * 832 / 2000;
+        const QString ofTotal = QStringLiteral("/%1").arg(kFiles);
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString dir = folder_->path();
         for (int i = 0; i < kFiles; ++i) {
-            WriteFile(dir + QStringLiteral("/ветер%1.mp3").arg(i, 4, 10, QLatin1Char('0')));
+            WriteFile(dir + QStringLiteral("/ветер%1.mp3").arg(i, 5, 10, QLatin1Char('0')));
         }
         // Every status text painted, and how often the gauge was painted.
         struct PaintWatch : QObject {
@@ -530,6 +535,7 @@ private slots:
             QWidget* gauge = nullptr;
             MainWindow* window = nullptr;
             QString stop;
+            QString stopText;
             QSet<QString> statusPainted;
             int gaugePaints = 0;
             bool stopSent = false;
@@ -540,7 +546,7 @@ private slots:
                 if (event->type() == QEvent::Paint && watched == status && window->running()) {
                     statusPainted.insert(status->text());
                     if (!stop.isEmpty() && !stopSent &&
-                        status->text() == QStringLiteral("Файлов:  %1/2000").arg(kStopAt)) {
+                        status->text() == stopText) {
                         stopSent = true;
                         if (stop == QStringLiteral("Esc")) {
                             QCoreApplication::postEvent(
@@ -564,6 +570,7 @@ private slots:
         watch.gauge = Child<FlatGauge>(w, "progressGauge");
         watch.window = &w;
         watch.stop = stop;
+        watch.stopText = QStringLiteral("Файлов:  %1").arg(kStopAt) + ofTotal;
         watch.status->installEventFilter(&watch);
         watch.gauge->installEventFilter(&watch);
 
@@ -573,13 +580,13 @@ private slots:
 
         const int done = stop.isEmpty() ? kFiles : kStopAt;
         for (int i = 1; i <= done; ++i) {
-            QVERIFY2(watch.statusPainted.contains(QStringLiteral("Файлов:  %1/2000").arg(i)),
+            QVERIFY2(watch.statusPainted.contains(QStringLiteral("Файлов:  %1").arg(i) + ofTotal),
                      qPrintable(QString::number(i)));
         }
         QVERIFY(watch.gaugePaints >= done);
-        QCOMPARE(watch.status->text(), QStringLiteral("Файлов:  %1/2000").arg(done));
+        QCOMPARE(watch.status->text(), QStringLiteral("Файлов:  %1").arg(done) + ofTotal);
         const QStringList names = Names(dir);
-        QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^veter\\d{4}\\.mp3$"))).size(),
+        QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^veter\\d+\\.mp3$"))).size(),
                  done);
         QCOMPARE(names.size(), kFiles);
         QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -915,14 +916,18 @@ LRESULT CALLBACK CountPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 // Esc after 832 files of 2,000; closing after 100 of 300.
+// QUILLOW_LONG_RUN_FILES: the Esc run over more files, by hand (the stop
+// comes at the same share of it).
 TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
+    const char* byHand = std::getenv("QUILLOW_LONG_RUN_FILES");
+    const int escFiles = byHand != nullptr ? std::max(2000, std::atoi(byHand)) : 2000;
     for (UINT stop : {static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_CLOSE)}) {
-        const int kFiles = stop == WM_KEYDOWN ? 2000 : 300;
-        const int kStopAt = stop == WM_KEYDOWN ? 832 : 100;
+        const int kFiles = stop == WM_KEYDOWN ? escFiles : 300;
+        const int kStopAt = stop == WM_KEYDOWN ? escFiles * 832 / 2000 : 100;
         quillow::test::TempFolder folder;
         for (int i = 0; i < kFiles; ++i) {
             char name[32];
-            std::snprintf(name, sizeof(name), "ветер%04d.mp3", i);
+            std::snprintf(name, sizeof(name), "ветер%05d.mp3", i);
             folder.Write(name);
         }
         MainWindow& window = Open();
@@ -943,6 +948,7 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
         std::atomic<bool> running{true};
         std::atomic<int> answered{0};
         std::atomic<int> unanswered{0};
+        std::atomic<unsigned long long> slowest{0};  // ms, the longest answer
         std::thread asker([&] {
             while (running) {
                 if (!paints.filesGoing) {
@@ -950,8 +956,10 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
                     continue;
                 }
                 DWORD_PTR result = 0;
+                const ULONGLONG asked = GetTickCount64();
                 if (SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0) {
                     ++answered;
+                    slowest = std::max<unsigned long long>(slowest, GetTickCount64() - asked);
                 } else {
                     ++unanswered;
                 }
@@ -971,6 +979,8 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
         EXPECT_GE(paints.gaugePaints, done);
         EXPECT_GT(answered.load(), 0);
         EXPECT_EQ(unanswered.load(), 0);
+        std::printf("[ long run ] %d of %d files, %d answers, the slowest in %llu ms\n", kStopAt,
+                    kFiles, answered.load(), slowest.load());
         const std::set<std::string> names = folder.Names();
         EXPECT_EQ(names.size(), static_cast<std::size_t>(kFiles));
         const auto renamed = std::count_if(names.begin(), names.end(), [](const std::string& n) {
