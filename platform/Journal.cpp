@@ -282,7 +282,10 @@ std::string NameBeforeMark(std::string_view name) {
 
 const JournalStep* JournalRun::StepFor(std::string_view name) const {
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        if (it->recoveryName == name) return &*it;
+        // A completed step's file has left the name: what is there now was
+        // put there by a later step of the run (one whose record a power
+        // cut may have lost, as the name may be used again).
+        if (it->recoveryName == name && !it->done) return &*it;
     }
     return nullptr;
 }

@@ -79,7 +79,8 @@ struct JournalRun {
     bool alive = false;
     FolderIdentity folder;
     std::vector<JournalStep> steps;
-    // The step that made (or moved aside) `name` under its token; null when none.
+    // The step not completed that made (or moved aside) `name` under its
+    // token; null when none.
     const JournalStep* StepFor(std::string_view name) const;
 };
 
