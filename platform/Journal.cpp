@@ -305,8 +305,14 @@ std::optional<JournalRun> LastJournalRun(const std::string& folder,
     FolderIdentity identity;
     if (!IdentifyFolder(folder, identity)) return std::nullopt;
     std::vector<JournalRun> runs = ReadJournal(stateFolder, identity);
+    // A run that only put an earlier run's leftovers right renamed nothing
+    // of its own.
+    const auto ownRename = [](const JournalStep& step) {
+        return step.kind == JournalStep::Kind::Rename && step.done &&
+               TokenOfName(step.oldName).empty() && TokenOfName(step.newName).empty();
+    };
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        if (!it->steps.empty()) return std::move(*it);
+        if (std::any_of(it->steps.begin(), it->steps.end(), ownRename)) return std::move(*it);
     }
     return std::nullopt;
 }

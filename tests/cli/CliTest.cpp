@@ -633,6 +633,15 @@ TEST_F(CliTest, UndoWithoutALogTakesBackTheFoldersLastRun) {
     ASSERT_EQ(Run({"translit", "music"}).status, 0);
     const std::vector<std::string> renamed = {"Shar.mp3", "dom.mp3", "veter.mp3", "yoj.mp3"};
     ASSERT_EQ(Names(root_ / "music"), renamed);
+    {
+        // A later run that only put a leftover right renamed nothing of its own.
+        using quillow::platform::JournalStep;
+        quillow::platform::RunJournal recovering;
+        ASSERT_TRUE(recovering.Open((root_ / "music").string()));
+        const std::string leftover = "q.mp3.quillow-rename-0123abcd";
+        recovering.Done(
+            recovering.Announce({JournalStep::Kind::Rename, leftover, leftover, "q.mp3", {1, 0}}));
+    }
 
     const Result dry = Run({"-n", "-v", "undo", "music"});
     EXPECT_EQ(dry.status, 0) << dry.err;
