@@ -1,15 +1,10 @@
 #include "cli/Json.h"
 
+#include "platform/Utf8.h"
+
 namespace quillow::cli {
 
 namespace {
-
-bool Continuation(std::string_view text, std::size_t at, unsigned char low = 0x80,
-                  unsigned char high = 0xBF) {
-    if (at >= text.size()) return false;
-    const auto c = static_cast<unsigned char>(text[at]);
-    return c >= low && c <= high;
-}
 
 void AppendHexByte(std::string& out, unsigned char c) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -18,37 +13,6 @@ void AppendHexByte(std::string& out, unsigned char c) {
 }
 
 }  // namespace
-
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return Continuation(text, at + 1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        // E0 needs A0..BF next (no overlong form), ED needs 80..9F (no surrogate).
-        const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = c == 0xED ? 0x9F : 0xBF;
-        return Continuation(text, at + 1, low, high) && Continuation(text, at + 2) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        // F0 needs 90..BF next (no overlong form), F4 needs 80..8F (up to U+10FFFF).
-        const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
-        return Continuation(text, at + 1, low, high) && Continuation(text, at + 2) &&
-                       Continuation(text, at + 3)
-                   ? 4
-                   : 0;
-    }
-    return 0;
-}
-
-// The code point of the valid UTF-8 sequence of `length` bytes at `text[at]`.
-char32_t Utf8CodePoint(std::string_view text, std::size_t at, std::size_t length) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-    char32_t cp = length == 1 ? byte(0) : byte(0) & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (byte(k) & 0x3F);
-    return cp;
-}
-
 
 bool HiddenFromView(char32_t cp) {
     return (cp >= 0x80 && cp <= 0x9F) ||      // C1 controls
@@ -65,20 +29,19 @@ std::string JsonString(std::string_view bytes, bool forTerminal) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceLength(bytes, i);
-            if (length == 0) {
+            const platform::Utf8Char one = platform::DecodeUtf8At(bytes, i);
+            if (!one.valid) {
                 out += "\\udc";
                 AppendHexByte(out, c);
                 ++i;
-            } else if (forTerminal && HiddenFromView(Utf8CodePoint(bytes, i, length))) {
-                const char32_t cp = Utf8CodePoint(bytes, i, length);
+            } else if (forTerminal && HiddenFromView(one.code)) {
                 out += "\\u";
-                AppendHexByte(out, static_cast<unsigned char>(cp >> 8));
-                AppendHexByte(out, static_cast<unsigned char>(cp & 0xFF));
-                i += length;
+                AppendHexByte(out, static_cast<unsigned char>(one.code >> 8));
+                AppendHexByte(out, static_cast<unsigned char>(one.code & 0xFF));
+                i += one.length;
             } else {
-                out.append(bytes.substr(i, length));
-                i += length;
+                out.append(bytes.substr(i, one.length));
+                i += one.length;
             }
             continue;
         }
@@ -144,24 +107,6 @@ bool ReadHex4(std::string_view text, std::size_t at, unsigned& value) {
     return true;
 }
 
-void AppendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // A string literal starting at text[at] == '"'; `at` ends past its closing quote.
 bool ReadString(std::string_view text, std::size_t& at, std::string& out) {
     out.clear();
@@ -210,7 +155,7 @@ bool ReadString(std::string_view text, std::size_t& at, std::string& out) {
                     if (at + 6 <= text.size() && text[at] == '\\' && text[at + 1] == 'u' &&
                         ReadHex4(text, at + 2, low) && low >= 0xDC00 && low <= 0xDFFF) {
                         at += 6;
-                        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                        platform::AppendUtf8(out, platform::FromSurrogates(unit, low));
                         break;
                     }
                     return false;
@@ -220,7 +165,7 @@ bool ReadString(std::string_view text, std::size_t& at, std::string& out) {
                 } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                     return false;
                 } else {
-                    AppendUtf8(out, unit);
+                    platform::AppendUtf8(out, unit);
                 }
                 break;
             }

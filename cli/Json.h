@@ -21,14 +21,6 @@ std::string JsonString(std::string_view bytes, bool forTerminal = false);
 // isolates (U+200E/F, U+202A..E, U+2066..9), U+2028 and U+2029.
 bool HiddenFromView(char32_t cp);
 
-// The code point of the valid UTF-8 sequence of `length` bytes at `text[at]`.
-char32_t Utf8CodePoint(std::string_view text, std::size_t at, std::size_t length);
-
-// Length of the valid UTF-8 sequence starting at `text[at]`, 0 when the bytes
-// there are not one (overlong forms, surrogates and values above U+10FFFF
-// are not valid).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
-
 // The members of one flat JSON object (one line of --json or --log): each
 // string decoded back to its bytes (a lone "\udcXX" is the byte XX), null
 // as no value, true and false as those words, a whole number as its digits. Nothing when the line is not

@@ -1,6 +1,7 @@
 #include "cli/TerminalText.h"
 
 #include "cli/Json.h"
+#include "platform/Utf8.h"
 
 namespace quillow::cli {
 
@@ -30,10 +31,11 @@ std::string Visible(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceLength(bytes, i);
+            const platform::Utf8Char one = platform::DecodeUtf8At(bytes, i);
+            const std::size_t length = one.valid ? one.length : 0;
             // The C1 controls (CSI among them) act; reordering and invisible
             // characters make a name read as another.
-            if (length == 0 || HiddenFromView(Utf8CodePoint(bytes, i, length))) {
+            if (length == 0 || HiddenFromView(one.code)) {
                 const std::size_t count = length == 0 ? 1 : length;
                 for (std::size_t k = 0; k < count; ++k)
                     AppendOctal(out, static_cast<unsigned char>(bytes[i + k]));

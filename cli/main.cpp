@@ -14,7 +14,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "platform/windows/WideText.h"
+#include "platform/Utf8.h"
 #else
 #include <csignal>
 #include <unistd.h>
@@ -64,7 +64,7 @@ std::vector<std::string> Arguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (wide == nullptr) return args;
-    for (int i = 1; i < count; ++i) args.push_back(platform::detail::FromWide(wide[i]));
+    for (int i = 1; i < count; ++i) args.push_back(platform::FromUtf16(wide[i]));
     ::LocalFree(wide);
     return args;
 #else

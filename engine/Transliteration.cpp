@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Utf8.h"
+
 namespace quillow {
 
 // Rows 24 to 27 hold ч, щ, ш, ц in that order; щ shares "sh" with ш.
@@ -21,35 +23,6 @@ const std::array<std::string_view, kTransliterationRows> LatinUpper = {
     "R", "S", "T", "U", "F", "Kh", "Ch", "Sh", "Sh", "C", "",  "I", "'", "E", "Yu", "Ya"};
 
 namespace {
-
-// Decodes one well-formed UTF-8 sequence at text[i]; returns its length, or 0
-// when the bytes there are not a valid sequence (overlong, surrogate, cut).
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-    const std::uint8_t b0 = byte(i);
-    std::size_t len;
-    char32_t min;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < len) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const std::uint8_t b = byte(i + k);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
 
 // The table by code point: every letter of the table lies in the Cyrillic
 // block U+0400..U+045F, so one look-up replaces the search of the rows.
@@ -112,14 +85,15 @@ std::string Transliterate(std::string_view text) {
             ++i;
             continue;
         }
-        char32_t cp = 0;
-        std::size_t len = DecodeUtf8(text, i, cp);
-        if (len == 0) {
+        const platform::Utf8Char one = platform::DecodeUtf8At(text, i);
+        if (!one.valid) {
             // Not UTF-8 here: keep the byte so a name in another encoding survives.
             out.push_back(text[i]);
             ++i;
             continue;
         }
+        char32_t cp = one.code;
+        std::size_t len = one.length;
         // Names written decomposed (as macOS stores them) spell й as и and a
         // combining breve, ё as е and a combining diaeresis: the pair is the letter.
         if (const char32_t composed = ComposedLetter(cp, text.substr(i + len)); composed != 0) {

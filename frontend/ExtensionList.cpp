@@ -1,6 +1,7 @@
 #include "frontend/ExtensionList.h"
 
 #include "platform/NameFolding.h"
+#include "platform/Utf8.h"
 
 namespace quillow::frontend {
 
@@ -13,38 +14,10 @@ std::string WithValueName(std::string_view before) {
     return text;
 }
 
-// Length of the UTF-8 sequence that starts at text[i], or 1 for a byte
-// that does not begin a valid one.
+// Length of the character at text[i]; a byte outside valid UTF-8 is one.
 std::size_t SequenceLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    std::uint32_t value = 0;
-    if (lead < 0x80) {
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, value = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, value = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, value = lead & 0x07u;
-    } else {
-        return 1;
-    }
-    if (i + length > text.size()) {
-        return 1;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 1;
-        }
-        value = (value << 6) | (next & 0x3Fu);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 1;
-    }
-    return length;
+    const platform::Utf8Char one = platform::DecodeUtf8At(text, i);
+    return one.valid ? one.length : 1;
 }
 
 }  // namespace
@@ -136,7 +109,7 @@ ExtensionList::Leave ExtensionList::LeaveBox(const std::string& text) {
 
 std::optional<std::size_t> ExtensionList::FindItem(std::string_view text) const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (platform::detail::SameNameIgnoringCase(items_[i], text)) {
+        if (platform::SameNameIgnoringCase(items_[i], text)) {
             return i;
         }
     }
@@ -147,9 +120,9 @@ std::optional<std::size_t> ExtensionList::CompletionItem(std::string_view typed)
     if (typed.empty()) {
         return std::nullopt;
     }
-    const std::u32string folded = platform::detail::FoldedUnits(typed);
+    const std::u32string folded = platform::FoldedUnits(typed);
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (platform::detail::FoldedUnits(items_[i]).starts_with(folded)) {
+        if (platform::FoldedUnits(items_[i]).starts_with(folded)) {
             return i;
         }
     }

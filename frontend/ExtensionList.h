@@ -67,22 +67,6 @@ public:
     virtual StoreWrite Write(const std::string& text) = 0;
 };
 
-// An ExtensionStore in memory (tests and screenshots).
-class MemoryExtensionStore final : public ExtensionStore {
-public:
-    StoredValue value;  // what Read returns
-    StoreWrite writeResult = StoreWrite::Written;
-    std::vector<std::string> written;  // every text Write was given
-    StoredValue Read() override { return value; }
-    StoreWrite Write(const std::string& text) override {
-        written.push_back(text);
-        if (writeResult == StoreWrite::Written) {
-            value = {StoredValue::Status::Text, text};
-        }
-        return writeResult;
-    }
-};
-
 // ---------------------------------------------------------------- the list
 
 // The box's items and the loading and storing of them. A window keeps one,

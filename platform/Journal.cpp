@@ -50,7 +50,7 @@ std::int64_t NowNs() {
 std::filesystem::path PathOf(const std::string& utf8) {
 #ifdef _WIN32
     std::wstring wide;
-    detail::ToWide(utf8, wide);
+    ToUtf16(utf8, wide);
     return std::filesystem::path(wide);
 #else
     return std::filesystem::path(utf8);
@@ -388,7 +388,7 @@ bool RunJournal::StartFile() {
     if (runFile_.empty()) return false;
 #ifdef _WIN32
     std::wstring wide;
-    if (!detail::ToWide(runFile_, wide)) return false;
+    if (!ToUtf16(runFile_, wide)) return false;
     // Others may read it, not write: that tells them the run lives.
     fd_ = ::_wsopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY,
                     _SH_DENYWR, _S_IREAD | _S_IWRITE);

@@ -6,11 +6,12 @@
 #include "platform/WildcardMatch.h"
 
 namespace quillow::platform {
-namespace detail {
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     return FoldedUnits(a) == FoldedUnits(b);
 }
+
+namespace detail {
 
 bool MatchesFoldedMask(const std::u32string& name, const std::u32string& mask) {
     return MatchesWildcards(name, mask);
@@ -19,7 +20,7 @@ bool MatchesFoldedMask(const std::u32string& name, const std::u32string& mask) {
 }  // namespace detail
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
-    return detail::MatchesFoldedMask(detail::FoldedUnits(name), detail::FoldedUnits(mask));
+    return detail::MatchesFoldedMask(FoldedUnits(name), FoldedUnits(mask));
 }
 
 }  // namespace quillow::platform

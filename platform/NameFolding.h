@@ -1,10 +1,10 @@
 #pragma once
-// Letter-case folding of file names shared by the mask match and the rename;
-// internal to platform/.
+// Letter-case folding of file names as the file system compares them: the
+// mask match, the rename and the window's list of extensions share it.
 #include <string>
 #include <string_view>
 
-namespace quillow::platform::detail {
+namespace quillow::platform {
 
 // The units a name is compared by: each code point of valid UTF-8 after
 // Unicode simple case folding, and each byte that is not part of a valid
@@ -12,11 +12,15 @@ namespace quillow::platform::detail {
 // equals only itself.
 std::u32string FoldedUnits(std::string_view text);
 
-// MatchesMask on names and masks already folded by FoldedUnits, so that a
-// folder scan folds its mask once.
-bool MatchesFoldedMask(const std::u32string& name, const std::u32string& mask);
-
 // True when the two names differ at most in letter case.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
-}  // namespace quillow::platform::detail
+namespace detail {
+
+// MatchesMask on names and masks already folded by FoldedUnits, so that a
+// folder scan folds its mask once; internal to platform/.
+bool MatchesFoldedMask(const std::u32string& name, const std::u32string& mask);
+
+}  // namespace detail
+
+}  // namespace quillow::platform

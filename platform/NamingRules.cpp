@@ -42,7 +42,7 @@ RenameStatus CheckName(const NamingRules& rules, std::string_view name) {
 }
 
 std::u32string NameKey(const NamingRules& rules, std::string_view name) {
-    if (rules.foldsCase) return detail::FoldedUnits(name);
+    if (rules.foldsCase) return FoldedUnits(name);
     return std::u32string(name.begin(), name.end());  // the bytes themselves
 }
 

@@ -2,8 +2,16 @@
 
 #include <cstdint>
 
+#include "platform/Utf8.h"
+
 namespace quillow::tags {
 namespace {
+
+using platform::AppendUtf8;
+using platform::FromSurrogates;
+using platform::IsHighSurrogate;
+using platform::IsLowSurrogate;
+using platform::IsSurrogate;
 
 // Upper half of code page 1251 (bytes 0x80..0xFF).
 constexpr char16_t kCp1251High[128] = {
@@ -27,27 +35,6 @@ constexpr char16_t kCp1251High[128] = {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
 }  // namespace
 
 std::string DecodeWindows1251(std::string_view bytes) {
@@ -58,16 +45,7 @@ std::string DecodeWindows1251(std::string_view bytes) {
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
         const char32_t c = b < 0x80 ? char32_t{b} : char32_t{kCp1251High[b - 0x80]};
-        if (c < 0x80) {
-            *p++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (c >> 6));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xE0 | (c >> 12));
-            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        p = platform::WriteUtf8(c, p);
     }
     out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
@@ -87,11 +65,9 @@ std::string DecodeUtf16(std::string_view bytes, ByteOrder order) {
         const char32_t u = unitAt(i);
         if (IsHighSurrogate(u) && i + 1 < units && IsLowSurrogate(unitAt(i + 1))) {
             const char32_t low = unitAt(++i);
-            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
-            AppendUtf8(out, kReplacement);
+            AppendUtf8(out, FromSurrogates(u, low));
         } else {
-            AppendUtf8(out, u);
+            AppendUtf8(out, IsSurrogate(u) ? kReplacement : u);
         }
     }
     return out;
@@ -110,56 +86,12 @@ std::string DecodeUtf16WithBom(std::string_view bytes) {
 std::string DecodeUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        // Continuation bytes needed and the allowed range of the first one
-        // (which rules out overlong forms, surrogates and values past U+10FFFF).
-        int need = 0;
-        unsigned lo = 0x80, hi = 0xBF;
-        char32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1;
-            cp = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            cp = lead & 0x0Fu;
-            if (lead == 0xE0) lo = 0xA0;
-            if (lead == 0xED) hi = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            cp = lead & 0x07u;
-            if (lead == 0xF0) lo = 0x90;
-            if (lead == 0xF4) hi = 0x8F;
-        } else {
-            AppendUtf8(out, kReplacement);
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        bool complete = true;
-        for (int k = 0; k < need; ++k, ++j) {
-            if (j >= n) {
-                complete = false;
-                break;
-            }
-            const auto c = static_cast<unsigned char>(bytes[j]);
-            if (c < lo || c > hi) {
-                complete = false;
-                break;
-            }
-            cp = (cp << 6) | (c & 0x3Fu);
-            lo = 0x80;
-            hi = 0xBF;
-        }
-        AppendUtf8(out, complete ? cp : kReplacement);
-        i = j;  // an offending byte starts the next round
+    for (std::size_t i = 0; i < bytes.size();) {
+        // An invalid sequence is one replacement character; the byte that
+        // showed it invalid starts the next.
+        const platform::Utf8Char c = platform::DecodeUtf8At(bytes, i);
+        AppendUtf8(out, c.valid ? c.code : kReplacement);
+        i += c.length;
     }
     return out;
 }

@@ -98,7 +98,7 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
         ::close(fd);
         return false;
     }
-    const std::u32string foldedMask = detail::FoldedUnits(mask);
+    const std::u32string foldedMask = FoldedUnits(mask);
     const SuffixMask suffixMask(mask);
     bool ok = true;
     for (;;) {
@@ -118,7 +118,7 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
         if (entry->d_name[0] == '.') continue;
         const int quick = suffixMask.Match(name);
         if (quick == 0) continue;
-        if (quick < 0 && !detail::MatchesFoldedMask(detail::FoldedUnits(name), foldedMask))
+        if (quick < 0 && !detail::MatchesFoldedMask(FoldedUnits(name), foldedMask))
             continue;
 #ifdef DT_UNKNOWN
         const unsigned char type = entry->d_type;

@@ -7,7 +7,7 @@
 
 #include "platform/NameFolding.h"
 
-namespace quillow::platform::detail {
+namespace quillow::platform {
 
 namespace {
 constexpr char32_t kRawByteBase = 0x110000;
@@ -38,4 +38,4 @@ std::u32string FoldedUnits(std::string_view text) {
     return units;
 }
 
-}  // namespace quillow::platform::detail
+}  // namespace quillow::platform

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/TestHooks.h"
 
 namespace quillow::platform::detail {
 
@@ -26,10 +27,5 @@ RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& 
                                  RenameMethod first);
 RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
                                  RenameMethod first, RunJournal& journal);
-
-// Called, when set, right before every call of a rename or a recovery that
-// changes a folder; tests stop a run at any of them, or make the call fail
-// by returning an errno value instead of 0.
-extern int (*folderChangeHook)();
 
 }  // namespace quillow::platform::detail

@@ -32,15 +32,18 @@
 #include "platform/posix/PosixInternals.h"
 
 namespace quillow::platform {
-namespace detail {
 
-int (*folderChangeHook)() = nullptr;
+int (*test_hooks::folderChangeHook)() = nullptr;
+
+namespace detail {
 
 namespace {
 
 // Before every call that changes a folder: 0, or the error a test makes
 // the call fail with instead.
-int Changing() { return folderChangeHook != nullptr ? folderChangeHook() : 0; }
+int Changing() {
+    return test_hooks::folderChangeHook != nullptr ? test_hooks::folderChangeHook() : 0;
+}
 
 // unlink and rename; 0 or an errno.
 int Unlink(const char* path) {

@@ -39,17 +39,10 @@ std::string SortKey(const wchar_t* locale, const std::wstring& text) {
 // U+FFFD in place of each ill-formed byte; its bytes break the tie.
 std::wstring CollationText(const std::string& name) {
     std::wstring wide;
-    if (ToWide(name, wide)) return wide;
+    if (ToUtf16(name, wide)) return wide;
     wide.clear();
     for (char32_t c : DecodeForMatch(name)) {
-        if (c > 0x10FFFF || c == 0) {
-            wide.push_back(L'\xFFFD');
-        } else if (c >= 0x10000) {
-            wide.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
-            wide.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            wide.push_back(static_cast<wchar_t>(c));
-        }
+        AppendUtf16(wide, c > 0x10FFFF || c == 0 ? char32_t{0xFFFD} : c);
     }
     return wide;
 }
@@ -92,7 +85,7 @@ std::string CollationLocaleName() {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     const int length = ::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
     if (length <= 1) return {};
-    return detail::FromWide(std::wstring_view(name, static_cast<std::size_t>(length - 1)));
+    return FromUtf16(std::wstring_view(name, static_cast<std::size_t>(length - 1)));
 }
 
 void SortFolderNames(std::vector<std::string>& names) { detail::SortFolderNamesIn(names, {}); }

@@ -47,7 +47,7 @@ std::string CanonicalFolder(const std::string& folder) {
         final = final.substr(4);
     }
     while (final.size() > 3 && final.back() == L'\\') final.pop_back();
-    return detail::FromWide(final);
+    return FromUtf16(final);
 }
 
 }  // namespace quillow::platform

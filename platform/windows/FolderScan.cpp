@@ -48,16 +48,16 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
         // A drive root without entries has not even "." to find.
         return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     }
-    const std::u32string foldedMask = detail::FoldedUnits(mask);
+    const std::u32string foldedMask = FoldedUnits(mask);
     bool ok = true;
     do {
-        const std::string name = detail::FromWide(data.cFileName);
+        const std::string name = FromUtf16(data.cFileName);
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
             !TokenOfName(name).empty()) {
             onLeftover(name);
         }
         if (!detail::IsListedAttributes(data.dwFileAttributes)) continue;
-        if (!detail::MatchesFoldedMask(detail::FoldedUnits(name), foldedMask)) continue;
+        if (!detail::MatchesFoldedMask(FoldedUnits(name), foldedMask)) continue;
         onEntry(name);
     } while (::FindNextFileW(find, &data));
     if (::GetLastError() != ERROR_NO_MORE_FILES) ok = false;

@@ -14,7 +14,7 @@ std::string StateFolder() {
     wchar_t buffer[MAX_PATH * 2];
     const DWORD length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, MAX_PATH * 2);
     if (length == 0 || length >= MAX_PATH * 2) return {};
-    return detail::FromWide(std::wstring(buffer, length)) + "\\Quillow";
+    return FromUtf16(std::wstring(buffer, length)) + "\\Quillow";
 }
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 // The folder opened for its attributes only (no sharing taken away).
 HANDLE OpenFolder(const std::string& folder) {
     std::wstring wide;
-    if (!detail::ToWide(folder.empty() ? std::string("\\") : folder + "\\", wide)) {
+    if (!ToUtf16(folder.empty() ? std::string("\\") : folder + "\\", wide)) {
         return INVALID_HANDLE_VALUE;
     }
     return ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
@@ -54,14 +54,14 @@ bool IdentifyFolder(const std::string& folder, FolderIdentity& identity) {
     } else if (canonical.rfind(L"\\\\?\\", 0) == 0) {
         canonical = canonical.substr(4);
     }
-    identity.canonicalPath = detail::FromWide(canonical);
+    identity.canonicalPath = FromUtf16(canonical);
     wchar_t root[MAX_PATH + 1];
     std::wstring inside = canonical;
     if (::GetVolumePathNameW(canonical.c_str(), root, MAX_PATH + 1)) {
         const std::wstring rootText(root);
         if (inside.size() >= rootText.size()) inside = inside.substr(rootText.size());
     }
-    identity.pathInVolume = "\\" + detail::FromWide(inside);
+    identity.pathInVolume = "\\" + FromUtf16(inside);
     identity.volume = "serial:" + Hex(info.dwVolumeSerialNumber, 8);
     return true;
 }
@@ -86,8 +86,8 @@ FolderLock::Result FolderLock::TryLock(const std::string& folder) {
                                      info.nFileIndexLow,
                                  16) +
                              ".lock";
-    if (!detail::ToWide(state, wideState) || !detail::ToWide(locks, wideLocks) ||
-        !detail::ToWide(file, wideFile)) {
+    if (!ToUtf16(state, wideState) || !ToUtf16(locks, wideLocks) ||
+        !ToUtf16(file, wideFile)) {
         return Result::Failed;
     }
     ::CreateDirectoryW(wideState.c_str(), nullptr);

@@ -85,8 +85,8 @@ bool IsCaseOnlyChange(const std::wstring& from, const std::wstring& to) {
     const auto fromName = NameStart(from);
     const auto toName = NameStart(to);
     if (fromName != toName || from.compare(0, fromName, to, 0, toName) != 0) return false;
-    return detail::SameNameIgnoringCase(detail::FromWide(from.substr(fromName)),
-                                        detail::FromWide(to.substr(toName)));
+    return SameNameIgnoringCase(FromUtf16(from.substr(fromName)),
+                                        FromUtf16(to.substr(toName)));
 }
 
 // The name the directory holds for `path`, spelled as stored.
@@ -124,16 +124,16 @@ DWORD Announce(const std::wstring& from, const std::wstring& recovery, const std
     if (run.journal == nullptr) return 0;
     JournalStep step;
     if (!StampOf(from, step.stamp)) return ::GetLastError();
-    step.oldName = detail::FromWide(from.substr(NameStart(from)));
-    step.recoveryName = detail::FromWide(recovery.substr(NameStart(recovery)));
-    step.newName = detail::FromWide(to.substr(NameStart(to)));
+    step.oldName = FromUtf16(from.substr(NameStart(from)));
+    step.recoveryName = FromUtf16(recovery.substr(NameStart(recovery)));
+    step.newName = FromUtf16(to.substr(NameStart(to)));
     run.step = run.journal->Announce(step);
     return run.step < 0 ? ERROR_WRITE_FAULT : 0;
 }
 
 std::wstring RecoveryPath(const std::wstring& to, const std::string& token) {
     std::wstring recovery;
-    detail::ToWide(RecoveryName(detail::FromWide(to.substr(NameStart(to))), token, 255), recovery);
+    ToUtf16(RecoveryName(FromUtf16(to.substr(NameStart(to))), token, 255), recovery);
     return to.substr(0, NameStart(to)) + recovery;
 }
 
@@ -143,8 +143,8 @@ RenameResult RespellThroughTemporary(const std::wstring& from, const std::wstrin
                                      RunContext& run) {
     std::wstring recovery;
     const std::string recoveryName =
-        RecoveryName(detail::FromWide(to.substr(NameStart(to))), run.token, 255);
-    if (!detail::ToWide(recoveryName, recovery)) return Failed(ERROR_INVALID_NAME, from);
+        RecoveryName(FromUtf16(to.substr(NameStart(to))), run.token, 255);
+    if (!ToUtf16(recoveryName, recovery)) return Failed(ERROR_INVALID_NAME, from);
     recovery = to.substr(0, NameStart(to)) + recovery;
     if (const DWORD error = Announce(from, recovery, to, run)) return Failed(error, from);
     if (run.journal != nullptr && !run.journal->MakeDurable()) return Failed(ERROR_WRITE_FAULT, from);

@@ -42,21 +42,12 @@ using quillow::test::ToWindows1251;
 
 // The 128-byte ID3v1 record; texts given in UTF-8, stored in windows-1251.
 std::string Id3v1(const std::string& artist, const std::string& title) {
-    tagbytes::V1Record record;
-    record.title = ToWindows1251(title);
-    record.artist = ToWindows1251(artist);
-    return record.Bytes();
-}
-
-std::string TextFrame(const std::string& id, const std::string& utf8) {
-    const std::string text = ToWindows1251(utf8);
-    return tagbytes::FrameV3(id, static_cast<std::uint32_t>(text.size() + 1), '\0' + text);
+    return tagbytes::ArtistTitleV1(ToWindows1251(artist), ToWindows1251(title));
 }
 
 // An ID3v2.3 tag with a TPE1 and a TIT2 frame in windows-1251.
 std::string Id3v2(const std::string& artist, const std::string& title) {
-    const std::string frames = TextFrame("TPE1", artist) + TextFrame("TIT2", title);
-    return tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
+    return tagbytes::ArtistTitleV2(ToWindows1251(artist), ToWindows1251(title));
 }
 
 const std::string kAudio = std::string(200, '\x55');

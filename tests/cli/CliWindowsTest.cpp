@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TagBuilder.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -182,19 +183,7 @@ TEST_F(CliWindows, ConsoleCodePageIsRestored) {
 
 // An ID3v2.4 tag with UTF-8 texts, before some audio bytes.
 std::string TaggedFile(const std::string& artist, const std::string& title) {
-    const auto frame = [](const std::string& id, const std::string& text) {
-        const std::size_t size = text.size() + 1;
-        std::string bytes = id;
-        for (int shift = 21; shift >= 0; shift -= 7)
-            bytes += static_cast<char>((size >> shift) & 0x7F);
-        return bytes + std::string(2, '\0') + '\x03' + text;
-    };
-    const std::string frames = frame("TPE1", artist) + frame("TIT2", title);
-    std::string header = "ID3\x04";
-    header += std::string(2, '\0');
-    for (int shift = 21; shift >= 0; shift -= 7)
-        header += static_cast<char>((frames.size() >> shift) & 0x7F);
-    return header + frames + std::string(200, 'U');
+    return tagbytes::ArtistTitleV2(artist, title, 4, '\x03') + std::string(200, 'U');
 }
 
 // Windows folds letter case and refuses "?", "*" and the like: the dry run

@@ -21,7 +21,7 @@
 #include "engine/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Journal.h"
-#include "platform/posix/PosixInternals.h"
+#include "platform/TestHooks.h"
 #include "support/FuseImages.h"
 #include "support/TagBytes.h"
 #include "support/TempFolder.h"
@@ -31,10 +31,8 @@ using namespace quillow;
 namespace {
 
 std::string Tagged(int id, const std::string& artist, const std::string& title) {
-    tagbytes::V1Record r;
-    r.artist = artist;
-    r.title = title;
-    return "song #" + std::to_string(id) + std::string(100, 'x') + r.Bytes();
+    return "song #" + std::to_string(id) + std::string(100, 'x') +
+           tagbytes::ArtistTitleV1(artist, title);
 }
 
 // Case-only changes, collisions within the run and with a file already
@@ -86,10 +84,10 @@ int interleaveAt = 0;
 std::function<void()> otherRun;
 int Change() {
     if (++changes == interleaveAt && otherRun) {
-        const auto hook = platform::detail::folderChangeHook;
-        platform::detail::folderChangeHook = nullptr;
+        const auto hook = platform::test_hooks::folderChangeHook;
+        platform::test_hooks::folderChangeHook = nullptr;
         otherRun();
-        platform::detail::folderChangeHook = hook;
+        platform::test_hooks::folderChangeHook = hook;
     }
     return 0;
 }
@@ -117,7 +115,7 @@ void Interleavings(const std::string& base, const char* fileSystem) {
             const std::string probe = makeFolder();
             changes = 0;
             interleaveAt = 0;
-            platform::detail::folderChangeHook = Change;
+            platform::test_hooks::folderChangeHook = Change;
             ReportingView probeView;
             Run(probe, "mp3", mode, probeView);
             const int total = changes;
@@ -172,7 +170,7 @@ void Interleavings(const std::string& base, const char* fileSystem) {
                 }
                 EXPECT_EQ(songs.size(), fixture.size()) << trace;
             }
-            platform::detail::folderChangeHook = nullptr;
+            platform::test_hooks::folderChangeHook = nullptr;
         }
     }
     std::printf(

@@ -31,7 +31,8 @@
 #include "engine/Transliteration.h"
 #include "platform/FileSystem.h"
 #include "platform/Journal.h"
-#include "platform/posix/PosixInternals.h"
+#include "platform/TestHooks.h"
+#include "support/TagBuilder.h"
 #include "support/TempFolder.h"
 #include "support/FuseImages.h"
 
@@ -41,19 +42,12 @@ namespace {
 
 constexpr int kInstantsPerMode = 30;
 
-std::string Field(const std::string& text, std::size_t size) {
-    std::string field = text.substr(0, size);
-    field.resize(size, '\0');
-    return field;
-}
-
 // Audio bytes that tell the files apart, then an ID3v1 tag (none when the
 // artist is empty).
 std::string Song(int id, const std::string& artist, const std::string& title) {
     std::string bytes = "audio of song " + std::to_string(id) + std::string(200, 'x');
     if (!artist.empty()) {
-        bytes += "TAG" + Field(title, 30) + Field(artist, 30) + Field("", 30) + Field("", 4) +
-                 Field("", 30) + std::string(1, '\xff');
+        bytes += tagbytes::ArtistTitleV1(artist, title);
     }
     return bytes;
 }
@@ -200,10 +194,10 @@ void CrashRuns(const std::string& base, const char* fileSystem, unsigned seed) {
         makeFolder(probe);
         changes = 0;
         killAt = 0;
-        platform::detail::folderChangeHook = CountChange;
+        platform::test_hooks::folderChangeHook = CountChange;
         SilentView probeView;
         Run(probe, mode, probeView);
-        platform::detail::folderChangeHook = nullptr;
+        platform::test_hooks::folderChangeHook = nullptr;
         const int total = changes;
         ASSERT_GT(total, 0);
 
@@ -219,7 +213,7 @@ void CrashRuns(const std::string& base, const char* fileSystem, unsigned seed) {
             if (child == 0) {
                 changes = 0;
                 killAt = k;
-                platform::detail::folderChangeHook = CountChange;
+                platform::test_hooks::folderChangeHook = CountChange;
                 SilentView view;
                 Run(folder, mode, view);
                 ::_exit(0);
@@ -302,7 +296,7 @@ TEST(Crash, ReplugRecoversByTheJournal) {
         if (child == 0) {
             changes = 0;
             killAt = k;
-            platform::detail::folderChangeHook = CountChange;
+            platform::test_hooks::folderChangeHook = CountChange;
             SilentView view;
             ::Run(first + "/" + folder, RunMode::Transliterate, view);
             ::_exit(0);

@@ -118,21 +118,6 @@ std::string Audio(std::mt19937& rng, int index) {
     return bytes;
 }
 
-std::string V2Tag(const Tag& t) {
-    const std::string frames =
-        tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(t.title.size() + 1),
-                          std::string(1, '\0') + t.title) +
-        tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(t.artist.size() + 1),
-                          std::string(1, '\0') + t.artist);
-    return tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
-}
-
-std::string V1Tag(const Tag& t) {
-    tagbytes::V1Record r;
-    r.title = t.title.substr(0, 30);
-    r.artist = t.artist.substr(0, 30);
-    return r.Bytes();
-}
 
 struct Figures {
     int folders = 0, files = 0, renamed = 0, reported = 0, refused = 0, questions = 0;
@@ -183,7 +168,9 @@ protected:
                 f.unreadable = Chance(rng, 8);
             }
             if (!taken.insert(f.name).second) continue;
-            f.content = (f.v2 ? V2Tag(*f.v2) : "") + Audio(rng, i) + (f.v1 ? V1Tag(*f.v1) : "");
+            f.content = (f.v2 ? tagbytes::ArtistTitleV2(f.v2->artist, f.v2->title) : "") +
+                        Audio(rng, i) +
+                        (f.v1 ? tagbytes::ArtistTitleV1(f.v1->artist, f.v1->title) : "");
             nest.Write(f.name, f.content);
             if (f.unreadable) {
                 ::chmod((nest / f.name).c_str(), 0);

@@ -44,10 +44,7 @@ bool CreateExclusive(const std::string& path, const std::string& content) {
 
 // A file whose ID3v1 tag names it "<artist> - <title>.mp3".
 std::string TaggedContent(const std::string& artist, const std::string& title, int serial) {
-    tagbytes::V1Record r;
-    r.artist = artist;
-    r.title = title;
-    return "audio#" + std::to_string(serial) + r.Bytes();
+    return "audio#" + std::to_string(serial) + tagbytes::ArtistTitleV1(artist, title);
 }
 
 struct Planned {

@@ -22,21 +22,8 @@ namespace {
 const std::string kVeter = "\xC2\xE5\xF2\xE5\xF0";
 const std::string kPesnya = "\xCF\xE5\xF1\xED\xFF";
 
-std::string V1(const std::string& artist, const std::string& title) {
-    tagbytes::V1Record r;
-    r.artist = artist;
-    r.title = title;
-    return r.Bytes();
-}
-
-std::string V2(const std::string& artist, const std::string& title, unsigned char major = 3) {
-    const std::string frames =
-        tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist.size() + 1),
-                          std::string(1, '\0') + artist) +
-        tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title.size() + 1),
-                          std::string(1, '\0') + title);
-    return tagbytes::V2HeaderFor(major, 0, static_cast<std::uint32_t>(frames.size())) + frames;
-}
+using tagbytes::ArtistTitleV1;
+using tagbytes::ArtistTitleV2;
 
 std::string File(const std::optional<std::string>& v2, const std::optional<std::string>& v1) {
     return v2.value_or("") + std::string(300, 'a') + v1.value_or("");
@@ -62,46 +49,46 @@ TEST(RenameFromTags, DecisionTable) {
         const char* newName;
         int questions;
     } cases[] = {
-        {"only ID3v1, not transliterated", V1(kVeter, kPesnya), {}, {}, "Ветер - Песня.mp3", 0},
-        {"only ID3v2", {}, V2("Band", "Song"), {}, "Band - Song.mp3", 0},
+        {"only ID3v1, not transliterated", ArtistTitleV1(kVeter, kPesnya), {}, {}, "Ветер - Песня.mp3", 0},
+        {"only ID3v2", {}, ArtistTitleV2("Band", "Song"), {}, "Band - Song.mp3", 0},
         {"both equal: ID3v1, no question",
-         V1("Band", "Song"),
-         V2("Band", "Song"),
+         ArtistTitleV1("Band", "Song"),
+         ArtistTitleV2("Band", "Song"),
          {},
          "Band - Song.mp3",
          0},
         {"differ in case: asked, closed untouched",
-         V1("Band", "Song"),
-         V2("Band", "song"),
+         ArtistTitleV1("Band", "Song"),
+         ArtistTitleV2("Band", "song"),
          {},
          "Band - song.mp3",
          1},
-        {"differ: answered 1", V1("One", "Song"), V2("Two", "Song"), {1}, "One - Song.mp3", 1},
-        {"differ: answered 2", V1("One", "Song"), V2("Two", "Song"), {2}, "Two - Song.mp3", 1},
+        {"differ: answered 1", ArtistTitleV1("One", "Song"), ArtistTitleV2("Two", "Song"), {1}, "One - Song.mp3", 1},
+        {"differ: answered 2", ArtistTitleV1("One", "Song"), ArtistTitleV2("Two", "Song"), {2}, "Two - Song.mp3", 1},
         {"no tag: name kept", {}, {}, {}, "old.mp3", 0},
-        {"empty ID3v1 counts as absent", V1("", ""), V2("Band", "Song"), {}, "Band - Song.mp3", 0},
-        {"empty tags everywhere: name kept", V1("", ""), V2("", ""), {}, "old.mp3", 0},
+        {"empty ID3v1 counts as absent", ArtistTitleV1("", ""), ArtistTitleV2("Band", "Song"), {}, "Band - Song.mp3", 0},
+        {"empty tags everywhere: name kept", ArtistTitleV1("", ""), ArtistTitleV2("", ""), {}, "old.mp3", 0},
         {"unknown major version: present but empty, so absent",
-         V1("Band", "Song"),
-         V2("X", "Y", 9),
+         ArtistTitleV1("Band", "Song"),
+         ArtistTitleV2("X", "Y", 9),
          {},
          "Band - Song.mp3",
          0},
         {"title cut at its zero character, extension kept",
-         V1("Band", std::string("Abc\0def", 7)),
+         ArtistTitleV1("Band", std::string("Abc\0def", 7)),
          {},
          {},
          "Band - Abc.mp3",
          0},
         {"texts equal up to a zero character: the same name, no question",
-         V1("Band", "Song"),
-         V2("Band", std::string("Song\0junk", 9)),
+         ArtistTitleV1("Band", "Song"),
+         ArtistTitleV2("Band", std::string("Song\0junk", 9)),
          {},
          "Band - Song.mp3",
          0},
         {"UTF-16 artist decoded", {}, std::string(), {}, "AB - T.mp3", 0},
         {"full 30-byte ID3v1 title",
-         V1("A", std::string(30, 'x')),
+         ArtistTitleV1("A", std::string(30, 'x')),
          {},
          {},
          "A - xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.mp3",
@@ -129,7 +116,7 @@ TEST(RenameFromTags, DecisionTable) {
 
 TEST(RenameFromTags, QuestionGetsTheFileNameAndAllFourTextsInOrder) {
     TagRun run;
-    run.dir.Write("трек.mp3", File(V2(kVeter, "Two"), V1("One", kPesnya)));
+    run.dir.Write("трек.mp3", File(ArtistTitleV2(kVeter, "Two"), ArtistTitleV1("One", kPesnya)));
     run.Run();
     ASSERT_EQ(run.view.questions.size(), 1u);
     EXPECT_EQ(run.view.questions[0],
@@ -138,15 +125,15 @@ TEST(RenameFromTags, QuestionGetsTheFileNameAndAllFourTextsInOrder) {
 
 TEST(RenameFromTags, RunExtensionEndsTheName) {
     TagRun run;
-    run.dir.Write("a.mp3", File({}, V1("Band", "Song")));
+    run.dir.Write("a.mp3", File({}, ArtistTitleV1("Band", "Song")));
     run.Run("MP3");
     EXPECT_EQ(run.dir.Names(), std::set<std::string>{"Band - Song.MP3"});
 }
 
 TEST(RenameFromTags, SameTagsTwiceTheSecondKeepsItsNameAndIsReported) {
     TagRun run;
-    run.dir.Write("1.mp3", File({}, V1("Band", "Song")));
-    run.dir.Write("2.mp3", File(V2("Band", "Song"), {}));
+    run.dir.Write("1.mp3", File({}, ArtistTitleV1("Band", "Song")));
+    run.dir.Write("2.mp3", File(ArtistTitleV2("Band", "Song"), {}));
     run.Run();
     EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"Band - Song.mp3", "2.mp3"}));
     EXPECT_EQ(run.view.errors, std::vector<std::string>{"2.mp3 - ошибка переименования файла."});
@@ -155,8 +142,8 @@ TEST(RenameFromTags, SameTagsTwiceTheSecondKeepsItsNameAndIsReported) {
 TEST(RenameFromTags, TextWithASeparatorNeverMovesTheFileOutOfItsFolder) {
     TagRun run;
     std::filesystem::create_directory(run.dir / "sub");
-    run.dir.Write("a.mp3", File({}, V1("../up", "x")));
-    run.dir.Write("b.mp3", File({}, V1("sub/in", "x")));
+    run.dir.Write("a.mp3", File({}, ArtistTitleV1("../up", "x")));
+    run.dir.Write("b.mp3", File({}, ArtistTitleV1("sub/in", "x")));
     run.Run();
     EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"a.mp3", "b.mp3", "sub"}));
     EXPECT_TRUE(std::filesystem::is_empty(run.dir / "sub"));
@@ -168,9 +155,9 @@ TEST(RenameFromTags, TextWithASeparatorNeverMovesTheFileOutOfItsFolder) {
 
 TEST(RenameFromTags, PatternAsTheRunsExtensionKeepsEachFilesOwnExtension) {
     TagRun run;
-    run.dir.Write("a.mp3", File({}, V1("Band", "One")));
-    run.dir.Write("b.flac", File({}, V1("Band", "Two")));
-    run.dir.Write("c.tar.Gz", File({}, V1("Band", "Three")));
+    run.dir.Write("a.mp3", File({}, ArtistTitleV1("Band", "One")));
+    run.dir.Write("b.flac", File({}, ArtistTitleV1("Band", "Two")));
+    run.dir.Write("c.tar.Gz", File({}, ArtistTitleV1("Band", "Three")));
     run.Run("*");
     EXPECT_EQ(run.dir.Names(),
               (std::set<std::string>{"Band - One.mp3", "Band - Two.flac", "Band - Three.Gz"}));
@@ -214,7 +201,7 @@ TEST(RenameFromTags, FileIsNotHeldOpenDuringTheQuestion) {
         }
     };
     TempFolder dir;
-    dir.Write("a.mp3", File(V2("Band", "Song"), V1("Other", "Song")));
+    dir.Write("a.mp3", File(ArtistTitleV2("Band", "Song"), ArtistTitleV1("Other", "Song")));
     OpenCountingView view;
     view.path = dir.path() + "/a.mp3";
     DiskFolderAccess disk;
@@ -256,7 +243,7 @@ TEST(HiddenNames, LeadingDotIsRefusedOnlyWhereItHidesTheFile) {
     TagRun run;
     run.dir.Write("Ъ.mp3", "hard sign");
     run.engine.RunBatch(run.dir.path(), "mp3", RunMode::Transliterate);
-    run.dir.Write("b.mp3", File({}, V1("...And You Will Know Us", "Song")));
+    run.dir.Write("b.mp3", File({}, ArtistTitleV1("...And You Will Know Us", "Song")));
     run.Run();
     if (hides) {
         EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"Ъ.mp3", "b.mp3"}));

@@ -18,21 +18,6 @@ using quillow::test::TempFolder;
 
 namespace {
 
-std::string V2Frames(const std::string& artist, const std::string& title) {
-    const std::string frames =
-        tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist.size() + 1),
-                          std::string(1, '\0') + artist) +
-        tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title.size() + 1),
-                          std::string(1, '\0') + title);
-    return tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames;
-}
-
-std::string V1Record(const std::string& artist, const std::string& title) {
-    tagbytes::V1Record r;
-    r.artist = artist;
-    r.title = title;
-    return r.Bytes();
-}
 
 struct Case {
     const char* what;
@@ -83,7 +68,8 @@ TEST(UnsafeTagText, NameStaysInTheFolderOrTheFileKeepsItsNameWithTheBox) {
         SCOPED_TRACE(c.what);
         TempFolder dir;
         const std::string content =
-            c.inV1 ? "audio" + V1Record(c.artist, c.title) : V2Frames(c.artist, c.title) + "audio";
+            c.inV1 ? "audio" + tagbytes::ArtistTitleV1(c.artist, c.title)
+                   : tagbytes::ArtistTitleV2(c.artist, c.title) + "audio";
         dir.Write("old.mp3", content);
         RecordingView view;
         DiskFolderAccess disk;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MemoryExtensionStore.h"
+
 namespace quillow::frontend {
 namespace {
 
 using Items = std::vector<std::string>;
+using test::MemoryExtensionStore;
 
 TEST(ExtensionTextTest, ParsesEveryLineEndAndFormatsWithCrLf) {
     struct Case {

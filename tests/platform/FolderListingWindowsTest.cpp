@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
-#include "platform/windows/WideText.h"
+#include "platform/Utf8.h"
 #include "platform/windows/WindowsInternals.h"
 #include "support/TempFolder.h"
 
@@ -123,7 +123,7 @@ TEST_F(FolderListingWindows, LoneSurrogateNameIsListedAndAddressedAgain) {
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system takes no lone surrogate";
     ::CloseHandle(file);
-    const std::string utf8 = detail::FromWide(name);
+    const std::string utf8 = quillow::platform::FromUtf16(name);
     Names listed = ListFolderFiles(folder_.path(), "a?.mp3");
     ASSERT_EQ(listed, Names{utf8});
     EXPECT_TRUE(RenameNoReplace(folder_ / listed[0], folder_ / "renamed.mp3").ok());
@@ -138,7 +138,7 @@ TEST(IsDirectoryWindows, DirectoryAttribute) {
     ASSERT_TRUE(::SetFileAttributesW(FsPath(folder / "hidden-dir").c_str(), FILE_ATTRIBUTE_HIDDEN));
     wchar_t windows[MAX_PATH] = {};
     ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 2u);
-    const std::string drive = detail::FromWide(std::wstring(windows, 2));  // "C:"
+    const std::string drive = quillow::platform::FromUtf16(std::wstring(windows, 2));  // "C:"
     struct Case {
         std::string path;
         bool directory;

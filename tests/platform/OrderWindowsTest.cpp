@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
-#include "platform/windows/WideText.h"
+#include "platform/Utf8.h"
 #include "platform/windows/WindowsInternals.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using quillow::platform::CollationLocaleName;
 using quillow::platform::SortFolderNames;
 using quillow::platform::detail::SortFolderNamesIn;
-using quillow::platform::detail::ToWide;
+using quillow::platform::ToUtf16;
 using Names = std::vector<std::string>;
 
 // Sorts every ordering of `names` under `locale` and expects `expected`.
@@ -33,7 +33,7 @@ void ExpectOrderFromEveryPermutation(Names names, const Names& expected,
 
 TEST(SortFolderNamesWindows, LetterCaseIgnoredInEveryLocale) {
     for (const wchar_t* locale : {L"en-US", L"ru-RU", L"de-DE", L""}) {
-        SCOPED_TRACE(quillow::platform::detail::FromWide(locale));
+        SCOPED_TRACE(quillow::platform::FromUtf16(locale));
         ExpectOrderFromEveryPermutation({"Cat.mp3", "bee.mp3", "Ant.mp3"},
                                         {"Ant.mp3", "bee.mp3", "Cat.mp3"}, locale);
         // "ё" is "е" with a mark: "ёж" goes before "Ель".
@@ -49,14 +49,14 @@ TEST(SortFolderNamesWindows, AgreesWithCompareStringEx) {
                          "10.mp3",  "9.mp3",     "é.mp3",     "e.mp3",     "f.mp3",    "Жук.mp3",
                          "жук.mp3", "zebra.mp3", "äpple.mp3", "co-op.mp3", "coop.mp3", "Ωmega.mp3"};
     for (const wchar_t* locale : {L"en-US", L"ru-RU", L"sv-SE"}) {
-        SCOPED_TRACE(quillow::platform::detail::FromWide(locale));
+        SCOPED_TRACE(quillow::platform::FromUtf16(locale));
         Names sorted = names;
         SortFolderNamesIn(sorted, locale);
         for (std::size_t i = 1; i < sorted.size(); ++i) {
             std::wstring a;
             std::wstring b;
-            ASSERT_TRUE(ToWide(sorted[i - 1], a));
-            ASSERT_TRUE(ToWide(sorted[i], b));
+            ASSERT_TRUE(ToUtf16(sorted[i - 1], a));
+            ASSERT_TRUE(ToUtf16(sorted[i], b));
             EXPECT_NE(::CompareStringEx(locale, LINGUISTIC_IGNORECASE, a.c_str(), -1, b.c_str(), -1,
                                         nullptr, nullptr, 0),
                       CSTR_GREATER_THAN)
@@ -89,7 +89,7 @@ TEST(SortFolderNamesWindows, UsesTheUserDefaultLocale) {
     const std::string locale = CollationLocaleName();
     ASSERT_FALSE(locale.empty());
     std::wstring wide;
-    ASSERT_TRUE(ToWide(locale, wide));
+    ASSERT_TRUE(ToUtf16(locale, wide));
     Names names = {"zebra.mp3", "Abba.mp3", "äpple.mp3", "ветер.mp3", "B.mp3", "b.mp3"};
     Names byName = names;
     SortFolderNames(names);

@@ -123,7 +123,7 @@ TEST(ReadOnlyFileWindows, RefusesWhatIsNoDiskFileWithoutWaiting) {
         folder / "dir.mp3",
         folder / "locked.mp3",
         "NUL",
-        quillow::platform::detail::FromWide(pipeName),
+        quillow::platform::FromUtf16(pipeName),
         "",
         (folder / "locked.mp3") + std::string("\0x", 2),
         folder / "\xff.mp3",

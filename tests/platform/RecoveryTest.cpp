@@ -311,10 +311,10 @@ TEST(Recovery, EachStepsFailureLeavesTheFileUnderOneOfItsNames) {
                 TempFolder folder;
                 WriteFile(folder / c.from, "the song");
                 changes = 0;
-                detail::folderChangeHook = FailOnce;
+                test_hooks::folderChangeHook = FailOnce;
                 const RenameResult result =
                     detail::RenameNoReplaceFrom(folder / c.from, folder / c.to, method);
-                detail::folderChangeHook = nullptr;
+                test_hooks::folderChangeHook = nullptr;
                 if (failAt == 0) total = changes;
                 const std::set<std::string> entries = AllEntries(folder.path());
                 ASSERT_EQ(entries.size(), 1u) << trace;

@@ -8,8 +8,8 @@
 
 namespace {
 
-using quillow::platform::detail::FromWide;
-using quillow::platform::detail::ToWide;
+using quillow::platform::FromUtf16;
+using quillow::platform::ToUtf16;
 
 TEST(WideTextWindows, RoundTripsEveryUtf16NameLoneSurrogatesIncluded) {
     struct Case {
@@ -29,9 +29,9 @@ TEST(WideTextWindows, RoundTripsEveryUtf16NameLoneSurrogatesIncluded) {
         {L"\xD83D\xD83D\xDE00", "\xed\xa0\xbd\xf0\x9f\x98\x80"},  // lone high before a pair
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FromWide(c.wide), c.utf8) << c.utf8;
+        EXPECT_EQ(FromUtf16(c.wide), c.utf8) << c.utf8;
         std::wstring back;
-        EXPECT_TRUE(ToWide(c.utf8, back)) << c.utf8;
+        EXPECT_TRUE(ToUtf16(c.utf8, back)) << c.utf8;
         EXPECT_EQ(back, c.wide) << c.utf8;
     }
 }
@@ -49,7 +49,7 @@ TEST(WideTextWindows, RefusesBytesThatNameNoFile) {
     };
     for (const std::string& text : cases) {
         std::wstring wide;
-        EXPECT_FALSE(ToWide(text, wide)) << testing::PrintToString(text);
+        EXPECT_FALSE(ToUtf16(text, wide)) << testing::PrintToString(text);
     }
 }
 

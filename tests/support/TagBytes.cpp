@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace tagbytes {
 
@@ -26,6 +27,24 @@ std::string V1Record::Bytes() const {
     }
     out += static_cast<char>(genre);
     return out;
+}
+
+std::string ArtistTitleV1(std::string_view artist, std::string_view title) {
+    V1Record record;
+    record.artist = artist;
+    record.title = title;
+    return record.Bytes();
+}
+
+std::string ArtistTitleV2(std::string_view artist, std::string_view title, unsigned char major,
+                          char encoding) {
+    std::string frames;
+    for (const auto& [id, text] : {std::pair{"TPE1", artist}, std::pair{"TIT2", title}}) {
+        const std::string data = encoding + std::string(text);
+        const auto size = static_cast<std::uint32_t>(data.size());
+        frames += major == 4 ? FrameV4(id, Ss32(size), data) : FrameV3(id, size, data);
+    }
+    return V2HeaderFor(major, 0, static_cast<std::uint32_t>(frames.size())) + frames;
 }
 
 std::string Be32(std::uint32_t value) {

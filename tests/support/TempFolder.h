@@ -20,7 +20,7 @@
 
 #include <random>
 
-#include "platform/windows/WideText.h"
+#include "platform/Utf8.h"
 #else
 #include <unistd.h>
 #endif
@@ -32,11 +32,11 @@ namespace quillow::test {
 // a narrow text in the ANSI code page).
 inline std::filesystem::path FsPath(const std::string& utf8) {
     std::wstring wide;
-    if (!platform::detail::ToWide(utf8, wide)) throw std::runtime_error("not WTF-8: " + utf8);
+    if (!platform::ToUtf16(utf8, wide)) throw std::runtime_error("not WTF-8: " + utf8);
     return std::filesystem::path(wide);
 }
 inline std::string Utf8Of(const std::filesystem::path& path) {
-    return platform::detail::FromWide(path.native());
+    return platform::FromUtf16(path.native());
 }
 #else
 inline std::filesystem::path FsPath(const std::string& bytes) { return bytes; }

@@ -4,7 +4,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/windows/WideText.h"
+#include "platform/Utf8.h"
 #else
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
@@ -26,7 +26,7 @@ TEST(TextDecoding, Windows1251AgreesWithWindowsForEveryByte) {
         wchar_t units[4] = {};
         const int n = ::MultiByteToWideChar(1251, 0, &one, 1, units, 4);
         ASSERT_GT(n, 0) << b;
-        const std::string expected = quillow::platform::detail::FromWide(
+        const std::string expected = quillow::platform::FromUtf16(
             std::wstring_view(units, static_cast<std::size_t>(n)));
         EXPECT_EQ(quillow::tags::DecodeWindows1251(std::string(1, one)), expected) << "byte " << b;
     }

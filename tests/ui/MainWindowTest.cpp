@@ -22,6 +22,7 @@
 #include "Widgets.h"
 #include "MainWindow.h"
 #include "TagVersionDialog.h"
+#include "support/TagBuilder.h"
 
 using quillow::test::Child;
 using namespace quillow::ui;
@@ -31,35 +32,13 @@ using quillow::test::BoxRecorder;
 namespace {
 
 QByteArray Id3v1(const QByteArray& artist, const QByteArray& title) {
-    QByteArray tag(128, '\0');
-    tag.replace(0, 3, "TAG");
-    tag.replace(3, title.size(), title);
-    tag.replace(33, artist.size(), artist);
-    tag[127] = char(0xFF);
-    return tag;
+    return QByteArray::fromStdString(
+        tagbytes::ArtistTitleV1(artist.toStdString(), title.toStdString()));
 }
 
 QByteArray Id3v23(const QByteArray& artist, const QByteArray& title) {
-    QByteArray frames;
-    for (const auto& [id, text] :
-         {std::pair{QByteArray("TPE1"), artist}, std::pair{QByteArray("TIT2"), title}}) {
-        const qsizetype size = text.size() + 1;
-        frames += id;
-        frames += char((size >> 24) & 0xFF);
-        frames += char((size >> 16) & 0xFF);
-        frames += char((size >> 8) & 0xFF);
-        frames += char(size & 0xFF);
-        frames += QByteArray(2, '\0');
-        frames += '\0';  // ISO-8859-1
-        frames += text;
-    }
-    const qsizetype total = frames.size();
-    QByteArray header("ID3\x03\x00\x00", 6);
-    header += char((total >> 21) & 0x7F);
-    header += char((total >> 14) & 0x7F);
-    header += char((total >> 7) & 0x7F);
-    header += char(total & 0x7F);
-    return header + frames;
+    return QByteArray::fromStdString(
+        tagbytes::ArtistTitleV2(artist.toStdString(), title.toStdString()));
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes = QByteArray("audio")) {

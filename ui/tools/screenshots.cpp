@@ -16,6 +16,16 @@
 
 namespace {
 
+using quillow::frontend::StoredValue;
+using quillow::frontend::StoreWrite;
+
+// The extension list of the pictures: the layout's items, and what the
+// window stores goes nowhere, so pictures never touch the user's settings.
+class PictureStore final : public quillow::frontend::ExtensionStore {
+    StoredValue Read() override { return {}; }
+    StoreWrite Write(const std::string&) override { return StoreWrite::Written; }
+};
+
 bool Save(QWidget* widget, const QString& path) {
     if (!widget->grab().save(path, "PNG")) {
         std::fprintf(stderr, "quillow-screenshots: cannot write %s\n", qPrintable(path));
@@ -45,8 +55,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    // The extension list lives in memory here: pictures never touch the user's settings.
-    quillow::frontend::MemoryExtensionStore store;
+    PictureStore store;
     quillow::ui::MainWindow mainWindow(&store);
     auto* questionDialog = new quillow::ui::TagVersionDialog(&mainWindow);
     mainWindow.setQuestionDialog(questionDialog);

@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include "platform/windows/WideText.h"
+#include "platform/Utf8.h"
 
 namespace quillow::win {
 
 std::wstring Wide(std::string_view text) {
     std::wstring wide;
-    if (platform::detail::ToWide(text, wide)) {
+    if (platform::ToUtf16(text, wide)) {
         return wide;
     }
     // Not a name the file system gave (or holding a zero): shown with
@@ -20,6 +20,6 @@ std::wstring Wide(std::string_view text) {
     return wide;
 }
 
-std::string Narrow(std::wstring_view text) { return platform::detail::FromWide(text); }
+std::string Narrow(std::wstring_view text) { return platform::FromUtf16(text); }
 
 }  // namespace quillow::win

@@ -128,15 +128,8 @@ std::function<bool()> AnswerBox(std::vector<BoxSeen>& seen, HWND owner) {
 
 std::string Id3File(const std::string& artist1, const std::string& title1,
                     const std::string& artist2, const std::string& title2) {
-    auto text = [](const std::string& value) { return std::string(1, '\0') + value; };
-    const std::string frames =
-        tagbytes::FrameV3("TPE1", static_cast<std::uint32_t>(artist2.size() + 1), text(artist2)) +
-        tagbytes::FrameV3("TIT2", static_cast<std::uint32_t>(title2.size() + 1), text(title2));
-    tagbytes::V1Record v1;
-    v1.artist = artist1;
-    v1.title = title1;
-    return tagbytes::V2HeaderFor(3, 0, static_cast<std::uint32_t>(frames.size())) + frames +
-           std::string(64, 'x') + v1.Bytes();
+    return tagbytes::ArtistTitleV2(artist2, title2) + std::string(64, 'x') +
+           tagbytes::ArtistTitleV1(artist1, title1);
 }
 
 // ---------------------------------------------------------------- fixture

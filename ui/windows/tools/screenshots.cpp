@@ -15,6 +15,15 @@
 
 namespace {
 
+// The extension list of the pictures: the layout's items; what the window
+// stores goes nowhere, so pictures never touch the registry.
+struct PictureStore final : quillow::frontend::ExtensionStore {
+    quillow::frontend::StoredValue Read() override { return {}; }
+    quillow::frontend::StoreWrite Write(const std::string&) override {
+        return quillow::frontend::StoreWrite::Written;
+    }
+};
+
 std::wstring outFolder;
 
 void Pump(DWORD milliseconds) {
@@ -107,7 +116,7 @@ int wmain(int argc, wchar_t** argv) {
     controls.dwICC = ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&controls);
 
-    quillow::frontend::MemoryExtensionStore store;
+    PictureStore store;
     quillow::win::MainWindow window(store);
     if (!window.Create(GetModuleHandleW(nullptr))) {
         return 1;
