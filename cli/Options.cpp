@@ -110,9 +110,13 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     if (positional.empty()) return "не указан режим: translit, tags или undo";
     if (positional[0] == "undo") {
         options.command = Command::Undo;
-        if (positional.size() < 2) return "не указан журнал для undo";
+        // A log, a folder, or nothing for the current folder (told apart
+        // when the undo starts).
         if (positional.size() > 2) return "лишний аргумент " + Quoted(positional[2]);
-        options.undoLog = positional[1];
+        if (positional.size() == 2) {
+            if (positional[1].empty()) return "не указан журнал или папка для undo";
+            options.undoLog = positional[1];
+        }
         return {};
     }
     if (positional[0] == "translit") {
@@ -133,8 +137,10 @@ std::string HelpText() {
   quillow-cli [параметры] translit ПАПКА     русские буквы имён — латинскими
   quillow-cli [параметры] tags ПАПКА         имена «Исполнитель - Название.mp3»
                                              из тэгов файлов
-  quillow-cli [-n] [-v | --json] [--log ФАЙЛ] undo ЖУРНАЛ
+  quillow-cli [-n] [-v | --json] [--log ФАЙЛ] undo [ЖУРНАЛ | ПАПКА]
                                              вернуть прежние имена по журналу
+                                             --log или последнего запуска
+                                             в папке (без неё — в текущей)
 
 Параметры:
   --ext РАСШ            расширение файлов (по умолчанию mp3)

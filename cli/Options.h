@@ -15,7 +15,7 @@ struct Options {
     Command command = Command::Run;
     RunMode mode = RunMode::Transliterate;
     std::string folder;
-    std::string undoLog;  // the log an undo reads
+    std::string undoLog;  // the log (or folder) an undo reads; empty: the current folder
     std::string logFile;  // --log: the JSON lines are appended there too
     std::string extension = "mp3";
     TagVersionChoice tagVersion = TagVersionChoice::Default;

@@ -1,5 +1,6 @@
 #include "cli/Undo.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -15,23 +16,12 @@
 #include "engine/SimulatedFolder.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
+#include "platform/Journal.h"
 #include "platform/NamingRules.h"
 
 namespace quillow::cli {
 
 namespace {
-
-struct LoggedRename {
-    std::string folder;
-    std::string oldName;
-    std::string newName;
-    // Its completed record was read; a pending one alone means the process
-    // ended during the rename, which may or may not have happened.
-    bool complete = false;
-    // Dropped: its completed record says it failed.
-    bool failed = false;
-    std::optional<platform::FileStamp> stamp;
-};
 
 // Why a logged name cannot be one of the folder's own files, empty when it can.
 std::string NameFault(const std::string& name) {
@@ -76,7 +66,18 @@ std::optional<std::int64_t> SignedNumber(const std::optional<std::string>* text)
 
 }  // namespace
 
-bool UndoFromLog(const Options& options, TerminalView& view, std::string& error) {
+std::vector<std::string> UndoPlan::Folders() const {
+    std::vector<std::string> folders;
+    for (const UndoRename& rename : renames) folders.push_back(rename.folder);
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    return folders;
+}
+
+bool ReadUndoLog(const Options& options, UndoPlan& plan, std::vector<std::string>& notes,
+                 std::string& error) {
+    plan = UndoPlan{};
+    notes.clear();
     std::ifstream log(PathFromBytes(options.undoLog), std::ios::binary);
     std::string content;
     if (log) content.assign(std::istreambuf_iterator<char>(log), {});
@@ -89,7 +90,7 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
         return false;
     };
 
-    std::vector<LoggedRename> renames;
+    std::vector<UndoRename>& renames = plan.renames;
     // Pending renames not yet completed, by folder, old and new name.
     std::map<std::string, std::vector<std::size_t>> pending;
     std::size_t at = 0;
@@ -113,8 +114,8 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
             // The last line without its line end: the process was ended while
             // writing it, before the rename it announced.
             if (cut) {
-                view.Note(options.undoLog + ", строка " + std::to_string(number) +
-                          ": запись обрезана и пропущена");
+                notes.push_back(options.undoLog + ", строка " + std::to_string(number) +
+                                ": запись обрезана и пропущена");
                 break;
             }
             return lineError(number, "это не запись журнала quillow-cli --log");
@@ -142,7 +143,7 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
             const std::string fault = NameFault(*name);
             if (!fault.empty()) return lineError(number, fault + " «" + *name + "»");
         }
-        LoggedRename rename{**folder, **oldName, **newName, !started, false, std::nullopt};
+        UndoRename rename{**folder, **oldName, **newName, !started, false, std::nullopt};
         const auto size = Number(text("size"));
         const auto modified = SignedNumber(text("mtime"));
         if (size && modified) {
@@ -156,7 +157,7 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
         }
         auto found = pending.find(key);
         if (found != pending.end() && !found->second.empty()) {
-            LoggedRename& begun = renames[found->second.back()];
+            UndoRename& begun = renames[found->second.back()];
             found->second.pop_back();
             begun.complete = true;
             if (!begun.stamp) begun.stamp = rename.stamp;
@@ -164,7 +165,39 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
             renames.push_back(std::move(rename));
         }
     }
+    return true;
+}
 
+bool ReadLastJournalRun(const std::string& folder, const std::string& stateFolder,
+                        UndoPlan& plan) {
+    const std::optional<platform::JournalRun> run = platform::LastJournalRun(folder, stateFolder);
+    if (!run) return false;
+    plan = UndoPlan{};
+    plan.reportBackAlready = false;
+    for (const platform::JournalStep& step : run->steps) {
+        // A leftover the run put right, or moved aside to check: the
+        // earlier run's business, not this one's.
+        if (step.kind != platform::JournalStep::Kind::Rename || !step.done ||
+            !platform::TokenOfName(step.oldName).empty() ||
+            !platform::TokenOfName(step.newName).empty()) {
+            continue;
+        }
+        platform::FileStamp stamp;
+        stamp.size = step.stamp.size;
+#ifdef _WIN32
+        // The journal counts nanoseconds since 1970, a FILETIME 100 ns since 1601.
+        stamp.modified = step.stamp.mtimeNs / 100 + 116444736000000000LL;
+#else
+        stamp.modified = step.stamp.mtimeNs;
+#endif
+        plan.renames.push_back({folder, step.oldName, step.newName, true, false, stamp});
+    }
+    return true;
+}
+
+int TakeBack(const Options& options, TerminalView& view, const UndoPlan& plan) {
+    const std::vector<UndoRename>& renames = plan.renames;
+    int handled = 0;
     DiskFolderAccess disk;
     std::map<std::string, std::unique_ptr<SimulatedFolder>> simulated;
     // A dry run's view of the stamps: where it has pretended to move a file.
@@ -183,7 +216,7 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
             const std::optional<platform::FileStamp> atOld = stampAt(previous);
             if (!atNew && atOld && atOld->Matches(*it->stamp)) {
                 // Back already (an earlier undo), or never renamed (a pending record).
-                if (it->complete) {
+                if (it->complete && plan.reportBackAlready) {
                     view.FileDone({it->newName, it->oldName, FileOutcome::Status::Unchanged,
                                    {platform::RenameStatus::Renamed, 0}});
                 }
@@ -197,6 +230,7 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
             } else {
                 outcome.rename = {platform::RenameStatus::SourceGone, 0};
             }
+            ++handled;
             view.FileDone(outcome);
             continue;
         }
@@ -223,9 +257,10 @@ bool UndoFromLog(const Options& options, TerminalView& view, std::string& error)
             moved[previous] = atNew;
             moved[current] = std::nullopt;
         }
+        ++handled;
         view.FileDone(outcome);
     }
-    return true;
+    return handled;
 }
 
 }  // namespace quillow::cli

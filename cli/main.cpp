@@ -1,8 +1,10 @@
 // quillow-cli: the renaming of the desktop program, from a terminal.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,9 +29,11 @@
 #include "engine/FolderAccess.h"
 #include "engine/Paths.h"
 #include "engine/SimulatedFolder.h"
+#include "frontend/OutcomeText.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "platform/Journal.h"
 #include "platform/NamingRules.h"
 
 using namespace quillow;
@@ -242,17 +246,85 @@ int main(int argc, char** argv) {
         return false;
     };
 
+    // One run per folder: 0 once this process holds `folder`, else the exit
+    // status (another run holds it, or the wait for it was stopped).
+    const auto holdFolder = [&](platform::FolderLock& lock, const std::string& folder) {
+        const auto result = options.wait
+                                ? lock.Wait(folder, [] { return stopSignal.load() != 0; })
+                                : lock.TryLock(folder);
+        if (stopSignal.load() != 0) return StopExitStatus();
+        if (result == platform::FolderLock::Result::Busy) {
+            Fail(frontend::Say(frontend::Said::FolderBusy));
+            return kExitFolderBusy;
+        }
+        return 0;
+    };
+
     if (options.command == cli::Command::Undo) {
         if (!openLog()) return kExitUsage;
         CatchStopSignals();
         cli::TerminalView view(options, cli::TagVersionChoice::Always2, streams);
         view.SetUndo(true);
         view.SetStopCheck([] { return stopSignal.load() != 0; });
+        cli::UndoPlan plan;
+        std::vector<std::string> notes;
         std::string error;
-        if (!cli::UndoFromLog(options, view, error)) {
-            Fail(error);
-            closeLog();
-            return kExitUsage;
+        // The undo holds every folder it renames in, as a run holds its
+        // one; taken in their sorted order, so that two undos never wait
+        // for each other. The dry run changes nothing and needs no lock.
+        std::vector<std::unique_ptr<platform::FolderLock>> locks;
+        const auto holdFolders = [&](std::vector<std::string> folders) {
+            if (options.dryRun) return 0;
+            for (std::string& folder : folders) {
+                std::string canonical = platform::CanonicalFolder(folder);
+                if (!canonical.empty()) folder = std::move(canonical);
+            }
+            std::sort(folders.begin(), folders.end());
+            folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+            for (const std::string& folder : folders) {
+                locks.push_back(std::make_unique<platform::FolderLock>());
+                if (const int status = holdFolder(*locks.back(), folder)) return status;
+            }
+            return 0;
+        };
+        // No log, or a folder: the last run the journal records there.
+        const bool fromJournal =
+            options.undoLog.empty() || platform::IsDirectory(options.undoLog);
+        if (fromJournal) {
+            const std::string given = options.undoLog.empty() ? "." : options.undoLog;
+            std::string folder = platform::CanonicalFolder(given);
+            if (folder.empty()) folder = cli::AbsoluteFolder(given);
+            if (const int status = holdFolders({folder})) {
+                closeLog();
+                return status;
+            }
+            if (!cli::ReadLastJournalRun(folder, platform::StateFolder(), plan)) {
+                Fail((options.undoLog.empty() ? std::string() : given + ": ") +
+                     frontend::Say(frontend::Said::NoRunToUndo));
+                closeLog();
+                return kExitUsage;
+            }
+        } else {
+            // Read again once the folders are held: a run that held one may
+            // have logged more meanwhile.
+            bool read = cli::ReadUndoLog(options, plan, notes, error);
+            if (read) {
+                if (const int status = holdFolders(plan.Folders())) {
+                    closeLog();
+                    return status;
+                }
+                if (!options.dryRun) read = cli::ReadUndoLog(options, plan, notes, error);
+            }
+            if (!read) {
+                Fail(error);
+                closeLog();
+                return kExitUsage;
+            }
+            for (const std::string& note : notes) view.Note(note);
+        }
+        const int handled = cli::TakeBack(options, view, plan);
+        if (fromJournal && handled == 0 && stopSignal.load() == 0) {
+            view.Note(frontend::Say(frontend::Said::NothingToUndo));
         }
         view.Finish(stopSignal.load() != 0);
         const bool logged = closeLog();
@@ -300,14 +372,7 @@ int main(int argc, char** argv) {
     // One run per folder; the dry run changes nothing and needs no lock.
     platform::FolderLock lock;
     if (!options.dryRun) {
-        const auto result = options.wait
-                                ? lock.Wait(folderText, [] { return stopSignal.load() != 0; })
-                                : lock.TryLock(folderText);
-        if (stopSignal.load() != 0) return StopExitStatus();
-        if (result == platform::FolderLock::Result::Busy) {
-            Fail("папка занята другим запуском Quillow");
-            return kExitFolderBusy;
-        }
+        if (const int status = holdFolder(lock, folderText)) return status;
     }
     // The folder as its links lead: "FOLDER/link/.." is where the link points.
     std::string canonical = platform::CanonicalFolder(folderText);

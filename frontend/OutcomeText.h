@@ -58,6 +58,8 @@ enum class Said {
     DryRunSummary,
     UndoSummary,
     DryRunUndoSummary,
+    NoRunToUndo,    // quillow-cli undo of a folder the journal has no run of
+    NothingToUndo,  // its last run's names are back already
 };
 
 struct SaidText {
@@ -115,6 +117,9 @@ inline constexpr SaidText kOutcomeTexts[] = {
     {Said::DryRunSummary, "Было бы переименовано: %d, без изменений: %d, с ошибкой: %d"},
     {Said::UndoSummary, "Возвращено прежних имён: %d, с ошибкой: %d"},
     {Said::DryRunUndoSummary, "Было бы возвращено прежних имён: %d, с ошибкой: %d"},
+    {Said::NoRunToUndo, "в журнале Quillow нет переименований в этой папке"},
+    {Said::NothingToUndo,
+     "нечего отменять: прежние имена последнего запуска в этой папке уже возвращены"},
 };
 
 // The text as the table holds it, placeholders unfilled.

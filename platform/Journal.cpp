@@ -282,7 +282,10 @@ std::string NameBeforeMark(std::string_view name) {
 
 const JournalStep* JournalRun::StepFor(std::string_view name) const {
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        if (it->recoveryName == name) return &*it;
+        // A completed step's file has left the name: what is there now was
+        // put there by a later step of the run (one whose record a power
+        // cut may have lost, as the name may be used again).
+        if (it->recoveryName == name && !it->done) return &*it;
     }
     return nullptr;
 }
@@ -302,8 +305,14 @@ std::optional<JournalRun> LastJournalRun(const std::string& folder,
     FolderIdentity identity;
     if (!IdentifyFolder(folder, identity)) return std::nullopt;
     std::vector<JournalRun> runs = ReadJournal(stateFolder, identity);
+    // A run that only put an earlier run's leftovers right renamed nothing
+    // of its own.
+    const auto ownRename = [](const JournalStep& step) {
+        return step.kind == JournalStep::Kind::Rename && step.done &&
+               TokenOfName(step.oldName).empty() && TokenOfName(step.newName).empty();
+    };
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        if (!it->steps.empty()) return std::move(*it);
+        if (std::any_of(it->steps.begin(), it->steps.end(), ownRename)) return std::move(*it);
     }
     return std::nullopt;
 }

@@ -79,7 +79,8 @@ struct JournalRun {
     bool alive = false;
     FolderIdentity folder;
     std::vector<JournalStep> steps;
-    // The step that made (or moved aside) `name` under its token; null when none.
+    // The step not completed that made (or moved aside) `name` under its
+    // token; null when none.
     const JournalStep* StepFor(std::string_view name) const;
 };
 
@@ -89,7 +90,8 @@ inline constexpr std::size_t kRunsKept = 20;
 // Every recorded run of the folder, oldest first (read only).
 std::vector<JournalRun> ReadJournal(const std::string& stateFolder, const FolderIdentity& folder);
 
-// The newest recorded run of `folder` that renamed anything.
+// The newest recorded run of `folder` that completed a rename of its own (a
+// step from a name to another, not the putting right of a leftover).
 std::optional<JournalRun> LastJournalRun(const std::string& folder,
                                          const std::string& stateFolder = StateFolder());
 

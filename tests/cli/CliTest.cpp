@@ -105,12 +105,16 @@ protected:
         WriteFile(root_ / "stdin", input);
         const pid_t pid = ::fork();
         if (pid == 0) {
-            if (::chdir(root_.c_str()) != 0) ::_exit(127);
-            const int in = ::open("stdin", O_RDONLY);
+            if (::chdir(workFolder_.empty() ? root_.c_str() : workFolder_.c_str()) != 0) {
+                ::_exit(127);
+            }
+            const int in = ::open((root_ / "stdin").c_str(), O_RDONLY);
             const int out = outToTerminal ? ::open(errTerminal, O_RDWR)
-                                          : ::open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                                          : ::open((root_ / "stdout").c_str(),
+                                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = errTerminal ? ::open(errTerminal, O_RDWR)
-                                        : ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                                        : ::open((root_ / "stderr").c_str(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (in < 0 || out < 0 || err < 0) ::_exit(127);
             ::dup2(in, 0);
             ::dup2(out, 1);
@@ -162,6 +166,7 @@ protected:
     quillow::test::TempFolder folder_;
     fs::path root_ = folder_.path();
     bool runAsNobody_ = false;  // the program runs as the user nobody (the test as root)
+    fs::path workFolder_;       // where the program runs; the test's folder when empty
 };
 
 // --- Golden cases --------------------------------------------------------
@@ -502,14 +507,23 @@ const Golden kGolden[] = {
      "",
      0,
      {"ya\x1b]0;x\a.mp3"}},
-    {"UndoNeedsALog",
+    // Without a log: the journal's last run of the current or given folder.
+    {"UndoOfTheCurrentFolderWithoutRuns",
      {},
      {"undo"},
      "",
      "",
-     "quillow-cli: не указан журнал для undo\n" + kUsageHint,
+     "quillow-cli: в журнале Quillow нет переименований в этой папке\n",
      2,
      {}},
+    {"UndoOfAFolderWithoutRuns",
+     {{"ёж.mp3", "x"}},
+     {"undo", "music"},
+     "",
+     "",
+     "quillow-cli: music: в журнале Quillow нет переименований в этой папке\n",
+     2,
+     {"ёж.mp3"}},
     {"UndoOfAMissingLog",
      {},
      {"undo", "nosuch.log"},
@@ -571,6 +585,84 @@ TEST_F(CliTest, ASecondRunOnTheFolderExits3OrWaits) {
     release.join();
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"yoj.mp3"});
+}
+
+// An undo holds each folder it renames in as a run does; its dry run does not.
+TEST_F(CliTest, AnUndoWhileAnotherRunHoldsTheFolderExits3OrWaits) {
+    using quillow::platform::FolderLock;
+    MakeFiles({{"ёж.mp3", "x"}}, root_ / "music");
+    ASSERT_EQ(Run({"--log", "run.log", "translit", "music"}).status, 0);
+    FolderLock other;
+    ASSERT_EQ(other.TryLock((root_ / "music").string()), FolderLock::Result::Held);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"undo", "run.log"}, std::vector<std::string>{"undo", "music"}}) {
+        SCOPED_TRACE(args[1]);
+        const Result result = Run(args);
+        EXPECT_EQ(result.status, 3);
+        EXPECT_EQ(result.err, "quillow-cli: папка занята другим запуском Quillow\n");
+        EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"yoj.mp3"});
+        const Result dry = Run({"-n", "-v", args[0], args[1]});
+        EXPECT_EQ(dry.status, 0) << dry.err;
+        EXPECT_EQ(dry.out, "yoj.mp3 -> ёж.mp3\n");
+    }
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.Release();
+    });
+    const Result result = Run({"--wait", "undo", "run.log"});
+    release.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"ёж.mp3"});
+}
+
+// Without a log the undo takes back the last run the journal records for
+// the folder, and only that run; once its names are back it says so.
+TEST_F(CliTest, UndoWithoutALogTakesBackTheFoldersLastRun) {
+    MakeFiles({{"ветер.mp3", "wind"}, {"Шар.mp3", "ball"}}, root_ / "music");
+    ASSERT_EQ(Run({"translit", "music"}).status, 0);
+    MakeFiles({{"ёж.mp3", "hedgehog"}, {"дом.mp3", "house"}}, root_ / "music");
+    ASSERT_EQ(Run({"translit", "music"}).status, 0);
+    const std::vector<std::string> renamed = {"Shar.mp3", "dom.mp3", "veter.mp3", "yoj.mp3"};
+    ASSERT_EQ(Names(root_ / "music"), renamed);
+    {
+        // A later run that only put a leftover right renamed nothing of its own.
+        using quillow::platform::JournalStep;
+        quillow::platform::RunJournal recovering;
+        ASSERT_TRUE(recovering.Open((root_ / "music").string()));
+        const std::string leftover = "q.mp3.quillow-rename-0123abcd";
+        recovering.Done(
+            recovering.Announce({JournalStep::Kind::Rename, leftover, leftover, "q.mp3", {1, 0}}));
+    }
+
+    const Result dry = Run({"-n", "-v", "undo", "music"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(Names(root_ / "music"), renamed);
+    workFolder_ = root_ / "music";
+    const Result undo = Run({"-v", "--log", "../undo.log", "undo"});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(undo.err, "");
+    // Newest first, as the run renamed them.
+    EXPECT_EQ(undo.out, "yoj.mp3 -> ёж.mp3\ndom.mp3 -> дом.mp3\n");
+    EXPECT_EQ(dry.out, undo.out);
+    EXPECT_EQ(Names(root_ / "music"),
+              (std::vector<std::string>{"Shar.mp3", "veter.mp3", "дом.mp3", "ёж.mp3"}));
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"undo"}, std::vector<std::string>{"-n", "undo", "."}}) {
+        const Result again = Run(args);
+        EXPECT_EQ(again.status, 0);
+        // (The dry run adds its summary.)
+        EXPECT_EQ(again.err.rfind("quillow-cli: нечего отменять: прежние имена последнего "
+                                  "запуска в этой папке уже возвращены\n",
+                                  0),
+                  0u)
+            << again.err;
+        EXPECT_EQ(again.out, "");
+    }
+    // The undo's own log takes the undo back.
+    workFolder_.clear();
+    EXPECT_EQ(Run({"undo", "undo.log"}).status, 0);
+    EXPECT_EQ(Names(root_ / "music"), renamed);
 }
 
 // --help is a summary that fits a screen, with examples; the manual page

@@ -1,5 +1,7 @@
 // What an interrupted rename leaves, and how the next run puts it right.
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -170,6 +172,62 @@ TEST(Recovery, WhatTheJournalListsAndNothingElse) {
         }
         EXPECT_EQ(Contents(folder), expected) << c.what;
     }
+}
+
+// The journal is made durable once per run, so a power cut may cut its
+// last step lines while their files sit under the run's token names. The
+// token is on record: each file goes on to the name its token name stands
+// for when that is free, and is reported where it stays.
+TEST(Recovery, StepsWhoseRecordsAPowerCutLost) {
+    TempFolder folder;
+    std::string token;
+    std::string runFile;
+    {
+        RunJournal run;
+        ASSERT_TRUE(run.Open(folder.path()));
+        token = run.Token();
+        ASSERT_TRUE(run.MakeDurable());
+        // Step 0: a.mp3 went to x.mp3's recovery name and back (x.mp3 refused it).
+        WriteFile(folder / "a.mp3", "a");
+        run.Done(run.Announce({JournalStep::Kind::Rename, "a.mp3",
+                               WithToken(Recovery("x.mp3"), token), "x.mp3", {1, 0}}));
+        for (const auto& entry : std::filesystem::directory_iterator(StateFolder() + "/journal")) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 12 && name.compare(name.size() - 12, 12, token + ".run") == 0) {
+                runFile = entry.path().string();
+            }
+        }
+        ASSERT_FALSE(runFile.empty());
+        const auto kept = std::filesystem::file_size(runFile);
+        // Then three more, their lines lost but for the start of the first.
+        for (const char* target : {"y.mp3", "x.mp3", "z.mp3"}) {
+            run.Announce({JournalStep::Kind::Rename, "old.mp3",
+                          WithToken(Recovery(target), token), target, {1, 0}});
+        }
+        ASSERT_EQ(::truncate(runFile.c_str(), static_cast<off_t>(kept + 5)), 0);
+    }
+    WriteFile(folder / WithToken(Recovery("y.mp3"), token), "song y");
+    WriteFile(folder / WithToken(Recovery("x.mp3"), token), "song x");
+    WriteFile(folder / WithToken(Recovery("z.mp3"), token), "song z");
+    WriteFile(folder / "z.mp3", "another z");
+
+    std::vector<LeftoverRecovery> done = NextRun(folder);
+    std::sort(done.begin(), done.end(),
+              [](const auto& a, const auto& b) { return a.newName < b.newName; });
+    ASSERT_EQ(done.size(), 3u);
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        EXPECT_FALSE(done[i].unknown) << i;
+        EXPECT_EQ(done[i].newName, std::string(1, "xyz"[i]) + ".mp3");
+    }
+    EXPECT_TRUE(done[0].result.ok());
+    EXPECT_TRUE(done[1].result.ok());
+    EXPECT_EQ(done[2].result.status, RenameStatus::Taken);
+    EXPECT_EQ(Contents(folder),
+              (std::map<std::string, std::string>{{"a.mp3", "a"},
+                                                  {"x.mp3", "song x"},
+                                                  {"y.mp3", "song y"},
+                                                  {"z.mp3", "another z"},
+                                                  {WithToken(Recovery("z.mp3"), token), "song z"}}));
 }
 
 TEST(Recovery, SecondLinkOfAMovedFileIsRemoved) {
