@@ -721,6 +721,29 @@ TEST_F(CliTest, FolderThatRefusesEveryRenameStopsAtTheFirstFile) {
     }
 }
 
+// A folder on a read-only mount: one line for the folder, the run ends.
+TEST_F(CliTest, ReadOnlyMountStopsAtTheFirstFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+    fs::create_directory(root_ / "source");
+    fs::create_directory(root_ / "music");
+    MakeFiles({{"а.mp3", "1"}, {"б.mp3", "2"}}, root_ / "source");
+    const std::string source = (root_ / "source").string();
+    const std::string music = (root_ / "music").string();
+    if (::system(("mount --bind '" + source + "' '" + music + "' && mount -o remount,ro,bind '" +
+                  music + "'")
+                     .c_str()) != 0) {
+        ::system(("umount '" + music + "' 2>/dev/null").c_str());
+        GTEST_SKIP() << "no read-only bind mount here";
+    }
+    const Result result = Run({"translit", "music"});
+    ::system(("umount '" + music + "'").c_str());
+    EXPECT_EQ(result.err, "quillow-cli: " + music +
+                              ": файловая система доступна только для чтения, переименование "
+                              "остановлено\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Names(root_ / "source"), (std::vector<std::string>{"а.mp3", "б.mp3"}));
+}
+
 // The options a text names: each word that begins with "-" at the start of
 // an option's entry ("  -n, --dry-run" in the help, ".BR \-n ", " \-\-dry\-run"
 // in the manual page after .TP), and every "-x"/"--xyz" word of a completion.
