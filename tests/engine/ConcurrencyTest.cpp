@@ -184,16 +184,9 @@ void OnFuse() {
     GTEST_SKIP() << "the sanitizer pass runs the interleavings on ext4 only (time)";
 #endif
     test::TempFolder dir;
-    const std::string mountPoint = dir / "mnt";
-    ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
-    std::string device;
-    const std::string reason = FileSystem::Mount(dir / "image", mountPoint, device);
-    if (!reason.empty()) {
-        FileSystem::Unmount(mountPoint, device);
-        QUILLOW_FUSE_MISSING(FileSystem::kName << " not available: " << reason);
-    }
-    Interleavings(mountPoint, FileSystem::kName);
-    FileSystem::Unmount(mountPoint, device);
+    test::OnMountedImage<FileSystem>(dir.path(), [](const std::string& mountPoint) {
+        Interleavings(mountPoint, FileSystem::kName);
+    });
 }
 
 }  // namespace

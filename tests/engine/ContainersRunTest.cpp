@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "support/ContainerFixtures.h"
 #include "support/RecordingView.h"
 #include "support/TempFolder.h"
 
@@ -21,28 +22,9 @@ namespace {
 
 const std::string kFolder = std::string(QUILLOW_TAG_FIXTURES) + "/containers/";
 
-struct Row {
-    std::string file;
-    std::string tag;
-    std::string artist;
-    std::string title;
-};
+using Row = quillow::test::ContainerFixture;
 
-std::vector<Row> ExpectedRows() {
-    std::ifstream in(kFolder + "expected.tsv");
-    std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cells;
-        std::stringstream fields(line);
-        std::string cell;
-        while (std::getline(fields, cell, '\t')) cells.push_back(cell);
-        cells.resize(4);
-        rows.push_back({cells[0], cells[1], cells[2], cells[3]});
-    }
-    return rows;
-}
+std::vector<Row> ExpectedRows() { return quillow::test::ContainerFixtureRows(kFolder); }
 
 TEST(ContainersRun, AMixedFolderIsNamedFromEachFilesOwnTag) {
     TempFolder dir;

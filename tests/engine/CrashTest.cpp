@@ -241,16 +241,9 @@ void CrashRuns(const std::string& base, const char* fileSystem, unsigned seed) {
 template <class FileSystem>
 void OnFuse(unsigned seed) {
     test::TempFolder dir;
-    const std::string mountPoint = dir / "mnt";
-    ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
-    std::string device;
-    const std::string reason = FileSystem::Mount(dir / "image", mountPoint, device);
-    if (!reason.empty()) {
-        FileSystem::Unmount(mountPoint, device);
-        QUILLOW_FUSE_MISSING(FileSystem::kName << " not available: " << reason);
-    }
-    CrashRuns(mountPoint, FileSystem::kName, seed);
-    FileSystem::Unmount(mountPoint, device);
+    test::OnMountedImage<FileSystem>(dir.path(), [seed](const std::string& mountPoint) {
+        CrashRuns(mountPoint, FileSystem::kName, seed);
+    });
 }
 
 }  // namespace

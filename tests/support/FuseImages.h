@@ -9,8 +9,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace quillow::test {
 
@@ -146,5 +149,22 @@ struct Exfat {
         return {};
     }
 };
+
+// Makes an image of `FileSystem` in `folder`, mounts it at folder/mnt, calls
+// `body(mountPoint)` and unmounts it; a file system that cannot be mounted
+// skips the test (fails it under CI=true).
+template <class FileSystem, class Body>
+void OnMountedImage(const std::string& folder, Body body) {
+    const std::string mountPoint = folder + "/mnt";
+    ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
+    std::string device;
+    const std::string reason = FileSystem::Mount(folder + "/image", mountPoint, device);
+    if (!reason.empty()) {
+        FileSystem::Unmount(mountPoint, device);
+        QUILLOW_FUSE_MISSING(FileSystem::kName << " not available: " << reason);
+    }
+    body(mountPoint);
+    FileSystem::Unmount(mountPoint, device);
+}
 
 }  // namespace quillow::test
