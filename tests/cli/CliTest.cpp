@@ -103,6 +103,15 @@ protected:
     Result Run(const std::vector<std::string>& args, const std::string& input = "",
                const char* errTerminal = nullptr, bool outToTerminal = false) {
         WriteFile(root_ / "stdin", input);
+        std::string program = QUILLOW_CLI;
+        if (runAsNobody_) {
+            // The build folder may be closed to other users (a checkout in a
+            // private temporary folder): nobody runs a copy in the test's own.
+            const fs::path copy = root_ / "quillow-cli";
+            fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+            fs::permissions(copy, fs::perms(0755));
+            program = copy.string();
+        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(workFolder_.empty() ? root_.c_str() : workFolder_.c_str()) != 0) {
@@ -127,7 +136,6 @@ protected:
                 ::_exit(126);
             }
             std::vector<char*> argv;
-            std::string program = QUILLOW_CLI;
             argv.push_back(program.data());
             std::vector<std::string> copies = args;
             for (std::string& arg : copies) argv.push_back(arg.data());
