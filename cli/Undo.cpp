@@ -177,11 +177,7 @@ bool ReadLastJournalRun(const std::string& folder, const std::string& stateFolde
     for (const platform::JournalStep& step : run->steps) {
         // A leftover the run put right, or moved aside to check: the
         // earlier run's business, not this one's.
-        if (step.kind != platform::JournalStep::Kind::Rename || !step.done ||
-            !platform::TokenOfName(step.oldName).empty() ||
-            !platform::TokenOfName(step.newName).empty()) {
-            continue;
-        }
+        if (!platform::IsOwnRename(step) || !platform::MayBeDone(*run, step)) continue;
         platform::FileStamp stamp;
         stamp.size = step.stamp.size;
 #ifdef _WIN32
@@ -190,7 +186,9 @@ bool ReadLastJournalRun(const std::string& folder, const std::string& stateFolde
 #else
         stamp.modified = step.stamp.mtimeNs;
 #endif
-        plan.renames.push_back({folder, step.oldName, step.newName, true, false, stamp});
+        // One not known to be complete is taken back only from where its
+        // file provably is.
+        plan.renames.push_back({folder, step.oldName, step.newName, step.done, false, stamp});
     }
     return true;
 }

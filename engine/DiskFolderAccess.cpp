@@ -62,9 +62,8 @@ platform::RenameResult DiskFolderAccess::RenameNoReplace(const std::string& oldP
     // The readers' opening of the file ends before its rename (Windows does
     // not rename a file held open).
     (void)platform::LeaveBeforeRename(oldPath);
-    // The list holds files only; a listed name that has become a folder since
-    // the listing is no longer the file the run was given, and is left alone.
-    if (platform::IsDirectory(oldPath)) return {platform::RenameStatus::SourceGone, 0};
+    // The list holds files only: a listed name that has become a folder since
+    // the listing is left alone (SourceGone).
     return platform::RenameNoReplace(oldPath, newPath, journal_);
 }
 

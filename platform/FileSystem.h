@@ -79,7 +79,9 @@ class RunJournal;
 // failure is in the result (errno is not part of it). With a journal, the
 // rename is recorded there before each step and completed after it, and the
 // names it makes for a moment carry the journal's run token; without one,
-// they carry a token of the process and nothing is recorded.
+// they carry a token of the process and nothing is recorded. The run's
+// form (with a journal, open or not) renames files only: a folder at
+// `oldPath` is SourceGone.
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath);
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath,
                              RunJournal& journal);

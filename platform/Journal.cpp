@@ -9,11 +9,13 @@
 //   A <id> <old> <aside> <size> <mtime ns>            before a leftover is moved aside
 //   P <id>                                           before a placeholder holds <new>
 //   D <id>                                           after the step
+//   E                                                the run ended, every step completed or settled
 // Fields are escaped (EscapeField); a line cut short by a crash is ignored.
 #include "platform/Journal.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -150,9 +152,28 @@ std::vector<std::string_view> Fields(std::string_view line) {
 template <class Number>
 bool ParseNumber(std::string_view text, Number& value) {
     if (text.empty() || text.size() > 20) return false;
-    std::istringstream in{std::string(text)};
-    in >> value;
-    return !in.fail() && in.eof();
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+// Whether a run file's last line says the run ended settled; read from its
+// end, so that a settled run costs no more than a look.
+bool EndsSettled(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 3) return false;
+    char tail[3];
+    in.seekg(size - 3);
+    return in.read(tail, 3) && std::string_view(tail, 3) == "\nE\n";
+}
+
+// The token in a run file's name (<key>-<start>-<token>.run).
+std::string TokenOfRunFile(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    if (name.size() < kTokenLength + 5) return {};
+    const std::string token = name.substr(name.size() - 4 - kTokenLength, kTokenLength);
+    return IsHex(token) && name[name.size() - 5 - kTokenLength] == '-' ? token : std::string();
 }
 
 }  // namespace
@@ -237,6 +258,8 @@ bool ParseRun(std::string_view text, JournalRun& run) {
                 ParseNumber(f[4], step.stamp.size) && ParseNumber(f[5], step.stamp.mtimeNs)) {
                 run.steps.push_back(std::move(step));
             }
+        } else if (f[0] == "E" && f.size() == 1) {
+            run.settled = true;
         } else if ((f[0] == "P" || f[0] == "D") && f.size() == 2 && ParseNumber(f[1], id) &&
                    id >= 0 && id < static_cast<long>(run.steps.size())) {
             (f[0] == "P" ? run.steps[static_cast<std::size_t>(id)].holdsName
@@ -280,6 +303,18 @@ std::string NameBeforeMark(std::string_view name) {
     return {};
 }
 
+bool IsOwnRename(const JournalStep& step) {
+    // Not the putting right of an earlier run's leftover.
+    return step.kind == JournalStep::Kind::Rename && TokenOfName(step.oldName).empty() &&
+           TokenOfName(step.newName).empty();
+}
+
+bool MayBeDone(const JournalRun& run, const JournalStep& step) {
+    // A step's completion is written with the next line: only the last step
+    // of a run that did not end may have completed unrecorded.
+    return step.done || (!run.settled && !run.steps.empty() && &step == &run.steps.back());
+}
+
 const JournalStep* JournalRun::StepFor(std::string_view name) const {
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
         // A completed step's file has left the name: what is there now was
@@ -305,14 +340,10 @@ std::optional<JournalRun> LastJournalRun(const std::string& folder,
     FolderIdentity identity;
     if (!IdentifyFolder(folder, identity)) return std::nullopt;
     std::vector<JournalRun> runs = ReadJournal(stateFolder, identity);
-    // A run that only put an earlier run's leftovers right renamed nothing
-    // of its own.
-    const auto ownRename = [](const JournalStep& step) {
-        return step.kind == JournalStep::Kind::Rename && step.done &&
-               TokenOfName(step.oldName).empty() && TokenOfName(step.newName).empty();
-    };
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        if (std::any_of(it->steps.begin(), it->steps.end(), ownRename)) return std::move(*it);
+        for (const JournalStep& step : it->steps) {
+            if (IsOwnRename(step) && MayBeDone(*it, step)) return std::move(*it);
+        }
     }
     return std::nullopt;
 }
@@ -325,6 +356,7 @@ RunJournal::RunJournal(std::string stateFolder)
 RunJournal::~RunJournal() { Close(); }
 
 void RunJournal::Close() {
+    if (fd_ >= 0) (void)Write(open_.empty() ? "E\n" : "");
 #ifdef _WIN32
     if (fd_ >= 0) ::_close(fd_);
 #else
@@ -335,6 +367,8 @@ void RunJournal::Close() {
     earlier_.clear();
     durable_ = false;
     nextId_ = 0;
+    open_.clear();
+    doneLines_.clear();
 }
 
 bool RunJournal::Open(const std::string& folder) {
@@ -353,8 +387,8 @@ bool RunJournal::Open(const std::string& folder) {
         files.erase(files.begin());
     }
     for (const auto& file : files) {
-        JournalRun run;
-        if (ReadRunFile(file, run)) earlier_.push_back(std::move(run));
+        const std::string token = TokenOfRunFile(file);
+        if (!token.empty()) earlier_.push_back({file, token});
     }
     startedNs_ = NowNs();
     char start[24];
@@ -370,17 +404,53 @@ bool RunJournal::Open(const std::string& folder) {
 bool RunJournal::OpenToRead(const std::string& folder) {
     Close();
     if (stateFolder_.empty() || !IdentifyFolder(folder, identity_)) return false;
-    earlier_ = ReadJournal(stateFolder_, identity_);
+    for (const auto& file : RunFiles(stateFolder_, FolderKey(identity_))) {
+        const std::string token = TokenOfRunFile(file);
+        if (!token.empty()) earlier_.push_back({file, token});
+    }
     return true;
+}
+
+RunJournal::EarlierRun& RunJournal::Read(EarlierRun& earlier, bool whole) const {
+    if (!earlier.read) {
+        earlier.read = true;
+        earlier.settled = EndsSettled(earlier.path);
+    }
+    if (whole && !earlier.run) {
+        JournalRun run;
+        // A file whose header names another token is no record of this one.
+        earlier.run = ReadRunFile(earlier.path, run) && run.token == earlier.token
+                          ? std::move(run)
+                          : JournalRun{};
+    }
+    return earlier;
+}
+
+std::vector<std::string> RunJournal::EarlierTokens() const {
+    std::vector<std::string> tokens;
+    for (const EarlierRun& earlier : earlier_) tokens.push_back(earlier.token);
+    return tokens;
 }
 
 const JournalRun* RunJournal::RunOfName(std::string_view name) const {
     const std::string_view token = TokenOfName(name);
     if (token.empty()) return nullptr;
-    for (const JournalRun& run : earlier_) {
-        if (run.token == token) return &run;
+    for (EarlierRun& earlier : earlier_) {
+        if (earlier.token != token) continue;
+        const EarlierRun& read = Read(earlier, true);
+        if (!read.run->token.empty()) return &*read.run;
     }
     return nullptr;
+}
+
+std::vector<const JournalRun*> RunJournal::UnsettledRuns() const {
+    std::vector<const JournalRun*> runs;
+    for (EarlierRun& earlier : earlier_) {
+        if (Read(earlier, false).settled) continue;
+        const EarlierRun& read = Read(earlier, true);
+        if (!read.run->token.empty()) runs.push_back(&*read.run);
+    }
+    return runs;
 }
 
 bool RunJournal::StartFile() {
@@ -398,13 +468,22 @@ bool RunJournal::StartFile() {
     if (fd_ >= 0) (void)::flock(fd_, LOCK_EX | LOCK_NB);
 #endif
     if (fd_ < 0) return false;
-    return Write("quillow-journal 1 " + token_ + " " + std::to_string(startedNs_) + "\nF " +
+    return WriteNow("quillow-journal 1 " + token_ + " " + std::to_string(startedNs_) + "\nF " +
                  detail::EscapeField(identity_.canonicalPath) + " " +
                  detail::EscapeField(identity_.volume) + " " +
                  detail::EscapeField(identity_.pathInVolume) + "\n");
 }
 
 bool RunJournal::Write(const std::string& line) {
+    if (doneLines_.empty()) return WriteNow(line);
+    // The completions waiting go out in the same write as the line.
+    std::string lines = std::move(doneLines_);
+    doneLines_.clear();
+    lines += line;
+    return WriteNow(lines);
+}
+
+bool RunJournal::WriteNow(const std::string& line) {
     std::size_t written = 0;
     while (written < line.size()) {
 #ifdef _WIN32
@@ -429,6 +508,7 @@ long RunJournal::Announce(const JournalStep& step) {
     line += std::to_string(step.stamp.size) + " " + std::to_string(step.stamp.mtimeNs) + "\n";
     if (!Write(line)) return -1;
     ++nextId_;
+    open_.push_back(id);
     return id;
 }
 
@@ -437,12 +517,19 @@ bool RunJournal::HoldingName(long id) {
 }
 
 void RunJournal::Done(long id) {
-    if (id >= 0) (void)Write("D " + std::to_string(id) + "\n");
+    if (id < 0 || fd_ < 0) return;
+    doneLines_ += "D " + std::to_string(id) + "\n";
+    Settled(id);
+}
+
+void RunJournal::Settled(long id) {
+    const auto it = std::find(open_.rbegin(), open_.rend(), id);
+    if (it != open_.rend()) open_.erase(std::next(it).base());
 }
 
 bool RunJournal::MakeDurable() {
     if (durable_) return true;
-    if (!StartFile()) return false;
+    if (!StartFile() || (!doneLines_.empty() && !Write(""))) return false;
 #ifdef _WIN32
     durable_ = ::_commit(fd_) == 0;
 #else

@@ -11,6 +11,7 @@
 // carries no token of ours.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,12 +78,20 @@ struct JournalRun {
     // Still going in another process (or in this one): its names are in
     // use, not leftovers. A run holds its journal file locked while it lives.
     bool alive = false;
+    // Ended with every step completed or settled: it left nothing behind.
+    bool settled = false;
     FolderIdentity folder;
     std::vector<JournalStep> steps;
     // The step not completed that made (or moved aside) `name` under its
     // token; null when none.
     const JournalStep* StepFor(std::string_view name) const;
 };
+
+// A rename of the run's own (not the putting right of a leftover).
+bool IsOwnRename(const JournalStep& step);
+// Whether the step may have completed: recorded so, or the last step of a
+// run that ended without its last line (its completion would be there).
+bool MayBeDone(const JournalRun& run, const JournalStep& step);
 
 // How many runs of one folder the journal keeps.
 inline constexpr std::size_t kRunsKept = 20;
@@ -95,9 +104,11 @@ std::vector<JournalRun> ReadJournal(const std::string& stateFolder, const Folder
 std::optional<JournalRun> LastJournalRun(const std::string& folder,
                                          const std::string& stateFolder = StateFolder());
 
-// The journal of one run. Nothing is written until the first step; the
-// earlier runs of the folder are read, and all but the newest kRunsKept - 1
-// removed, when it opens.
+// The journal of one run. Nothing is written until the first step; when it
+// opens, all but the newest kRunsKept - 1 earlier runs of the folder are
+// removed, and the rest are listed but read only when asked for: most runs
+// find no leftover, and reading 19 runs of thousands of steps each would cost
+// more than the renames.
 class RunJournal {
 public:
     RunJournal();
@@ -115,37 +126,57 @@ public:
     bool IsOpen() const { return !runFile_.empty(); }
     const std::string& Token() const { return token_; }
     const FolderIdentity& Folder() const { return identity_; }
-    const std::vector<JournalRun>& EarlierRuns() const { return earlier_; }
+    // The tokens of the earlier runs (from their files' names).
+    std::vector<std::string> EarlierTokens() const;
     // The earlier run whose token `name` carries; null when none.
     const JournalRun* RunOfName(std::string_view name) const;
+    // The earlier runs that did not end settled, oldest first: only these can
+    // have left a name of theirs behind.
+    std::vector<const JournalRun*> UnsettledRuns() const;
 
     // Announces a step (written before it is taken); its number for the
     // lines that follow. -1 when it could not be written.
     long Announce(const JournalStep& step);
     // The new name of step `id` is about to be held by a placeholder.
     bool HoldingName(long id);
-    // Step `id` is complete.
+    // Step `id` is complete. Its line goes out with the next one written (or
+    // at Close): a run killed before that leaves the step open, and what an
+    // open step names is checked on disk before anything is done with it.
     void Done(long id);
+    // Step `id` ended with nothing moved.
+    void Settled(long id);
     // Before a step that a power cut could leave half-done: what is written
     // so far reaches the disk (once per run suffices: the run's token is then
     // on record, and with it every name this run makes).
     bool MakeDurable();
 
-    // Ends the run's record (the file stays for the next run to read).
+    // Ends the run's record (the file stays for the next run to read); a run
+    // whose every step was completed or settled says so in its last line.
     void Close();
 
 private:
+    struct EarlierRun {
+        std::filesystem::path path;
+        std::string token;
+        bool read = false;
+        bool settled = false;
+        std::optional<JournalRun> run;
+    };
     bool Write(const std::string& line);
+    bool WriteNow(const std::string& line);
     bool StartFile();
+    EarlierRun& Read(EarlierRun& earlier, bool whole) const;
 
     std::string stateFolder_;
     std::string token_;
     FolderIdentity identity_;
-    std::vector<JournalRun> earlier_;
+    mutable std::vector<EarlierRun> earlier_;
     std::string runFile_;
     int fd_ = -1;
     bool durable_ = false;
     long nextId_ = 0;
+    std::vector<long> open_;  // announced, neither done nor settled
+    std::string doneLines_;   // completions not yet written
     std::int64_t startedNs_ = 0;
 };
 

@@ -288,6 +288,12 @@ int ToRecoveryName(const char* from, const char* recovery, RenameMethod method) 
     return PlainRename(from, recovery);
 }
 
+// The announced step ended before anything moved.
+RenameResult Unmoved(RunContext& run, RenameResult result) {
+    if (run.journal != nullptr) run.journal->Settled(run.step);
+    return result;
+}
+
 // Records a rename of two steps before its first: durably, since a power cut
 // after the first would leave a file under a name only the journal explains.
 // 0, or the error that keeps the rename from starting.
@@ -296,6 +302,7 @@ int Announce(const std::string& oldPath, const std::string& recovery, const std:
     if (run.journal == nullptr) return 0;
     struct stat st {};
     if (::lstat(oldPath.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && IsDirectory(oldPath))) return EISDIR;
     JournalStep step;
     step.oldName = oldPath.substr(NameStart(oldPath));
     step.recoveryName = recovery.substr(NameStart(recovery));
@@ -321,6 +328,7 @@ RenameResult RenameInTwoSteps(const std::string& oldPath, const std::string& new
         // A file system that counts in other units than bytes took the new
         // name; the recovery name is cut to what every one takes.
         recovery = RecoveryPath(newPath, run.token, 255);
+        (void)Unmoved(run, {});
         error = Announce(oldPath, recovery, newPath, run);
         if (error == 0) error = ToRecoveryName(oldPath.c_str(), recovery.c_str(), method);
     }
@@ -328,7 +336,7 @@ RenameResult RenameInTwoSteps(const std::string& oldPath, const std::string& new
         RenameResult result = Cause(error, oldPath, newPath);
         // The recovery name held by a leftover is no fault of the new name.
         if (result.status == RenameStatus::Taken) result.status = RenameStatus::Other;
-        return result;
+        return Unmoved(run, result);
     }
     error = RenameStep(recovery.c_str(), newPath.c_str(), method, run);
     if (error == 0) {
@@ -360,6 +368,8 @@ RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& 
     if (run.journal != nullptr) {
         if (const int error = Announce(oldPath, RecoveryPath(newPath, run.token), newPath, run,
                                        false)) {
+            // A listed name that has become a folder is not the file it was.
+            if (error == EISDIR) return {RenameStatus::SourceGone, 0};
             return Cause(error, oldPath, newPath);
         }
     }
@@ -375,17 +385,19 @@ RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& 
             if (error == EEXIST && IsCaseOnlyChange(oldPath, newPath)) {
                 return RenameInTwoSteps(oldPath, newPath, first, run);
             }
-            return Cause(error, oldPath, newPath);
+            return Unmoved(run, Cause(error, oldPath, newPath));
         }
         first = RenameMethod::LinkUnlink;
     }
     // No atomic call: what would fail anyway fails before the file moves.
     struct stat st {};
-    if (::lstat(oldPath.c_str(), &st) != 0) return Cause(errno, oldPath, newPath);
+    if (::lstat(oldPath.c_str(), &st) != 0) return Unmoved(run, Cause(errno, oldPath, newPath));
     if (::lstat(newPath.c_str(), &st) == 0) {
-        if (!IsCaseOnlyChange(oldPath, newPath)) return Cause(EEXIST, oldPath, newPath);
+        if (!IsCaseOnlyChange(oldPath, newPath)) {
+            return Unmoved(run, Cause(EEXIST, oldPath, newPath));
+        }
     } else if (errno != ENOENT) {
-        return Cause(errno, oldPath, newPath);
+        return Unmoved(run, Cause(errno, oldPath, newPath));
     }
     return RenameInTwoSteps(oldPath, newPath, first, run);
 }
@@ -399,6 +411,8 @@ RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& 
 RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
                                  RenameMethod first, RunJournal& journal) {
     RunContext run{journal.Token(), journal.IsOpen() ? &journal : nullptr, -1};
+    // The journal's look at the file tells a folder; without it, a look of its own.
+    if (run.journal == nullptr && IsDirectory(oldPath)) return {RenameStatus::SourceGone, 0};
     return RenameNoReplaceFrom(oldPath, newPath, first, run);
 }
 
@@ -435,7 +449,7 @@ public:
           journal_(journal),
           dryRun_(dryRun),
           run_{journal.Token(), journal.IsOpen() ? &journal : nullptr, -1} {
-        for (const JournalRun& earlier : journal.EarlierRuns()) tokens_.push_back(earlier.token);
+        tokens_ = journal.EarlierTokens();
     }
 
     LeftoverRecovery One(const std::string& name);
@@ -613,9 +627,9 @@ LeftoverRecovery Recovery::One(const std::string& name) {
 
 void Recovery::StrayPlaceholders(std::vector<LeftoverRecovery>& done) {
     std::vector<std::string> seen;
-    for (const JournalRun& run : journal_.EarlierRuns()) {
-        if (run.alive) continue;
-        for (const JournalStep& step : run.steps) {
+    for (const JournalRun* run : journal_.UnsettledRuns()) {
+        if (run->alive) continue;
+        for (const JournalStep& step : run->steps) {
             if (step.done || step.kind != JournalStep::Kind::Rename) continue;
             for (const std::string& name : {step.newName, step.oldName}) {
                 if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;

@@ -100,9 +100,10 @@ bool StoredName(const std::wstring& path, std::wstring& name) {
 }
 
 // The size and last write time of `path`, as the journal records them.
-bool StampOf(const std::wstring& path, JournalStamp& stamp) {
+bool StampOf(const std::wstring& path, JournalStamp& stamp, bool* isFolder = nullptr) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (isFolder != nullptr) *isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const ULONGLONG written =
         (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
         data.ftLastWriteTime.dwLowDateTime;
@@ -118,12 +119,20 @@ struct RunContext {
     long step = -1;
 };
 
+// The announced step ended before anything moved.
+RenameResult Unmoved(RunContext& run, RenameResult result) {
+    if (run.journal != nullptr) run.journal->Settled(run.step);
+    return result;
+}
+
 // Records a rename before it; 0 or the error that keeps it from starting.
 DWORD Announce(const std::wstring& from, const std::wstring& recovery, const std::wstring& to,
                RunContext& run) {
     if (run.journal == nullptr) return 0;
     JournalStep step;
-    if (!StampOf(from, step.stamp)) return ::GetLastError();
+    bool isFolder = false;
+    if (!StampOf(from, step.stamp, &isFolder)) return ::GetLastError();
+    if (isFolder) return ERROR_DIRECTORY;
     step.oldName = FromUtf16(from.substr(NameStart(from)));
     step.recoveryName = FromUtf16(recovery.substr(NameStart(recovery)));
     step.newName = FromUtf16(to.substr(NameStart(to)));
@@ -147,12 +156,14 @@ RenameResult RespellThroughTemporary(const std::wstring& from, const std::wstrin
     if (!ToUtf16(recoveryName, recovery)) return Failed(ERROR_INVALID_NAME, from);
     recovery = to.substr(0, NameStart(to)) + recovery;
     if (const DWORD error = Announce(from, recovery, to, run)) return Failed(error, from);
-    if (run.journal != nullptr && !run.journal->MakeDurable()) return Failed(ERROR_WRITE_FAULT, from);
+    if (run.journal != nullptr && !run.journal->MakeDurable()) {
+        return Unmoved(run, Failed(ERROR_WRITE_FAULT, from));
+    }
     if (!detail::MoveEntry(from, recovery)) {
         RenameResult result = FailedWithLastError(from);
         // The recovery name held by a leftover is no fault of the new name.
         if (result.status == RenameStatus::Taken) result.status = RenameStatus::Other;
-        return result;
+        return Unmoved(run, result);
     }
     if (detail::MoveEntry(recovery, to)) {
         if (run.journal != nullptr) run.journal->Done(run.step);
@@ -182,9 +193,11 @@ RenameResult RenameWith(const std::string& oldPath, const std::string& newPath, 
         return FailedWithLastError(from);
     }
     if (const DWORD error = Announce(from, RecoveryPath(to, run.token), to, run)) {
+        // A listed name that has become a folder is not the file it was.
+        if (error == ERROR_DIRECTORY) return {RenameStatus::SourceGone, 0};
         return Failed(error, from);
     }
-    if (!detail::MoveEntry(from, to)) return FailedWithLastError(from);
+    if (!detail::MoveEntry(from, to)) return Unmoved(run, FailedWithLastError(from));
     std::wstring stored;
     const std::wstring wanted = to.substr(NameStart(to));
     if (!IsCaseOnlyChange(from, to) || !StoredName(to, stored) || stored == wanted) {
@@ -203,7 +216,7 @@ public:
           journal_(journal),
           dryRun_(dryRun),
           run_{journal.Token(), journal.IsOpen() ? &journal : nullptr, -1} {
-        for (const JournalRun& earlier : journal.EarlierRuns()) tokens_.push_back(earlier.token);
+        tokens_ = journal.EarlierTokens();
     }
 
     LeftoverRecovery One(const std::string& name) {
@@ -342,6 +355,8 @@ RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newP
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath,
                              RunJournal& journal) {
     RunContext run{journal.Token(), journal.IsOpen() ? &journal : nullptr, -1};
+    // The journal's look at the file tells a folder; without it, a look of its own.
+    if (run.journal == nullptr && IsDirectory(oldPath)) return {RenameStatus::SourceGone, 0};
     return RenameWith(oldPath, newPath, run);
 }
 

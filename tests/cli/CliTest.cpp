@@ -1152,7 +1152,8 @@ TEST_F(CliTest, UndoRefusesWhatItWouldOverwrite) {
 }
 
 // kill -9 at any instant of a logged run: the log still tells every rename
-// that happened, so the undo that follows restores every name.
+// that happened, so the undo that follows restores every name; so does the
+// journal, for an undo without the log (every other seed).
 TEST_F(CliTest, UndoAfterKillAtAnyInstantRestoresEveryName) {
     constexpr int kFiles = 200;
     constexpr int kSeeds = 30;
@@ -1190,6 +1191,9 @@ TEST_F(CliTest, UndoAfterKillAtAnyInstantRestoresEveryName) {
     int killedMidway = 0;
     for (int seed = 0; seed < kSeeds; ++seed) {
         SCOPED_TRACE(seed);
+        const bool byJournal = seed % 2 == 1;
+        const fs::path journal = quillow::platform::StateFolder() + "/journal";
+        fs::remove_all(journal);
         const pid_t pid = start();
         const long long reached = std::uniform_int_distribution<long long>(0, whole)(random);
         for (std::error_code error;;) {
@@ -1209,8 +1213,12 @@ TEST_F(CliTest, UndoAfterKillAtAnyInstantRestoresEveryName) {
             std::count_if(after.begin(), after.end(),
                           [&](const std::string& n) { return originals.count(n) != 0; }) > 0)
             ++killedMidway;
-        // Killed before it opened its log, the run renamed nothing.
-        if (fs::exists(root_ / "log")) {
+        // Killed before it opened its log (or wrote its journal), the run
+        // renamed nothing.
+        if (byJournal && fs::exists(journal) && !fs::is_empty(journal)) {
+            const Result undo = Run({"undo", "music"});
+            EXPECT_EQ(undo.status, 0) << undo.err;
+        } else if (!byJournal && fs::exists(root_ / "log")) {
             const Result undo = Run({"undo", "log"});
             EXPECT_EQ(undo.status, 0) << undo.err;
         }

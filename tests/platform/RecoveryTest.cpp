@@ -332,3 +332,65 @@ TEST(Recovery, EachStepsFailureLeavesTheFileUnderOneOfItsNames) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string RunFileText(const std::string& token) {
+    for (const auto& entry : std::filesystem::directory_iterator(StateFolder() + "/journal")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 12 && name.compare(name.size() - 12, 12, token + ".run") == 0) {
+            return ReadFile(entry.path()).value_or("");
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// A step's completion goes out with the next line; a run that completed or
+// settled every step says so last, and the next run does not read it for
+// leftovers (only for the one it names by a token).
+TEST(Journal, CompletionsGoWithTheNextLineAndSettledRunsAreSkipped) {
+    TempFolder folder;
+    std::string settled;
+    {
+        RunJournal run;
+        ASSERT_TRUE(run.Open(folder.path()));
+        settled = run.Token();
+        const long first = run.Announce({JournalStep::Kind::Rename, "a.mp3", "r0", "b.mp3", {1, 2}});
+        run.Done(first);
+        EXPECT_EQ(RunFileText(settled).find("D 0"), std::string::npos);
+        run.Settled(run.Announce({JournalStep::Kind::Rename, "c.mp3", "r1", "d.mp3", {3, 4}}));
+        const std::string text = RunFileText(settled);
+        EXPECT_NE(text.find("D 0\nR 1 "), std::string::npos) << text;
+        EXPECT_EQ(text.find("\nE\n"), std::string::npos);
+    }
+    EXPECT_EQ(RunFileText(settled).substr(RunFileText(settled).size() - 3), "\nE\n");
+    std::string open;
+    {
+        RunJournal run;
+        ASSERT_TRUE(run.Open(folder.path()));
+        open = run.Token();
+        run.Done(run.Announce({JournalStep::Kind::Rename, "e.mp3", "r2", "f.mp3", {5, 6}}));
+        (void)run.Announce({JournalStep::Kind::Rename, "g.mp3", "r3", "h.mp3", {7, 8}});
+    }
+    const std::string text = RunFileText(open);
+    EXPECT_NE(text.find("D 0\n"), std::string::npos);
+    EXPECT_EQ(text.find("\nE\n"), std::string::npos);
+
+    RunJournal next;
+    ASSERT_TRUE(next.Open(folder.path()));
+    EXPECT_EQ(next.EarlierTokens(), (std::vector<std::string>{settled, open}));
+    const std::vector<const JournalRun*> unsettled = next.UnsettledRuns();
+    ASSERT_EQ(unsettled.size(), 1u);
+    EXPECT_EQ(unsettled[0]->token, open);
+    ASSERT_EQ(unsettled[0]->steps.size(), 2u);
+    EXPECT_TRUE(unsettled[0]->steps[0].done);
+    EXPECT_FALSE(unsettled[0]->steps[1].done);
+    const JournalRun* byName = next.RunOfName("b.mp3" + std::string(kRecoveryMark) + settled);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_TRUE(byName->settled);
+    ASSERT_EQ(byName->steps.size(), 2u);
+    EXPECT_TRUE(byName->steps[0].done);
+    EXPECT_FALSE(byName->steps[1].done);
+}

@@ -209,7 +209,7 @@ TEST(RenameNoReplaceWindows, LeftoversArePutRightByTheJournal) {
         ASSERT_EQ(leftovers, std::vector<std::string>{leftover});
         RunJournal next;
         ASSERT_TRUE(next.Open(folder.path()));
-        EXPECT_EQ(next.EarlierRuns().size(), 1u);
+        EXPECT_EQ(next.EarlierTokens().size(), 1u);
         EXPECT_EQ(StateFolder().rfind(quillow::test::Utf8Of(std::filesystem::temp_directory_path()), 0), 0u)
             << StateFolder();
         const std::vector<LeftoverRecovery> done = RecoverLeftovers(folder.path(), leftovers, next);
