@@ -187,9 +187,10 @@ std::string EscapeField(std::string_view field) {
     for (const char c : field) {
         const auto b = static_cast<unsigned char>(c);
         if (b <= 0x20 || b == '%' || b == 0x7F) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", b);
-            out += hex;
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
         } else {
             out += c;
         }
