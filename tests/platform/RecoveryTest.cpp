@@ -394,3 +394,18 @@ TEST(Journal, CompletionsGoWithTheNextLineAndSettledRunsAreSkipped) {
     EXPECT_TRUE(byName->steps[0].done);
     EXPECT_FALSE(byName->steps[1].done);
 }
+
+// Any name's bytes survive the journal's line: spaces, "%", controls, bytes
+// that are no UTF-8, and the empty field.
+TEST(Journal, FieldsKeepEveryByte) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    for (const std::string& field :
+         {all, std::string(), std::string("%"), std::string("a b%20c"), std::string("\xD0\x96 \x98")}) {
+        const std::string escaped = detail::EscapeField(field);
+        EXPECT_EQ(escaped.find_first_of(std::string(" \n\r\t\0", 5)), std::string::npos);
+        std::string back;
+        ASSERT_TRUE(detail::UnescapeField(escaped, back));
+        EXPECT_EQ(back, field);
+    }
+}
