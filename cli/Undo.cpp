@@ -215,14 +215,17 @@ int TakeBack(const Options& options, TerminalView& view, const UndoPlan& plan) {
             if (!atNew && atOld && atOld->Matches(*it->stamp)) {
                 // Back already (an earlier undo), or never renamed (a pending record).
                 if (it->complete && plan.reportBackAlready) {
-                    view.FileDone({it->newName, it->oldName, FileOutcome::Status::Unchanged,
-                                   {platform::RenameStatus::Renamed, 0}});
+                    view.FileDone({.oldName = it->newName,
+                                   .newName = it->oldName,
+                                   .status = FileOutcome::Status::Unchanged,
+                                   .rename = {platform::RenameStatus::Renamed, 0}});
                 }
                 continue;
             }
             // A rename never completed is not known to have happened.
             if (!it->complete) continue;
-            FileOutcome outcome{it->newName, it->oldName, FileOutcome::Status::Failed};
+            FileOutcome outcome{
+                .oldName = it->newName, .newName = it->oldName, .status = FileOutcome::Status::Failed};
             if (atNew) {
                 outcome.refusal = NameRefusal::ChangedSinceLogged;
             } else {

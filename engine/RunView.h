@@ -29,12 +29,12 @@ struct FileOutcome {
     std::optional<std::string> newName;
     Status status = Status::Failed;
     // The rename's cause and system code, when a rename was asked for.
-    platform::RenameResult rename;
+    platform::RenameResult rename{};
     // Why no rename was asked for; set only then.
-    std::optional<NameRefusal> refusal;
+    std::optional<NameRefusal> refusal{};
     // From tags: the tag the new name came from; none when no tag named the
     // file (and in a transliteration).
-    std::optional<TagKind> tag;
+    std::optional<TagKind> tag{};
     Recovery recovery = Recovery::None;
 };
 
