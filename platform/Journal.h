@@ -160,7 +160,7 @@ private:
         std::string token;
         bool read = false;
         bool settled = false;
-        std::optional<JournalRun> run;
+        std::optional<JournalRun> run{};
     };
     bool Write(const std::string& line);
     bool WriteNow(const std::string& line);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,8 +88,15 @@ TEST_F(ReadAheadTest, BytesReadAheadServeOnlyWhileTheFileIsUnchanged) {
         {"removed", [](const std::string& p) { std::filesystem::remove(p); }, "", false},
         {"became a folder",
          [](const std::string& p) {
-             std::filesystem::remove(p);
-             std::filesystem::create_directory(p);
+             // On Windows the name stays until a worker that has just read the
+             // file closes its opening.
+             std::error_code error;
+             for (int tries = 0; tries < 500; ++tries) {
+                 std::filesystem::remove(p, error);
+                 if (std::filesystem::create_directory(p, error)) break;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             }
+             ASSERT_TRUE(std::filesystem::is_directory(p)) << error.message();
          },
          "", false},
     };
