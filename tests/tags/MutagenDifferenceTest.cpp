@@ -38,7 +38,7 @@ const std::map<Key, const char*> kOnlyHere = {
 };
 
 // kind -> texts of the roles that name the file.
-std::map<std::string, Texts> OurTags(const std::string& file) {
+[[maybe_unused]] std::map<std::string, Texts> OurTags(const std::string& file) {
     std::map<std::string, Texts> tags;
     quillow::platform::FileSource source;
     if (!source.Open(kFolder + "/" + file)) return tags;
