@@ -150,11 +150,14 @@ public:
     // Turns that used bytes read ahead so far.
     std::size_t Served() const;
 
-    // 32 reads in flight keep a disk or SSD busy; the window lets the
-    // workers go on while the run waits for one slow read or spends a while
-    // on a rename or a question.
+    // 16 reads in flight keep a disk or SSD busy: 32 read the bytes alone a
+    // little faster, but beside the run's own thread on two cores their
+    // switching costs more than it gains (a cold run of 10,000 files from
+    // tags took about 6 % longer with 32). The window lets the workers go on
+    // while the run waits for one slow read or spends a while on a rename or
+    // a question.
     static constexpr std::size_t kWindow = 512;
-    static constexpr std::size_t kThreads = 32;
+    static constexpr std::size_t kThreads = 16;
     // Bytes held for files whose turn has not come, at most (about 4 KiB a
     // file from tags).
     static constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
