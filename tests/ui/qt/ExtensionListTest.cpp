@@ -14,6 +14,8 @@
 
 using quillow::test::BoxRecorder;
 using quillow::test::Child;
+using quillow::test::Items;
+using quillow::test::Program;
 using namespace quillow::ui;
 
 namespace {
@@ -22,24 +24,6 @@ QSettings UserSettings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brantmere"),
                      QStringLiteral("Quillow"));
 }
-
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) {
-        items << box->itemText(i);
-    }
-    return items;
-}
-
-struct Program {
-    Program() {
-        questionDialog = new TagVersionDialog(&mainWindow);
-        mainWindow.setQuestionDialog(questionDialog);
-        mainWindow.show();
-    }
-    MainWindow mainWindow;
-    TagVersionDialog* questionDialog;
-};
 
 // Puts the focus into the extension box with its text highlighted, as Tab
 // does (from the folder box's browse button).

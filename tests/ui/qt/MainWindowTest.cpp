@@ -32,6 +32,7 @@
 #include "support/TagBuilder.h"
 
 using quillow::test::Child;
+using quillow::test::Program;
 using namespace quillow::ui;
 using quillow::test::AnswerNextModal;
 using quillow::test::BoxRecorder;
@@ -65,17 +66,6 @@ QString SettingsFile() {
                      QStringLiteral("Quillow"))
         .fileName();
 }
-
-// The window as start-up makes it, shown, with its dialog.
-struct Program {
-    explicit Program(quillow::frontend::ExtensionStore* store = nullptr) : mainWindow(store) {
-        questionDialog = new TagVersionDialog(&mainWindow);
-        mainWindow.setQuestionDialog(questionDialog);
-        mainWindow.show();
-    }
-    MainWindow mainWindow;
-    TagVersionDialog* questionDialog;
-};
 
 // Answers every tag question by the file's name: 1 = choose version 1 and
 // use the close box, 2 = leave version 2 and press OK.

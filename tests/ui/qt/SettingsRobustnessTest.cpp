@@ -22,6 +22,8 @@
 
 using quillow::test::BoxRecorder;
 using quillow::test::Child;
+using quillow::test::Items;
+using quillow::test::Program;
 using namespace quillow::ui;
 
 namespace {
@@ -62,24 +64,6 @@ QByteArray SettingsFileBytes() {
     QFile file(SettingsPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) {
-        items << box->itemText(i);
-    }
-    return items;
-}
-
-struct Program {
-    Program() {
-        questionDialog = new TagVersionDialog(&mainWindow);
-        mainWindow.setQuestionDialog(questionDialog);
-        mainWindow.show();
-    }
-    MainWindow mainWindow;
-    TagVersionDialog* questionDialog;
-};
 
 // Starts the program, checks that its window opened with the box showing
 // "mp3", closes it; returns the texts of the boxes shown at start and at

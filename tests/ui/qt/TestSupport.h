@@ -4,6 +4,7 @@
 // the modal windows a test opens.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -15,7 +16,28 @@
 #include <functional>
 #include <memory>
 
+#include "MainWindow.h"
+#include "TagVersionDialog.h"
+
 namespace quillow::test {
+
+// The window as start-up makes it, shown, with its dialog.
+struct Program {
+    explicit Program(frontend::ExtensionStore* store = nullptr) : mainWindow(store) {
+        questionDialog = new ui::TagVersionDialog(&mainWindow);
+        mainWindow.setQuestionDialog(questionDialog);
+        mainWindow.show();
+    }
+    ui::MainWindow mainWindow;
+    ui::TagVersionDialog* questionDialog;
+};
+
+// The texts of a combo box's list, in order.
+inline QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
 
 // The control of a window by its object name; a missing one ends the test
 // program with the name, rather than a crash on a null pointer.
