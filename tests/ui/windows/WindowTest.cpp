@@ -176,6 +176,13 @@ protected:
         Pump();
         return *window_;
     }
+    // The window opened, "from tags" chosen by a click and `folder` typed in.
+    MainWindow& OpenFromTags(const std::string& folder) {
+        MainWindow& window = Open();
+        ClickAt(window.TagsLabelRect());
+        SetWindowTextW(Control(win::kFolderEdit), Wide(folder).c_str());
+        return window;
+    }
     void Close() {
         SendMessageW(window_->Handle(), WM_CLOSE, 0, 0);
         Pump();
@@ -563,9 +570,7 @@ TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers) {
     quillow::test::TempFolder folder;
     folder.Write("a.mp3", Id3File("Artist1", "Title1", "Artist2", "Title2"));
     folder.Write("b.mp3", Id3File("Old", "One", "New", "Two"));
-    MainWindow& window = Open();
-    ClickAt(window.TagsLabelRect());
-    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    MainWindow& window = OpenFromTags(folder.path());
     Pump(10);
 
     win::TagVersionDialog& question = window.Question();
@@ -618,9 +623,7 @@ TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers) {
 TEST_F(WindowTest, QuestionLineThatDoesNotFitHasItsWholeTextAsTooltip) {
     quillow::test::TempFolder folder;
     folder.Write("a.mp3", Id3File("A", "T", std::string(160, 'W'), "T2"));
-    MainWindow& window = Open();
-    ClickAt(window.TagsLabelRect());
-    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    MainWindow& window = OpenFromTags(folder.path());
     Pump(10);
     win::TagVersionDialog& question = window.Question();
     HWND dialog = question.Handle();
@@ -753,9 +756,7 @@ TEST_F(WindowTest, QuestionByKeyboard) {
     folder.Write("a.mp3", Id3File("Artist1", "Title1", "Artist2", "Title2"));
     folder.Write("b.mp3", Id3File("Band1", "Song1", "Band2", "Song2"));
     folder.Write("c.mp3", Id3File("Solo1", "Tune1", "Solo2", "Tune2"));
-    MainWindow& window = Open();
-    ClickAt(window.TagsLabelRect());
-    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    MainWindow& window = OpenFromTags(folder.path());
     Pump(10);
     win::TagVersionDialog& question = window.Question();
     HWND dialog = question.Handle();
@@ -845,9 +846,7 @@ TEST_F(WindowTest, AnswerForAllFilesHoldsForTheRun) {
     folder.Write("a.mp3", Id3File("OldA", "One", "NewA", "Two"));
     folder.Write("b.mp3", Id3File("OldB", "One", "NewB", "Two"));
     folder.Write("c.mp3", Id3File("OldC", "One", "NewC", "Two"));
-    MainWindow& window = Open();
-    ClickAt(window.TagsLabelRect());
-    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    MainWindow& window = OpenFromTags(folder.path());
     Pump(10);
     win::TagVersionDialog& question = window.Question();
     int asked = 0;
@@ -1043,9 +1042,7 @@ TEST_F(WindowTest, TagRunOverTypedExtensionsAndPatterns) {
         std::filesystem::copy_file(std::string(QUILLOW_TAG_FIXTURES "/containers/") + name,
                                    quillow::test::FsPath(folder / name));
     }
-    MainWindow& window = Open();
-    ClickAt(window.TagsLabelRect());
-    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    (void)OpenFromTags(folder.path());
     HWND edit = ExtensionEdit();
     for (const wchar_t* typed : {L"fl*", L"wma"}) {
         SetFocus(edit);
