@@ -22,7 +22,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <system_error>
 
 #ifdef _WIN32
@@ -387,10 +386,7 @@ bool RunJournal::Open(const std::string& folder) {
         std::filesystem::remove(files.front(), error);
         files.erase(files.begin());
     }
-    for (const auto& file : files) {
-        const std::string token = TokenOfRunFile(file);
-        if (!token.empty()) earlier_.push_back({file, token});
-    }
+    ListEarlier(files);
     startedNs_ = NowNs();
     char start[24];
     std::snprintf(start, sizeof start, "%020lld", static_cast<long long>(startedNs_));
@@ -405,26 +401,31 @@ bool RunJournal::Open(const std::string& folder) {
 bool RunJournal::OpenToRead(const std::string& folder) {
     Close();
     if (stateFolder_.empty() || !IdentifyFolder(folder, identity_)) return false;
-    for (const auto& file : RunFiles(stateFolder_, FolderKey(identity_))) {
-        const std::string token = TokenOfRunFile(file);
-        if (!token.empty()) earlier_.push_back({file, token});
-    }
+    ListEarlier(RunFiles(stateFolder_, FolderKey(identity_)));
     return true;
 }
 
-RunJournal::EarlierRun& RunJournal::Read(EarlierRun& earlier, bool whole) const {
-    if (!earlier.read) {
-        earlier.read = true;
-        earlier.settled = EndsSettled(earlier.path);
+void RunJournal::ListEarlier(const std::vector<std::filesystem::path>& files) {
+    for (const auto& file : files) {
+        const std::string token = TokenOfRunFile(file);
+        if (!token.empty()) earlier_.push_back({file, token});
     }
-    if (whole && !earlier.run) {
+}
+
+bool RunJournal::IsSettled(EarlierRun& earlier) {
+    if (!earlier.settled) earlier.settled = EndsSettled(earlier.path);
+    return *earlier.settled;
+}
+
+const JournalRun* RunJournal::RunOf(EarlierRun& earlier) {
+    if (!earlier.run) {
         JournalRun run;
         // A file whose header names another token is no record of this one.
         earlier.run = ReadRunFile(earlier.path, run) && run.token == earlier.token
                           ? std::move(run)
                           : JournalRun{};
     }
-    return earlier;
+    return earlier.run->token.empty() ? nullptr : &*earlier.run;
 }
 
 std::vector<std::string> RunJournal::EarlierTokens() const {
@@ -437,9 +438,7 @@ const JournalRun* RunJournal::RunOfName(std::string_view name) const {
     const std::string_view token = TokenOfName(name);
     if (token.empty()) return nullptr;
     for (EarlierRun& earlier : earlier_) {
-        if (earlier.token != token) continue;
-        const EarlierRun& read = Read(earlier, true);
-        if (!read.run->token.empty()) return &*read.run;
+        if (earlier.token == token) return RunOf(earlier);
     }
     return nullptr;
 }
@@ -447,9 +446,8 @@ const JournalRun* RunJournal::RunOfName(std::string_view name) const {
 std::vector<const JournalRun*> RunJournal::UnsettledRuns() const {
     std::vector<const JournalRun*> runs;
     for (EarlierRun& earlier : earlier_) {
-        if (Read(earlier, false).settled) continue;
-        const EarlierRun& read = Read(earlier, true);
-        if (!read.run->token.empty()) runs.push_back(&*read.run);
+        if (IsSettled(earlier)) continue;
+        if (const JournalRun* run = RunOf(earlier)) runs.push_back(run);
     }
     return runs;
 }
@@ -530,7 +528,7 @@ void RunJournal::Settled(long id) {
 
 bool RunJournal::MakeDurable() {
     if (durable_) return true;
-    if (!StartFile() || (!doneLines_.empty() && !Write(""))) return false;
+    if (!StartFile()) return false;
 #ifdef _WIN32
     durable_ = ::_commit(fd_) == 0;
 #else

@@ -158,14 +158,17 @@ private:
     struct EarlierRun {
         std::filesystem::path path;
         std::string token;
-        bool read = false;
-        bool settled = false;
-        std::optional<JournalRun> run{};
+        std::optional<bool> settled{};   // looked up on demand
+        std::optional<JournalRun> run{};  // read on demand; empty token: unreadable
     };
     bool Write(const std::string& line);
     bool WriteNow(const std::string& line);
     bool StartFile();
-    EarlierRun& Read(EarlierRun& earlier, bool whole) const;
+    // The earlier runs' files, listed by their tokens and read on demand.
+    void ListEarlier(const std::vector<std::filesystem::path>& files);
+    static bool IsSettled(EarlierRun& earlier);
+    // Null when the file cannot be read as that run's record.
+    static const JournalRun* RunOf(EarlierRun& earlier);
 
     std::string stateFolder_;
     std::string token_;
