@@ -80,6 +80,17 @@ std::vector<LeftoverRecovery> NextRun(const TempFolder& folder) {
     return RecoverLeftovers(folder.path(), leftovers, next);
 }
 
+// The journal file of the run with `token`; empty when there is none.
+std::string RunFilePath(const std::string& token) {
+    for (const auto& entry : std::filesystem::directory_iterator(StateFolder() + "/journal")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 12 && name.compare(name.size() - 12, 12, token + ".run") == 0) {
+            return entry.path().string();
+        }
+    }
+    return {};
+}
+
 std::map<std::string, std::string> Contents(const TempFolder& folder) {
     std::map<std::string, std::string> after;
     for (const std::string& name : AllEntries(folder.path())) {
@@ -191,12 +202,7 @@ TEST(Recovery, StepsWhoseRecordsAPowerCutLost) {
         WriteFile(folder / "a.mp3", "a");
         run.Done(run.Announce({JournalStep::Kind::Rename, "a.mp3",
                                WithToken(Recovery("x.mp3"), token), "x.mp3", {1, 0}}));
-        for (const auto& entry : std::filesystem::directory_iterator(StateFolder() + "/journal")) {
-            const std::string name = entry.path().filename().string();
-            if (name.size() > 12 && name.compare(name.size() - 12, 12, token + ".run") == 0) {
-                runFile = entry.path().string();
-            }
-        }
+        runFile = RunFilePath(token);
         ASSERT_FALSE(runFile.empty());
         const auto kept = std::filesystem::file_size(runFile);
         // Then three more, their lines lost but for the start of the first.
@@ -336,13 +342,7 @@ TEST(Recovery, EachStepsFailureLeavesTheFileUnderOneOfItsNames) {
 namespace {
 
 std::string RunFileText(const std::string& token) {
-    for (const auto& entry : std::filesystem::directory_iterator(StateFolder() + "/journal")) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 12 && name.compare(name.size() - 12, 12, token + ".run") == 0) {
-            return ReadFile(entry.path()).value_or("");
-        }
-    }
-    return {};
+    return ReadFile(RunFilePath(token)).value_or("");
 }
 
 }  // namespace
