@@ -945,6 +945,7 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
         // Another program asks the window while the run goes through the
         // files, as the system's test for a hung window does.
         std::atomic<bool> running{true};
+        std::atomic<bool> askerDone{false};
         std::atomic<int> answered{0};
         std::atomic<int> unanswered{0};
         std::atomic<unsigned long long> slowest{0};  // ms, the longest answer
@@ -964,9 +965,17 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
                 }
                 Sleep(20);
             }
+            askerDone = true;
         });
         SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
         running = false;
+        // Its last question may still be on its way: keep answering sent
+        // messages (and only those) until it has its reply.
+        while (!askerDone) {
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            Sleep(1);
+        }
         asker.join();
         runPaints = nullptr;
 
