@@ -2,6 +2,7 @@
 // platform/NativeFile.h.
 #include "platform/ReadOnlyFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ReadAhead.h"
@@ -63,14 +64,31 @@ std::int64_t ReadOnlyFile::ReadThroughBlock(std::uint64_t offset, void* buffer,
         // (an ID3v1 record) is one call. A file grown since is still read as
         // far as asked.
         DropBlock();
+        std::uint64_t from = offset;
         std::size_t want = count;
         if (offset < size_ && size_ - offset > count) {
             want =
                 size_ - offset < kBlockSize ? static_cast<std::size_t>(size_ - offset) : kBlockSize;
         }
-        const std::int64_t got = ReadDirect(offset, block_.data(), want);
+        if (offset < size_ && size_ - offset <= kBlockSize) {
+            // The block reaches the end: it also takes what lies before the
+            // offset in the same page, where the next reader of the end looks
+            // (an APE footer before the ID3v1 record), at no further page.
+            // A file grown since its opening is still read as far as asked.
+            const std::uint64_t pageStart = offset - offset % kBlockSize;
+            const std::uint64_t end = std::max<std::uint64_t>(size_, offset + count);
+            from = end - pageStart <= kBlockSize ? pageStart : end - kBlockSize;
+            want = static_cast<std::size_t>(end - from);
+        }
+        const std::int64_t got = ReadDirect(from, block_.data(), want);
         if (got < 0) return -1;
-        blockStart_ = offset;
+        if (static_cast<std::uint64_t>(got) < offset - from) {
+            // The file shrank below the offset since it was opened.
+            blockStart_ = offset;
+            blockLength_ = 0;
+            return 0;
+        }
+        blockStart_ = from;
         blockLength_ = static_cast<std::size_t>(got);
     }
     const std::size_t skip = static_cast<std::size_t>(offset - blockStart_);
