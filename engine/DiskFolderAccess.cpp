@@ -61,10 +61,10 @@ platform::RenameResult DiskFolderAccess::RenameNoReplace(const std::string& oldP
     recoveryScan_.reset();
     // The readers' opening of the file ends before its rename (Windows does
     // not rename a file held open).
-    (void)platform::LeaveBeforeRename(oldPath);
+    const std::optional<platform::JournalStamp> seen = platform::LeaveBeforeRename(oldPath);
     // The list holds files only: a listed name that has become a folder since
     // the listing is left alone (SourceGone).
-    return platform::RenameNoReplace(oldPath, newPath, journal_);
+    return platform::RenameNoReplace(oldPath, newPath, journal_, seen ? &*seen : nullptr);
 }
 
 }  // namespace quillow

@@ -72,6 +72,7 @@ struct RenameResult {
 };
 
 class RunJournal;
+struct JournalStamp;
 
 // Renames `oldPath` to `newPath` without ever replacing an existing entry.
 // Equal paths succeed without change while the old file exists. A path
@@ -83,8 +84,10 @@ class RunJournal;
 // form (with a journal, open or not) renames files only: a folder at
 // `oldPath` is SourceGone.
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath);
+// `seen`: the file's size and modification time from a look at `oldPath`
+// itself made just now, which the journal records without a look of its own.
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath,
-                             RunJournal& journal);
+                             RunJournal& journal, const JournalStamp* seen = nullptr);
 
 // Where a rename has no atomic no-replace call (FUSE exFAT and NTFS), or a
 // change of letter case only must go through another name, the file passes

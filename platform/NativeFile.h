@@ -34,10 +34,14 @@ struct FileIdentity {
 // FIFO or device named like an audio file is refused at once); other
 // programs may keep reading and writing it. False for a path holding a zero
 // byte, one that cannot be opened, or anything but a regular file.
-bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity);
-// The identity of the regular file at `path` (links followed), taken by
-// path (one call on POSIX; on Windows an opening for attributes only,
-// sharing everything); false when there is none.
+// `ofTheName`, when given: whether the file opened is the entry of that name
+// itself (no link followed to it), so that its identity describes what a
+// rename of the name moves.
+bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity,
+                    bool* ofTheName = nullptr);
+// The identity of the regular file at `path`, taken by path (on POSIX one
+// call, a link not followed: a link is no regular file here; on Windows an
+// opening for attributes only, sharing everything); false when there is none.
 bool IdentityOfPath(const std::string& path, FileIdentity& identity);
 // Up to `count` bytes at `offset`, fewer at the end of the file; -1 on
 // failure.

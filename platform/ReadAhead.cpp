@@ -1,6 +1,7 @@
 #include "platform/ReadAhead.h"
 
 #include <bit>
+#include <optional>
 #include <cstring>
 #include <system_error>
 
@@ -25,10 +26,11 @@ constexpr auto kSlowTurn = 200us;
 // The workers start when this many of the last 8 turns were slow.
 constexpr int kSlowTurnsToStart = 4;
 // Or, where the system tells, when this many of the last 8 turns read bytes
-// that were not in the cache: a folder that is cold starts at its second
+// that were not in the cache: a folder that is cold starts at its third
 // file, one that is in the cache but for a few pages the system dropped
-// does not.
-constexpr int kUncachedTurnsToStart = 2;
+// does not. Linux now and then says two neighbouring reads of cached pages
+// would wait (seen in about one warm run of 10,000 files in two).
+constexpr int kUncachedTurnsToStart = 3;
 
 }  // namespace
 
@@ -65,12 +67,14 @@ bool FileVisit::Join(detail::FileIdentity& identity) {
                 bytes_ = std::move(*readAhead_);
                 state_ = State::Unchanged;
                 usedReadAhead_ = true;
+                lookedAtPath_ = true;
             }
             readAhead_.reset();
         }
         if (state_ == State::Unopened) {
-            state_ =
-                detail::OpenForReading(path_, file_, bytes_.identity) ? State::Open : State::Failed;
+            state_ = detail::OpenForReading(path_, file_, bytes_.identity, &lookedAtPath_)
+                         ? State::Open
+                         : State::Failed;
         }
         waited_ += Clock::now() - start;
         if (state_ != State::Failed) foundRegular_ = start;
@@ -140,13 +144,19 @@ std::unique_ptr<FileBytes> FileVisit::TakeBytes() {
     return std::make_unique<FileBytes>(std::move(bytes_));
 }
 
-bool LeaveBeforeRename(const std::string& path) {
+std::optional<JournalStamp> LeaveBeforeRename(const std::string& path) {
     FileVisit* visit = FileVisit::OnThisThread(path);
-    if (visit == nullptr) return false;
+    if (visit == nullptr) return std::nullopt;
     visit->CloseOpening();
     // A visit that found the file has a time; one whose file was missing,
-    // or that did not look, has none.
-    return visit->foundRegular_ != Clock::time_point{} && Clock::now() - visit->foundRegular_ < 1ms;
+    // or that did not look, has none. Only a look at the name itself (not
+    // through a link) found what the rename moves.
+    if (!visit->lookedAtPath_ || visit->foundRegular_ == Clock::time_point{} ||
+        Clock::now() - visit->foundRegular_ >= 1ms) {
+        return std::nullopt;
+    }
+    const detail::FileIdentity& found = visit->bytes_.identity;
+    return JournalStamp{found.size, found.modified};
 }
 
 ReadAhead::ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start)

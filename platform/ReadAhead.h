@@ -27,10 +27,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Journal.h"
 #include "platform/NativeFile.h"
 
 namespace quillow::platform {
@@ -76,7 +78,7 @@ public:
 private:
     friend class ReadOnlyFile;
     friend class ReadAhead;
-    friend bool LeaveBeforeRename(const std::string& path);
+    friend std::optional<JournalStamp> LeaveBeforeRename(const std::string& path);
 
     // A ReadOnlyFile joins the opening (made at the first join) and leaves it.
     bool Join(detail::FileIdentity& identity);
@@ -110,14 +112,17 @@ private:
     int cachedReads_ = 0;  // of which the system said they did not
     bool uncached_ = false;  // one of them found bytes not in the cache
     std::chrono::steady_clock::time_point foundRegular_{};
+    bool lookedAtPath_ = false;  // found the entry of the name itself, not through a link
 };
 
 // Before `path` is renamed: this thread's visit of it closes its opening
-// (Windows does not rename a file held open). True when the visit found a
-// regular file at that path less than a millisecond ago (its opening, or
-// the check of the bytes read ahead): as recent as a check made now would
-// be, give or take the rename's own call.
-bool LeaveBeforeRename(const std::string& path);
+// (Windows does not rename a file held open). When the visit found a
+// regular file by a look at the name itself less than a millisecond ago
+// (the check of the bytes read ahead, or an opening that followed no link),
+// that file's size and modification
+// time: as recent as a look made now would be, give or take the rename's
+// own call, so the rename's record can take them instead of looking again.
+std::optional<JournalStamp> LeaveBeforeRename(const std::string& path);
 
 // The read-ahead over a run's list of files. Worker threads run `read` on
 // the files after the current turn, at most kWindow files and kKeptBytes

@@ -26,6 +26,7 @@ enum class RenameMethod {
 RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
                                  RenameMethod first);
 RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
-                                 RenameMethod first, RunJournal& journal);
+                                 RenameMethod first, RunJournal& journal,
+                                 const JournalStamp* seen = nullptr);
 
 }  // namespace quillow::platform::detail

@@ -35,17 +35,28 @@ FileIdentity IdentityOf(const struct stat& st) {
 
 }  // namespace
 
-bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity) {
+bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity,
+                    bool* ofTheName) {
     // The system takes a zero-terminated path: one with a zero byte inside
     // would address some other file.
     if (path.empty() || path.find('\0') != std::string::npos) return false;
 
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
     // writer; O_NOCTTY: a terminal device must not become ours.
+    // The name itself first: then the opening is also a look at what a
+    // rename of the name moves. A link (ELOOP) is opened through.
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    bool throughLink = false;
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(path.c_str(), kFlags | O_NOFOLLOW);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ELOOP) {
+        throughLink = true;
+        do {
+            fd = ::open(path.c_str(), kFlags);
+        } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) return false;
 
     struct stat st {};
@@ -55,13 +66,16 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     }
     file = fd;
     identity = IdentityOf(st);
+    if (ofTheName != nullptr) *ofTheName = !throughLink;
     return true;
 }
 
 bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
     if (path.empty() || path.find('\0') != std::string::npos) return false;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // The name itself: a link is no regular file here (its turn opens what
+    // it points to), so what this finds is what a rename of the name moves.
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     identity = IdentityOf(st);
     return true;
 }

@@ -110,6 +110,9 @@ struct RunContext {
     std::string token;
     RunJournal* journal = nullptr;
     long step = -1;  // the journal's number of the rename in hand
+    // The file's size and time from a look at the old name just made (a
+    // regular file), for the record in place of a look of its own.
+    const JournalStamp* seen = nullptr;
 };
 
 namespace {
@@ -300,15 +303,20 @@ RenameResult Unmoved(RunContext& run, RenameResult result) {
 int Announce(const std::string& oldPath, const std::string& recovery, const std::string& newPath,
              RunContext& run, bool durable = true) {
     if (run.journal == nullptr) return 0;
-    struct stat st {};
-    if (::lstat(oldPath.c_str(), &st) != 0) return errno;
-    if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && IsDirectory(oldPath))) return EISDIR;
     JournalStep step;
+    if (run.seen != nullptr) {
+        step.stamp = *run.seen;
+    } else {
+        struct stat st {};
+        if (::lstat(oldPath.c_str(), &st) != 0) return errno;
+        if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && IsDirectory(oldPath))) return EISDIR;
+        step.stamp = {static_cast<std::uint64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                          st.st_mtim.tv_nsec};
+    }
     step.oldName = oldPath.substr(NameStart(oldPath));
     step.recoveryName = recovery.substr(NameStart(recovery));
     step.newName = newPath.substr(NameStart(newPath));
-    step.stamp = {static_cast<std::uint64_t>(st.st_size),
-                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     run.step = run.journal->Announce(step);
     if (run.step < 0 || (durable && !run.journal->MakeDurable())) return EIO;
     return 0;
@@ -409,8 +417,9 @@ RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& 
 }
 
 RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
-                                 RenameMethod first, RunJournal& journal) {
-    RunContext run{journal.Token(), journal.IsOpen() ? &journal : nullptr, -1};
+                                 RenameMethod first, RunJournal& journal,
+                                 const JournalStamp* seen) {
+    RunContext run{journal.Token(), journal.IsOpen() ? &journal : nullptr, -1, seen};
     // The journal's look at the file tells a folder; without it, a look of its own.
     if (run.journal == nullptr && IsDirectory(oldPath)) return {RenameStatus::SourceGone, 0};
     return RenameNoReplaceFrom(oldPath, newPath, first, run);
@@ -423,9 +432,9 @@ RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newP
 }
 
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath,
-                             RunJournal& journal) {
+                             RunJournal& journal, const JournalStamp* seen) {
     return detail::RenameNoReplaceFrom(oldPath, newPath, detail::RenameMethod::NoReplaceCall,
-                                       journal);
+                                       journal, seen);
 }
 
 namespace detail {

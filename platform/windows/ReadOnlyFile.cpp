@@ -37,7 +37,10 @@ bool IdentityOfHandle(HANDLE handle, FileIdentity& identity) {
 
 }  // namespace
 
-bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity) {
+bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity,
+                    bool* ofTheName) {
+    // The rename looks at the name itself for its record (see RenameNoReplace).
+    if (ofTheName != nullptr) *ofTheName = false;
     // A zero byte inside would address some other file.
     std::wstring wide;
     if (path.empty() || !ToWidePath(path, wide)) return false;

@@ -353,7 +353,9 @@ RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newP
 }
 
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath,
-                             RunJournal& journal) {
+                             RunJournal& journal, const JournalStamp* /*seen*/) {
+    // The stamp is looked up here (the by-path check on Windows is an
+    // opening, whose times are not those the record keeps).
     RunContext run{journal.Token(), journal.IsOpen() ? &journal : nullptr, -1};
     // The journal's look at the file tells a folder; without it, a look of its own.
     if (run.journal == nullptr && IsDirectory(oldPath)) return {RenameStatus::SourceGone, 0};

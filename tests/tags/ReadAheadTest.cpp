@@ -192,7 +192,7 @@ bool Evict(const std::string& path) {
     return evicted;
 }
 
-TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsSecondFileAWarmOneNever) {
+TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsThirdFileAWarmOneNever) {
     // Files of a few pages, so that the first block and the last 128 bytes
     // lie in different pages.
     constexpr std::size_t kFiles = 40;
@@ -222,15 +222,69 @@ TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsSecondFileAWarmOneNever) {
         if (!Evict(path)) GTEST_SKIP() << "the file system keeps these files in memory";
     }
     quillow::TagReadAhead cold(kFiles, [&](std::size_t i) { return paths[i]; });
-    run(cold, 0, 1);
-    EXPECT_FALSE(cold.Started()) << "one file may have been dropped from a warm folder";
-    run(cold, 1, 2);
-    EXPECT_TRUE(cold.Started()) << "after the second file's turn";
+    run(cold, 0, 2);
+    EXPECT_FALSE(cold.Started()) << "two files may have been dropped from a warm folder";
+    run(cold, 2, 3);
+    EXPECT_TRUE(cold.Started()) << "after the third file's turn";
     run(cold, 2, kFiles);
 }
 #endif
 
 #ifndef _WIN32
+// A look at the name itself just made (the check of bytes read ahead, or an
+// opening that followed no link) gives the rename's record the file's size
+// and time; a link, read through, does not stand for a look at its name.
+TEST_F(ReadAheadTest, AFreshLookAtTheNameGivesTheRenameItsStamp) {
+    const std::string file = WriteFile("a.mp3", "0123456789abcd");
+    const std::string target = WriteFile("t.bin", "link-target-bytes");
+    const std::string link = PathOf("l.mp3");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    // From the visit's start; a look older than a millisecond is looked again.
+    std::chrono::steady_clock::time_point visitStart;
+    const auto expectStamp = [&](const std::string& path, bool stamped, const char* how) {
+        const auto stamp = quillow::platform::LeaveBeforeRename(path);
+        if (stamped && !stamp &&
+            std::chrono::steady_clock::now() - visitStart >= std::chrono::milliseconds(1)) {
+            return;
+        }
+        ASSERT_EQ(stamp.has_value(), stamped) << path << ", " << how;
+        if (!stamped) return;
+        EXPECT_EQ(stamp->size, static_cast<std::uint64_t>(st.st_size));
+        EXPECT_EQ(stamp->mtimeNs, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec);
+    };
+    const std::vector<std::string> paths = {file, link};
+    std::atomic<std::size_t> readAhead{0};
+    ReadAhead ahead(
+        paths.size(), [&](std::size_t i) { return paths[i]; },
+        [&](const std::string& path) {
+            HeadAndTail(path);
+            ++readAhead;
+        },
+        ReadAhead::Start::Always);
+    while (readAhead.load() < paths.size()) std::this_thread::yield();
+    {
+        visitStart = std::chrono::steady_clock::now();
+        const FileVisit visit(ahead, 0, file);
+        EXPECT_EQ(HeadAndTail(file), "01234589abcd");
+        EXPECT_TRUE(visit.UsedReadAhead());
+        expectStamp(file, true, "read ahead");
+    }
+    {
+        const FileVisit visit(ahead, 1, link);
+        EXPECT_EQ(HeadAndTail(link), "link-t-bytes");
+        EXPECT_FALSE(visit.UsedReadAhead());
+        expectStamp(link, false, "read ahead");
+    }
+    for (const std::string& path : paths) {
+        visitStart = std::chrono::steady_clock::now();
+        const FileVisit visit(path);
+        EXPECT_FALSE(HeadAndTail(path).empty());
+        expectStamp(path, path == file, "opened");
+    }
+}
+
 // POSIX: the name is replaced while the visit holds the file open.
 TEST_F(ReadAheadTest, ReadersInOneVisitShareOneOpeningUntilTheRename) {
     const std::string path = WriteFile("a.mp3", "first-content");
