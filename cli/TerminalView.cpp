@@ -157,8 +157,14 @@ std::string TerminalView::JsonRecord(const FileOutcome& outcome, bool withFolder
         (outcome.status == Status::Failed ? json(frontend::OutcomeReason(outcome)) : "null");
     // From tags: the tag that named the file, or null.
     if (fromTags_) {
-        record += ", \"tag\": " +
-                  (outcome.tag ? "\"" + std::string(TagKindName(*outcome.tag)) + "\"" : "null");
+        record += ", \"tag\": ";
+        if (outcome.tag) {
+            record += '"';
+            record += TagKindName(*outcome.tag);
+            record += '"';
+        } else {
+            record += "null";
+        }
     }
     if (dryRun_) record += ", \"dry_run\": true";
     if (withFolder) record += ", \"folder\": " + json(folder_);
@@ -240,7 +246,9 @@ void TerminalView::ClearProgress() {
     if (streams_.errTakesEscapes) {
         std::fputs("\r\x1b[K", streams_.err);
     } else {
-        const std::string blank = "\r" + std::string(progressColumns_, ' ') + "\r";
+        std::string blank(progressColumns_ + 2, ' ');
+        blank.front() = '\r';
+        blank.back() = '\r';
         std::fwrite(blank.data(), 1, blank.size(), streams_.err);
     }
     std::fflush(streams_.err);

@@ -62,7 +62,10 @@ std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome,
     if (outcome.status != FileOutcome::Status::Failed) return std::nullopt;
     const std::string cause = folderFailure ? Say(*folderFailure) : OutcomeReason(outcome);
     std::string text = Say(Said::RenameBoxText, {outcome.oldName});
-    if (!cause.empty()) text += "\n" + Say(Said::RenameBoxCause, {cause});
+    if (!cause.empty()) {
+        text += '\n';
+        text += Say(Said::RenameBoxCause, {cause});
+    }
     return ErrorBoxTexts{std::move(text), Say(Said::RenameBoxCaption, {outcome.oldName})};
 }
 
