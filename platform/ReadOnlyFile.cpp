@@ -36,7 +36,7 @@ void ReadOnlyFile::Close() {
         file_ = detail::kNoFile;
     }
     size_ = 0;
-    DropBlock();
+    DropBlocks();
 }
 
 bool ReadOnlyFile::Size(std::uint64_t& size) const {
@@ -56,44 +56,39 @@ std::int64_t ReadOnlyFile::ReadThroughBlock(std::uint64_t offset, void* buffer,
     if (!IsOpen()) return -1;
     if (count >= kBlockSize) return ReadDirect(offset, buffer, count);
 
-    const bool inBlock = offset >= blockStart_ && offset - blockStart_ <= blockLength_ &&
-                         count <= blockLength_ - (offset - blockStart_);
-    if (!inBlock) {
-        // A block from the requested offset on, as a walk moves forward; it
-        // stops at the length taken at opening, so that the read at the end
-        // (an ID3v1 record) is one call. A file grown since is still read as
-        // far as asked.
-        DropBlock();
-        std::uint64_t from = offset;
-        std::size_t want = count;
-        if (offset < size_ && size_ - offset > count) {
-            want =
-                size_ - offset < kBlockSize ? static_cast<std::size_t>(size_ - offset) : kBlockSize;
-        }
-        if (offset < size_ && size_ - offset <= kBlockSize) {
-            // The block reaches the end: it also takes what lies before the
-            // offset in the same page, where the next reader of the end looks
-            // (an APE footer before the ID3v1 record), at no further page.
-            // A file grown since its opening is still read as far as asked.
+    // A file grown since its opening is still read as far as asked.
+    const std::uint64_t end = std::max<std::uint64_t>(size_, offset + count);
+    Block& block = offset + count <= kBlockSize ? head_ : block_;
+    if (!block.Holds(offset, count)) {
+        std::uint64_t from = 0;
+        if (&block == &block_) {
+            // The page of the offset, whose bytes before it come at no
+            // further cost (a reader may step back: the frame before the
+            // one the container's sniffing looked at). A block that reaches
+            // the end takes as much before it as fits, so that the readers of
+            // the end (an APE footer before the ID3v1 record) share one call;
+            // one that would run into the next page starts at the offset, as
+            // a walk moves forward.
             const std::uint64_t pageStart = offset - offset % kBlockSize;
-            const std::uint64_t end = std::max<std::uint64_t>(size_, offset + count);
-            from = end - pageStart <= kBlockSize ? pageStart : end - kBlockSize;
-            want = static_cast<std::size_t>(end - from);
+            if (end - offset <= kBlockSize) {
+                from = end - pageStart <= kBlockSize ? pageStart : end - kBlockSize;
+            } else {
+                from = offset + count - pageStart <= kBlockSize ? pageStart : offset;
+            }
         }
-        const std::int64_t got = ReadDirect(from, block_.data(), want);
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(end - from, kBlockSize));
+        block.start = from;
+        block.length = 0;
+        const std::int64_t got = ReadDirect(from, block.bytes.data(), want);
         if (got < 0) return -1;
-        if (static_cast<std::uint64_t>(got) < offset - from) {
-            // The file shrank below the offset since it was opened.
-            blockStart_ = offset;
-            blockLength_ = 0;
-            return 0;
-        }
-        blockStart_ = from;
-        blockLength_ = static_cast<std::size_t>(got);
+        block.length = static_cast<std::size_t>(got);
+        // The file shrank below the offset since it was opened.
+        if (offset - from > block.length) return 0;
     }
-    const std::size_t skip = static_cast<std::size_t>(offset - blockStart_);
-    const std::size_t delivered = count < blockLength_ - skip ? count : blockLength_ - skip;
-    if (delivered > 0) std::memcpy(buffer, block_.data() + skip, delivered);
+    const std::size_t skip = static_cast<std::size_t>(offset - block.start);
+    const std::size_t delivered = std::min(count, block.length - skip);
+    if (delivered > 0) std::memcpy(buffer, block.bytes.data() + skip, delivered);
     return static_cast<std::int64_t>(delivered);
 }
 

@@ -43,13 +43,11 @@ public:
     // Reads up to `count` bytes at `offset`; returns the number of bytes
     // delivered (fewer at the end of the file), or -1 on failure.
     std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
-        // Bytes the block holds are copied here, without a call: a frame walk
+        // Bytes a block holds are copied here, without a call: a frame walk
         // asks for many small pieces of one block.
-        if (count > 0 && count < kBlockSize && offset >= blockStart_ &&
-            offset - blockStart_ <= blockLength_ &&
-            count <= blockLength_ - (offset - blockStart_)) {
-            std::memcpy(buffer, block_.data() + (offset - blockStart_), count);
-            return static_cast<std::int64_t>(count);
+        if (count > 0 && count < kBlockSize) {
+            if (block_.Holds(offset, count)) return block_.CopyOut(offset, buffer, count);
+            if (head_.Holds(offset, count)) return head_.CopyOut(offset, buffer, count);
         }
         return ReadThroughBlock(offset, buffer, count);
     }
@@ -58,24 +56,41 @@ public:
     static constexpr std::size_t kBlockSize = 4096;
 
 private:
+    // Bytes [start, start + length) of the file. The bytes are left
+    // uninitialised: only those read into them are ever copied out.
+    struct Block {
+        std::uint64_t start = 0;
+        std::size_t length = 0;
+        std::array<unsigned char, kBlockSize> bytes;
+        bool Holds(std::uint64_t offset, std::size_t count) const {
+            return offset >= start && offset - start <= length &&
+                   count <= length - static_cast<std::size_t>(offset - start);
+        }
+        std::int64_t CopyOut(std::uint64_t offset, void* buffer, std::size_t count) const {
+            std::memcpy(buffer, bytes.data() + (offset - start), count);
+            return static_cast<std::int64_t>(count);
+        }
+    };
+
     std::int64_t ReadThroughBlock(std::uint64_t offset, void* buffer, std::size_t count) const;
     // One read of the system at `offset`, repeated until `count` bytes or
     // the end of the file; -1 on failure.
     std::int64_t ReadDirect(std::uint64_t offset, void* buffer, std::size_t count) const;
-    void DropBlock() const {
-        blockLength_ = 0;
-        blockStart_ = 0;
+    void DropBlocks() const {
+        head_.length = 0;
+        block_.start = 0;
+        block_.length = 0;
     }
 
     detail::NativeFile file_ = detail::kNoFile;
     // The visit whose opening this one shares, instead of file_.
     FileVisit* visit_ = nullptr;
     std::uint64_t size_ = 0;
-    // Bytes [blockStart_, blockStart_ + blockLength_) of the file.
-    mutable std::uint64_t blockStart_ = 0;
-    mutable std::size_t blockLength_ = 0;
-    // Left uninitialised: only the bytes read into it are ever copied out.
-    mutable std::array<unsigned char, kBlockSize> block_;
+    // The file's first page, kept once read: the container's sniffing and
+    // every reader start there, between reads far into the file.
+    mutable Block head_;
+    // The last block read anywhere else.
+    mutable Block block_;
 };
 
 }  // namespace quillow::platform

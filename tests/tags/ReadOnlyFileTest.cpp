@@ -39,8 +39,9 @@ TEST_F(ReadOnlyFileTest, ReadsAtOffsetsAndReportsShortReadsAtTheEnd) {
 }
 
 TEST_F(ReadOnlyFileTest, ReadsThroughTheReadAheadBlockDeliverTheFileBytes) {
-    // Walks forward, across block ends, past the end and back, with small
-    // reads served from the block and large ones read directly.
+    // Walks forward, across block ends, a step back, the end and the bytes
+    // before it, past the end and back to the first page, with small reads
+    // served from the blocks and large ones read directly.
     constexpr std::size_t kBlock = ReadOnlyFile::kBlockSize;
     std::string content(3 * kBlock + 17, '\0');
     for (std::size_t i = 0; i < content.size(); ++i) {
@@ -54,8 +55,9 @@ TEST_F(ReadOnlyFileTest, ReadsThroughTheReadAheadBlockDeliverTheFileBytes) {
     };
     const Read reads[] = {
         {0, 10},         {10, 10},      {20, 250},         {kBlock - 6, 10}, {kBlock + 4, 10},
-        {2 * kBlock, 1}, {100, kBlock}, {size - 128, 128}, {size - 5, 10},   {size, 5},
-        {size + 100, 1}, {0, 3},        {kBlock - 1, 2},   {5, 0},
+        {2 * kBlock, 1}, {2 * kBlock + 300, 10}, {2 * kBlock + 100, 10}, {100, kBlock},
+        {size - 128, 128}, {size - 160, 32}, {size - 5, 10}, {size, 5}, {size + 100, 1},
+        {0, 3}, {kBlock - 1, 2}, {5, 0},
     };
     ReadOnlyFile file;
     ASSERT_TRUE(file.Open(path));
