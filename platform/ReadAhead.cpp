@@ -28,8 +28,9 @@ constexpr int kSlowTurnsToStart = 4;
 // Or, where the system tells, when this many of the last 8 turns read bytes
 // that were not in the cache: a folder that is cold starts at its third
 // file, one that is in the cache but for a few pages the system dropped
-// does not. Linux now and then says two neighbouring reads of cached pages
-// would wait (seen in about one warm run of 10,000 files in two).
+// does not. Pages dropped under memory pressure go in the order they were
+// last read, so a few dropped ones are often neighbours in the list: two in a
+// row were seen in warm runs of 10,000 files.
 constexpr int kUncachedTurnsToStart = 3;
 
 }  // namespace
