@@ -5,14 +5,17 @@
 // time plus the rename time (a renamer may overlap the two, but not skip
 // either).
 //
-//   quillow_probe FOLDER PLAN [THREADS]
+//   quillow_probe FOLDER PLAN [THREADS [READS]]
 //
 // PLAN holds the run's files in list order, each as the old name, a zero
 // byte, the new name (the old one for a file that keeps it) and a zero byte. The probe lists FOLDER (as any renamer
 // must), then THREADS threads (32 by default) read every planned file: open,
 // its length, the first 4 KiB, 4 KiB at each ID3v2 frame header the first
 // block does not hold (so a picture frame is passed as a tag reader passes
-// it, to the padding behind), the last 128 bytes, close. Then, on one thread
+// it, to the padding behind), the last 128 bytes, close. READS, for a folder
+// of copies of one file, holds the reads to make of each instead, a line
+// "OFFSET COUNT" each (those a renamer's readers made of that file: other
+// containers are read otherwise). Then, on one thread
 // and in list order, each no-replace rename of the plan. It prints
 //
 //   read SECONDS renames SECONDS files N
@@ -114,11 +117,43 @@ void ReadAsTagsAre(const std::string& path) {
     ::close(fd);
 }
 
+struct Read {
+    std::uint64_t offset;
+    std::size_t count;
+};
+
+bool ReadReads(const char* path, std::vector<Read>& reads) {
+    std::ifstream in(path);
+    if (!in) return false;
+    unsigned long long offset = 0;
+    unsigned long long count = 0;
+    while (in >> offset >> count) {
+        if (count == 0 || count > (1u << 24)) return false;
+        reads.push_back({offset, static_cast<std::size_t>(count)});
+    }
+    return in.eof() && !reads.empty();
+}
+
+// The given reads of one file, in their order.
+void ReadAsListed(const std::string& path, const std::vector<Read>& reads) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::vector<unsigned char> buffer;
+        for (const Read& read : reads) {
+            if (buffer.size() < read.count) buffer.resize(read.count);
+            (void)::pread(fd, buffer.data(), read.count, static_cast<off_t>(read.offset));
+        }
+    }
+    ::close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: %s FOLDER PLAN [THREADS]\n", argv[0]);
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: %s FOLDER PLAN [THREADS [READS]]\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
@@ -128,9 +163,14 @@ int main(int argc, char** argv) {
                      argv[2]);
         return 2;
     }
-    const unsigned threads = argc == 4 ? static_cast<unsigned>(std::atoi(argv[3])) : 32;
+    const unsigned threads = argc >= 4 ? static_cast<unsigned>(std::atoi(argv[3])) : 32;
     if (threads == 0) {
         std::fprintf(stderr, "%s: no threads\n", argv[3]);
+        return 2;
+    }
+    std::vector<Read> reads;
+    if (argc == 5 && !ReadReads(argv[4], reads)) {
+        std::fprintf(stderr, "%s: not a list of reads (OFFSET COUNT per line)\n", argv[4]);
         return 2;
     }
 
@@ -149,7 +189,12 @@ int main(int argc, char** argv) {
     for (unsigned t = 0; t < threads; ++t) {
         readers.emplace_back([&] {
             for (std::size_t i; (i = next.fetch_add(1)) < plan.size();) {
-                ReadAsTagsAre(folder + "/" + plan[i].from);
+                const std::string path = folder + "/" + plan[i].from;
+                if (reads.empty()) {
+                    ReadAsTagsAre(path);
+                } else {
+                    ReadAsListed(path, reads);
+                }
             }
         });
     }
