@@ -3,6 +3,7 @@
 #include "platform/ReadOnlyFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/ReadAhead.h"
@@ -54,7 +55,11 @@ std::int64_t ReadOnlyFile::ReadDirect(std::uint64_t offset, void* buffer, std::s
 std::int64_t ReadOnlyFile::ReadThroughBlock(std::uint64_t offset, void* buffer,
                                             std::size_t count) const {
     if (!IsOpen()) return -1;
-    if (count >= kBlockSize) return ReadDirect(offset, buffer, count);
+    // Large reads, and offsets no block can reach (the system's read says
+    // what becomes of them), go to the file directly.
+    if (count >= kBlockSize || offset > UINT64_MAX - kBlockSize) {
+        return ReadDirect(offset, buffer, count);
+    }
 
     // A file grown since its opening is still read as far as asked.
     const std::uint64_t end = std::max<std::uint64_t>(size_, offset + count);

@@ -9,6 +9,7 @@
 #endif
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "support/TagBytes.h"
@@ -32,6 +33,9 @@ TEST_F(ReadOnlyFileTest, ReadsAtOffsetsAndReportsShortReadsAtTheEnd) {
     EXPECT_EQ(std::string(buf.data(), 4), "6789");
     EXPECT_EQ(file.ReadAt(10, buf.data(), 8), 0);
     EXPECT_EQ(file.ReadAt(1000, buf.data(), 8), 0);
+    // Offsets no file reaches fail, however near the top of the range.
+    EXPECT_EQ(file.ReadAt(UINT64_MAX, buf.data(), 1), -1);
+    EXPECT_EQ(file.ReadAt(UINT64_MAX - 5000, buf.data(), 8), -1);
     file.Close();
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.ReadAt(0, buf.data(), 1), -1);
