@@ -119,9 +119,9 @@ private:
 // (Windows does not rename a file held open). When the visit found a
 // regular file by a look at the name itself less than a millisecond ago
 // (the check of the bytes read ahead, or an opening that followed no link),
-// that file's size and modification
-// time: as recent as a look made now would be, give or take the rename's
-// own call, so the rename's record can take them instead of looking again.
+// that file's size and modification time: as recent as a look made now
+// would be, give or take the rename's own call, so the rename's record can
+// take them instead of looking again.
 std::optional<JournalStamp> LeaveBeforeRename(const std::string& path);
 
 // The read-ahead over a run's list of files. Worker threads run `read` on

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/ReadAhead.h"
 
@@ -91,10 +90,9 @@ std::int64_t ReadOnlyFile::ReadThroughBlock(std::uint64_t offset, void* buffer,
         // The file shrank below the offset since it was opened.
         if (offset - from > block.length) return 0;
     }
-    const std::size_t skip = static_cast<std::size_t>(offset - block.start);
-    const std::size_t delivered = std::min(count, block.length - skip);
-    if (delivered > 0) std::memcpy(buffer, block.bytes.data() + skip, delivered);
-    return static_cast<std::int64_t>(delivered);
+    const std::size_t delivered =
+        std::min(count, block.length - static_cast<std::size_t>(offset - block.start));
+    return delivered > 0 ? block.CopyOut(offset, buffer, delivered) : 0;
 }
 
 }  // namespace quillow::platform

@@ -50,6 +50,23 @@ void Overwrite(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::in) << bytes;
 }
 
+// A read-ahead over `paths` (kept alive by the caller) that has read every
+// file, or is reading it, once constructed.
+struct ReadAllAhead {
+    explicit ReadAllAhead(const std::vector<std::string>& paths)
+        : ahead(
+              paths.size(), [&paths](std::size_t i) { return paths[i]; },
+              [this](const std::string& path) {
+                  HeadAndTail(path);
+                  ++read;
+              },
+              ReadAhead::Start::Always) {
+        while (read.load() < paths.size()) std::this_thread::yield();
+    }
+    std::atomic<std::size_t> read{0};
+    ReadAhead ahead;
+};
+
 #ifndef _WIN32
 // Same length, and the modification time put back: only the status change
 // time tells.
@@ -104,16 +121,9 @@ TEST_F(ReadAheadTest, BytesReadAheadServeOnlyWhileTheFileIsUnchanged) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         paths.push_back(WriteFile("f" + std::to_string(i) + ".mp3", "0123456789abcd"));
     }
-    std::atomic<std::size_t> readAhead{0};
-    ReadAhead ahead(
-        paths.size(), [&](std::size_t i) { return paths[i]; },
-        [&](const std::string& path) {
-            HeadAndTail(path);
-            ++readAhead;
-        },
-        ReadAhead::Start::Always);
     // Every file is read ahead (or being read) before anything changes.
-    while (readAhead.load() < paths.size()) std::this_thread::yield();
+    ReadAllAhead readAll(paths);
+    ReadAhead& ahead = readAll.ahead;
     for (std::size_t i = 0; i < cases.size(); ++i) cases[i].change(paths[i]);
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -255,15 +265,8 @@ TEST_F(ReadAheadTest, AFreshLookAtTheNameGivesTheRenameItsStamp) {
         EXPECT_EQ(stamp->mtimeNs, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec);
     };
     const std::vector<std::string> paths = {file, link};
-    std::atomic<std::size_t> readAhead{0};
-    ReadAhead ahead(
-        paths.size(), [&](std::size_t i) { return paths[i]; },
-        [&](const std::string& path) {
-            HeadAndTail(path);
-            ++readAhead;
-        },
-        ReadAhead::Start::Always);
-    while (readAhead.load() < paths.size()) std::this_thread::yield();
+    ReadAllAhead readAll(paths);
+    ReadAhead& ahead = readAll.ahead;
     {
         visitStart = std::chrono::steady_clock::now();
         const FileVisit visit(ahead, 0, file);
