@@ -26,12 +26,14 @@ constexpr auto kSlowTurn = 200us;
 // The workers start when this many of the last 8 turns were slow.
 constexpr int kSlowTurnsToStart = 4;
 // Or, where the system tells, when this many of the last 8 turns read bytes
-// that were not in the cache: a folder that is cold starts at its third
-// file, one that is in the cache but for a few pages the system dropped
-// does not. Pages dropped under memory pressure go in the order they were
-// last read, so a few dropped ones are often neighbours in the list: two in a
-// row were seen in warm runs of 10,000 files.
-constexpr int kUncachedTurnsToStart = 3;
+// that were not in the cache: all of them. A cold folder starts at its eighth
+// file, a few milliseconds in. A folder in the cache but for pages the system
+// dropped does not start: pages go in the order they were last read, so the
+// dropped ones come in runs of neighbours in the list (up to 5 of 8 turns
+// were seen in a folder of 10,000 files left alone for 20 seconds), and the
+// workers' sweep of every name would cost such a run far more than the
+// few reads that wait.
+constexpr int kUncachedTurnsToStart = 8;
 
 }  // namespace
 

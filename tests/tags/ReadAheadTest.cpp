@@ -202,7 +202,7 @@ bool Evict(const std::string& path) {
     return evicted;
 }
 
-TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsThirdFileAWarmOneNever) {
+TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsEighthFileAWarmOneNever) {
     // Files of a few pages, so that the first block and the last 128 bytes
     // lie in different pages.
     constexpr std::size_t kFiles = 40;
@@ -232,11 +232,11 @@ TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsThirdFileAWarmOneNever) {
         if (!Evict(path)) GTEST_SKIP() << "the file system keeps these files in memory";
     }
     quillow::TagReadAhead cold(kFiles, [&](std::size_t i) { return paths[i]; });
-    run(cold, 0, 2);
-    EXPECT_FALSE(cold.Started()) << "two files may have been dropped from a warm folder";
-    run(cold, 2, 3);
-    EXPECT_TRUE(cold.Started()) << "after the third file's turn";
-    run(cold, 2, kFiles);
+    run(cold, 0, 7);
+    EXPECT_FALSE(cold.Started()) << "a run of dropped pages in a warm folder";
+    run(cold, 7, 8);
+    EXPECT_TRUE(cold.Started()) << "after the eighth file's turn";
+    run(cold, 8, kFiles);
 }
 #endif
 
