@@ -42,6 +42,13 @@ namespace quillow::platform {
 
 namespace {
 
+template <typename Number>
+void AppendNumber(std::string& out, Number value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -179,10 +186,11 @@ std::string TokenOfRunFile(const std::filesystem::path& path) {
 
 namespace detail {
 
-std::string EscapeField(std::string_view field) {
-    if (field.empty()) return "%";
-    std::string out;
-    out.reserve(field.size());
+void AppendEscapedField(std::string& out, std::string_view field) {
+    if (field.empty()) {
+        out += '%';
+        return;
+    }
     for (const char c : field) {
         const auto b = static_cast<unsigned char>(c);
         if (b <= 0x20 || b == '%' || b == 0x7F) {
@@ -194,6 +202,12 @@ std::string EscapeField(std::string_view field) {
             out += c;
         }
     }
+}
+
+std::string EscapeField(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    AppendEscapedField(out, field);
     return out;
 }
 
@@ -475,11 +489,12 @@ bool RunJournal::StartFile() {
 
 bool RunJournal::Write(const std::string& line) {
     if (doneLines_.empty()) return WriteNow(line);
-    // The completions waiting go out in the same write as the line.
-    std::string lines = std::move(doneLines_);
+    // The completions waiting go out in the same write as the line (the
+    // buffer is kept: a run writes one such pair per file).
+    doneLines_ += line;
+    const bool written = WriteNow(doneLines_);
     doneLines_.clear();
-    lines += line;
-    return WriteNow(lines);
+    return written;
 }
 
 bool RunJournal::WriteNow(const std::string& line) {
@@ -500,11 +515,24 @@ bool RunJournal::WriteNow(const std::string& line) {
 long RunJournal::Announce(const JournalStep& step) {
     if (!StartFile()) return -1;
     const long id = nextId_;
-    std::string line = step.kind == JournalStep::Kind::Rename ? "R " : "A ";
-    line += std::to_string(id) + " " + detail::EscapeField(step.oldName) + " " +
-            detail::EscapeField(step.recoveryName) + " ";
-    if (step.kind == JournalStep::Kind::Rename) line += detail::EscapeField(step.newName) + " ";
-    line += std::to_string(step.stamp.size) + " " + std::to_string(step.stamp.mtimeNs) + "\n";
+    // Built in place: one line per rename of the run.
+    std::string& line = lineBuffer_;
+    line.clear();
+    line += step.kind == JournalStep::Kind::Rename ? "R " : "A ";
+    AppendNumber(line, id);
+    line += ' ';
+    detail::AppendEscapedField(line, step.oldName);
+    line += ' ';
+    detail::AppendEscapedField(line, step.recoveryName);
+    line += ' ';
+    if (step.kind == JournalStep::Kind::Rename) {
+        detail::AppendEscapedField(line, step.newName);
+        line += ' ';
+    }
+    AppendNumber(line, step.stamp.size);
+    line += ' ';
+    AppendNumber(line, step.stamp.mtimeNs);
+    line += '\n';
     if (!Write(line)) return -1;
     ++nextId_;
     open_.push_back(id);
@@ -517,7 +545,9 @@ bool RunJournal::HoldingName(long id) {
 
 void RunJournal::Done(long id) {
     if (id < 0 || fd_ < 0) return;
-    doneLines_ += "D " + std::to_string(id) + "\n";
+    doneLines_ += "D ";
+    AppendNumber(doneLines_, id);
+    doneLines_ += '\n';
     Settled(id);
 }
 

@@ -180,12 +180,14 @@ private:
     long nextId_ = 0;
     std::vector<long> open_;  // announced, neither done nor settled
     std::string doneLines_;   // completions not yet written
+    std::string lineBuffer_;  // the line being announced
     std::int64_t startedNs_ = 0;
 };
 
 namespace detail {
 // The journal's line escaping: bytes up to space, "%" and DEL as %XX.
 std::string EscapeField(std::string_view field);
+void AppendEscapedField(std::string& out, std::string_view field);
 bool UnescapeField(std::string_view field, std::string& out);
 // Parses one run's journal text; false when its header is not there.
 bool ParseRun(std::string_view text, JournalRun& run);

@@ -27,8 +27,12 @@ const std::string& ProcessToken() {
 
 std::string MarkedName(const std::string& name, std::string_view mark, std::string_view token,
                        std::size_t maxBytes) {
+    if (name.size() + mark.size() + token.size() <= maxBytes) {
+        std::string marked;
+        marked.reserve(name.size() + mark.size() + token.size());
+        return marked.append(name).append(mark).append(token);
+    }
     const std::string tail = std::string(mark) + std::string(token);
-    if (name.size() + tail.size() <= maxBytes) return name + tail;
     // The stem gives way, so that the name still tells what it stands for.
     const std::size_t dot = name.rfind('.');
     std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
