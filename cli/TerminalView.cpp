@@ -214,8 +214,7 @@ void TerminalView::WriteLine(std::FILE* stream, const std::string& line) {
 
 void TerminalView::ShowProgress(int done, int total) {
     done_ = done;
-    statusText_ = frontend::StatusText(done, total);
-    percent_ = std::clamp(RunPercent(done, total), 0, 100);
+    total_ = total;
     DrawProgress();
 }
 
@@ -227,8 +226,10 @@ void TerminalView::SetStatusVisible(bool visible) {
 }
 
 void TerminalView::DrawProgress() {
+    // Made only here: a run whose standard error is no terminal draws nothing.
     if (!streams_.errIsTerminal || !statusVisible_) return;
-    const std::string text = statusText_ + "  " + std::to_string(percent_) + "%";
+    const std::string text = frontend::StatusText(done_, total_) + "  " +
+                             std::to_string(std::clamp(RunPercent(done_, total_), 0, 100)) + "%";
     std::string line = "\r" + text;
     if (streams_.errTakesEscapes) {
         line += "\x1b[K";

@@ -108,8 +108,7 @@ private:
     int unchanged_ = 0;
     int failed_ = 0;
     int done_ = 0;  // files processed, as the progress counts them
-    std::string statusText_;
-    int percent_ = 0;
+    int total_ = 0;
     bool statusVisible_ = false;
     bool progressDrawn_ = false;
     std::size_t progressColumns_ = 0;  // of the progress line drawn last
