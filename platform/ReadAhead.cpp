@@ -233,9 +233,12 @@ void ReadAhead::Finished(Clock::duration waited, bool cached, bool uncached, boo
     if (served) ++served_;
     if (started_ || start_ != Start::WhenReadsWait) return;
     recentUncached_ = (recentUncached_ << 1) | (uncached ? 1u : 0u);
-    // Reads the system says were cached did not wait, however long they
-    // took (a busy machine may not run this thread for a while).
-    const bool slow = !cached && waited > kSlowTurn;
+    // Where the system tells, its answer decides alone: reads it says were
+    // cached did not wait, however long they took (a busy machine may not
+    // run this thread for a while), and a turn it says read bytes not cached
+    // counts toward the rule of 8 in a row, not this one (dropped pages of a
+    // cached folder read back slowly on a real disk too).
+    const bool slow = !cached && !uncached && waited > kSlowTurn;
     recentSlow_ = (recentSlow_ << 1) | (slow ? 1u : 0u);
     if (std::popcount(recentSlow_ & 0xFFu) >= kSlowTurnsToStart) StartWorkers();
 }
