@@ -139,10 +139,11 @@ class ReadAhead {
 public:
     using PathAt = std::function<std::string(std::size_t index)>;
     using Reader = std::function<void(const std::string& path)>;
-    // WhenReadsWait: the workers start once 8 turns in a row read bytes that
-    // the system says were not in its cache (Linux), at once, or, where it
-    // cannot say, once 4 of the last 8 turns spent over 200 us in the
-    // system's calls; a folder in the cache costs no thread.
+    // WhenReadsWait: the workers start once the run's first 3 turns, or 8
+    // turns in a row, read bytes that the system says were not in its cache
+    // (Linux), at once, or, where it cannot say, once 4 of the last 8 turns
+    // spent over 200 us in the system's calls; a folder in the cache costs
+    // no thread.
     enum class Start { WhenReadsWait, Always, Never };
 
     ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start = Start::WhenReadsWait);

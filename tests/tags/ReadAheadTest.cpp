@@ -202,7 +202,7 @@ bool Evict(const std::string& path) {
     return evicted;
 }
 
-TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsEighthFileAWarmOneNever) {
+TEST_F(ReadAheadTest, WorkersStartOnAColdFolderAndOnColdRunsNotOnAFewDroppedPages) {
     // Files of a few pages, so that the first block and the last 128 bytes
     // lie in different pages.
     constexpr std::size_t kFiles = 40;
@@ -222,21 +222,42 @@ TEST_F(ReadAheadTest, AColdFolderStartsTheWorkersAtItsEighthFileAWarmOneNever) {
             EXPECT_EQ(quillow::ReadFileTags(source).version1.artist, "Artist " + std::to_string(i));
         }
     };
+    const auto evict = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (!Evict(paths[i])) return false;
+        }
+        return true;
+    };
+    const auto pathAt = [&](std::size_t i) { return paths[i]; };
     {
         // Just written: every byte in the cache.
-        quillow::TagReadAhead warm(kFiles, [&](std::size_t i) { return paths[i]; });
+        quillow::TagReadAhead warm(kFiles, pathAt);
         run(warm, 0, kFiles);
         EXPECT_FALSE(warm.Started());
     }
-    for (const std::string& path : paths) {
-        if (!Evict(path)) GTEST_SKIP() << "the file system keeps these files in memory";
+    if (!evict(10, 15)) GTEST_SKIP() << "the file system keeps these files in memory";
+    {
+        // A run of dropped pages in a cached folder.
+        quillow::TagReadAhead dropped(kFiles, pathAt);
+        run(dropped, 0, kFiles);
+        EXPECT_FALSE(dropped.Started()) << "5 files in a row were not in the cache";
     }
-    quillow::TagReadAhead cold(kFiles, [&](std::size_t i) { return paths[i]; });
-    run(cold, 0, 7);
-    EXPECT_FALSE(cold.Started()) << "a run of dropped pages in a warm folder";
-    run(cold, 7, 8);
-    EXPECT_TRUE(cold.Started()) << "after the eighth file's turn";
-    run(cold, 8, kFiles);
+    ASSERT_TRUE(evict(20, 28));
+    {
+        quillow::TagReadAhead coldRun(kFiles, pathAt);
+        run(coldRun, 0, 27);
+        EXPECT_FALSE(coldRun.Started()) << "7 files in a row were not in the cache";
+        run(coldRun, 27, 28);
+        EXPECT_TRUE(coldRun.Started()) << "after the eighth such file";
+        run(coldRun, 28, kFiles);
+    }
+    ASSERT_TRUE(evict(0, kFiles));
+    quillow::TagReadAhead cold(kFiles, pathAt);
+    run(cold, 0, 2);
+    EXPECT_FALSE(cold.Started()) << "two files";
+    run(cold, 2, 3);
+    EXPECT_TRUE(cold.Started()) << "cold from its first file: after the third";
+    run(cold, 3, kFiles);
 }
 #endif
 
