@@ -25,14 +25,14 @@ constexpr std::size_t kKeepLimit = 64 * 1024;
 constexpr auto kSlowTurn = 200us;
 // The workers start when this many of the last 8 turns were slow.
 constexpr int kSlowTurnsToStart = 4;
-// Or, where the system tells, when this many of the last 8 turns read bytes
-// that were not in the cache: all of them. A folder in the cache but for
-// pages the system dropped does not start: pages go in the order they were
-// last read, so the dropped ones come in runs of neighbours in the list (up
-// to 5 of 8 turns were seen in a folder of 10,000 files left alone for 20
-// seconds), and the workers' sweep of every name would cost such a run far
-// more than the few reads that wait.
-constexpr int kUncachedTurnsToStart = 8;
+// Or, where the system tells, when this many turns in a row read bytes that
+// were not in the cache. A folder in the cache but for pages the system
+// dropped does not start: pages go in the order they were last read, so the
+// dropped ones come in runs of neighbours in the list (up to 5 of 8 turns
+// were seen in a folder of 10,000 files left alone for 20 seconds), and the
+// workers' sweep of every name would cost such a run far more than the few
+// reads that wait.
+constexpr std::size_t kUncachedTurnsToStart = 8;
 // A folder cold from its first file starts sooner: when its first this many
 // turns all read bytes not cached (that the dropped pages of a cached folder
 // begin exactly at its first file is rare).
@@ -228,20 +228,17 @@ std::unique_ptr<FileBytes> ReadAhead::Take(std::size_t index) {
 }
 
 void ReadAhead::ReadNotCached() {
-    // This turn and the 7 before it; or this turn, the run's
-    // kColdFirstTurns-th, and every one before it.
-    const std::size_t turn = turnBeforeStart_ - 1;
-    constexpr unsigned kFirstTurns = (1u << (kColdFirstTurns - 1)) - 1;
-    if (std::popcount(recentUncached_ & 0x7Fu) + 1 >= kUncachedTurnsToStart ||
-        (turn == kColdFirstTurns - 1 && (recentUncached_ & kFirstTurns) == kFirstTurns)) {
-        StartWorkers();
-    }
+    // This turn and those in a row before it; fewer when they are all the
+    // run's turns so far (this one's index is turnBeforeStart_ - 1).
+    const std::size_t inRow = uncachedInRow_ + 1;
+    const bool fromFirst = uncachedInRow_ == turnBeforeStart_ - 1;
+    if (inRow >= (fromFirst ? kColdFirstTurns : kUncachedTurnsToStart)) StartWorkers();
 }
 
 void ReadAhead::Finished(Clock::duration waited, bool cached, bool uncached, bool served) {
     if (served) ++served_;
     if (started_ || start_ != Start::WhenReadsWait) return;
-    recentUncached_ = (recentUncached_ << 1) | (uncached ? 1u : 0u);
+    uncachedInRow_ = uncached ? uncachedInRow_ + 1 : 0;
     // Where the system tells, its answer decides alone: reads it says were
     // cached did not wait, however long they took (a busy machine may not
     // run this thread for a while), and a turn it says read bytes not cached

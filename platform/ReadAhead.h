@@ -240,8 +240,8 @@ private:
     // The run's thread only.
     bool started_ = false;
     std::size_t turnBeforeStart_ = 0;
-    unsigned recentSlow_ = 0;      // one bit per recent turn: its reads waited
-    unsigned recentUncached_ = 0;  // one bit per recent turn: it read bytes not cached
+    unsigned recentSlow_ = 0;        // one bit per recent turn: its reads waited
+    std::size_t uncachedInRow_ = 0;  // the last turns in a row that read bytes not cached
     std::size_t served_ = 0;
 };
 

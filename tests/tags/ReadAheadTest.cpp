@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,13 +215,22 @@ TEST_F(ReadAheadTest, WorkersStartOnAColdFolderAndOnColdRunsNotOnAFewDroppedPage
         paths.push_back(WriteFile("c" + std::to_string(i) + ".mp3",
                                   std::string(20000, 'a') + v1.Bytes()));
     }
-    const auto run = [&](quillow::TagReadAhead& ahead, std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            const FileVisit visit(ahead, i, paths[i]);
-            quillow::platform::FileSource source;
-            ASSERT_TRUE(source.Open(paths[i]));
-            EXPECT_EQ(quillow::ReadFileTags(source).version1.artist, "Artist " + std::to_string(i));
+    // Runs every file's turn under a fresh read-ahead: after how many turns
+    // its workers had started, if they did.
+    const auto turnsBeforeStart = [&] {
+        quillow::TagReadAhead ahead(kFiles, [&](std::size_t i) { return paths[i]; });
+        std::optional<std::size_t> turns;
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            {
+                const FileVisit visit(ahead, i, paths[i]);
+                quillow::platform::FileSource source;
+                EXPECT_TRUE(source.Open(paths[i]));
+                EXPECT_EQ(quillow::ReadFileTags(source).version1.artist,
+                          "Artist " + std::to_string(i));
+            }
+            if (!turns && ahead.Started()) turns = i + 1;
         }
+        return turns;
     };
     const auto evict = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
@@ -228,36 +238,14 @@ TEST_F(ReadAheadTest, WorkersStartOnAColdFolderAndOnColdRunsNotOnAFewDroppedPage
         }
         return true;
     };
-    const auto pathAt = [&](std::size_t i) { return paths[i]; };
-    {
-        // Just written: every byte in the cache.
-        quillow::TagReadAhead warm(kFiles, pathAt);
-        run(warm, 0, kFiles);
-        EXPECT_FALSE(warm.Started());
-    }
+    // Just written: every byte in the cache.
+    EXPECT_EQ(turnsBeforeStart(), std::nullopt);
     if (!evict(10, 15)) GTEST_SKIP() << "the file system keeps these files in memory";
-    {
-        // A run of dropped pages in a cached folder.
-        quillow::TagReadAhead dropped(kFiles, pathAt);
-        run(dropped, 0, kFiles);
-        EXPECT_FALSE(dropped.Started()) << "5 files in a row were not in the cache";
-    }
+    EXPECT_EQ(turnsBeforeStart(), std::nullopt) << "a run of 5 dropped files in a cached folder";
     ASSERT_TRUE(evict(20, 28));
-    {
-        quillow::TagReadAhead coldRun(kFiles, pathAt);
-        run(coldRun, 0, 27);
-        EXPECT_FALSE(coldRun.Started()) << "7 files in a row were not in the cache";
-        run(coldRun, 27, 28);
-        EXPECT_TRUE(coldRun.Started()) << "after the eighth such file";
-        run(coldRun, 28, kFiles);
-    }
+    EXPECT_EQ(turnsBeforeStart(), 28u) << "after the eighth dropped file in a row";
     ASSERT_TRUE(evict(0, kFiles));
-    quillow::TagReadAhead cold(kFiles, pathAt);
-    run(cold, 0, 2);
-    EXPECT_FALSE(cold.Started()) << "two files";
-    run(cold, 2, 3);
-    EXPECT_TRUE(cold.Started()) << "cold from its first file: after the third";
-    run(cold, 3, kFiles);
+    EXPECT_EQ(turnsBeforeStart(), 3u) << "cold from its first file: after the third";
 }
 #endif
 
