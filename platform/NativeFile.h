@@ -1,6 +1,7 @@
 #pragma once
 // The system's calls under ReadOnlyFile and the read-ahead: opening for
-// reading, the identity of a file by its path, positioned reads, closing.
+// reading, the identity of a file by its path, positioned reads, a word
+// ahead of a read, closing.
 // Internal to the platform layer.
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,10 @@ enum class CacheAnswer { Cached, NotCached, Unknown };
 // either way.
 std::int64_t ReadAtTellingCache(NativeFile file, std::uint64_t offset, void* buffer,
                                 std::size_t count, CacheAnswer& answer);
+// Asks the system to start reading these bytes into its cache and returns
+// at once, so that a later read of them waits less or not at all; nothing
+// where the system has no such call.
+void HintWillRead(NativeFile file, std::uint64_t offset, std::uint64_t count);
 void CloseFile(NativeFile file);
 
 }  // namespace quillow::platform::detail

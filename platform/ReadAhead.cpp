@@ -1,5 +1,6 @@
 #include "platform/ReadAhead.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 #include <cstring>
@@ -37,6 +38,11 @@ constexpr std::size_t kUncachedTurnsToStart = 8;
 // turns all read bytes not cached (that the dropped pages of a cached folder
 // begin exactly at its first file is rare).
 constexpr std::size_t kColdFirstTurns = 3;
+// A file's end is asked for only when it lies this far from its start: the
+// system's own read-ahead after the first read takes in the end of a file
+// shorter than that, and asking for it apart would split one device read
+// in two.
+constexpr std::uint64_t kAskForEndBeyond = 64 * 1024;
 
 }  // namespace
 
@@ -81,6 +87,11 @@ bool FileVisit::Join(detail::FileIdentity& identity) {
             state_ = detail::OpenForReading(path_, file_, bytes_.identity, &lookedAtPath_)
                          ? State::Open
                          : State::Failed;
+            const std::uint64_t size = bytes_.identity.size;
+            if (state_ == State::Open && endToAskFor_ > 0 &&
+                size - std::min(size, endToAskFor_) >= kAskForEndBeyond) {
+                detail::HintWillRead(file_, size - endToAskFor_, endToAskFor_);
+            }
         }
         waited_ += Clock::now() - start;
         if (state_ != State::Failed) foundRegular_ = start;
@@ -327,13 +338,29 @@ std::unique_ptr<FileBytes> ReadAhead::ReadFile(std::size_t index) {
         const std::string path = pathAt_(index);
         FileVisit visit(path);
         visit.keep_ = true;
+        visit.endToAskFor_ = endSpan_.load(std::memory_order_relaxed);
         read_(path);
-        return visit.TakeBytes();
+        std::unique_ptr<FileBytes> bytes = visit.TakeBytes();
+        if (bytes) LearnEnd(*bytes);
+        return bytes;
     } catch (...) {
         // Nothing read ahead; the file's turn reads it, and meets the same
         // failure there if it lasts.
         return nullptr;
     }
+}
+
+void ReadAhead::LearnEnd(const FileBytes& bytes) {
+    std::uint64_t span = 0;
+    for (const FileBytes::Piece& piece : bytes.pieces) {
+        if (piece.offset + piece.bytes.size() == bytes.identity.size &&
+            bytes.identity.size - piece.offset > span) {
+            span = bytes.identity.size - piece.offset;
+        }
+    }
+    // A file whose end was not read leaves the span as it was: the readers
+    // of one run's files read alike, and one such file says little.
+    if (span > 0) endSpan_.store(span, std::memory_order_relaxed);
 }
 
 }  // namespace quillow::platform

@@ -19,6 +19,12 @@
 // folder's lock, which a rename needs to itself, so the lookups are done in
 // one sweep before the renames start instead of competing with each one;
 // the other workers read meanwhile.
+//
+// A reader reads a file's start, then, for most formats, its end: two waits
+// for the device, one after the other. Once a worker has seen a file of the
+// run read to its end, it asks for each file's end as it opens it (the
+// span the last such file was read over), so that both reads of a file are
+// in flight at once.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -103,6 +109,8 @@ private:
     FileBytes bytes_;
     int joined_ = 0;
     bool keep_ = false;  // pieces are kept (for the read-ahead)
+    // Bytes at the file's end to ask for as it is opened (0: none).
+    std::uint64_t endToAskFor_ = 0;
     bool usedReadAhead_ = false;
     // Time spent in the system's calls for this file, whether the system
     // said its reads found every byte in the cache, and when a regular file
@@ -197,6 +205,8 @@ private:
     // A sweeper first takes part in the sweep of lookups.
     void Work(bool sweeper);
     std::unique_ptr<FileBytes> ReadFile(std::size_t index);
+    // The span at its end that a file's readers read, from the pieces kept.
+    void LearnEnd(const FileBytes& bytes);
     // Whether a worker may take the next file: inside the window and the
     // bytes held, and its slot not held by a file still being read (one the
     // run went past).
@@ -234,6 +244,9 @@ private:
     std::atomic<bool> stopLookUps_{false};
     std::size_t sweeping_ = 0;
     int idleWorkers_ = 0;
+    // How many bytes before its end the last file read to its end was read
+    // from; 0 until one is.
+    std::atomic<std::uint64_t> endSpan_{0};
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 

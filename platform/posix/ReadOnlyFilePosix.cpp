@@ -138,6 +138,16 @@ std::int64_t ReadAtTellingCache(NativeFile file, std::uint64_t offset, void* buf
     return ReadAt(file, offset, buffer, count);
 }
 
+void HintWillRead(NativeFile file, std::uint64_t offset, std::uint64_t count) {
+    constexpr auto kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
+    if (file < 0 || count == 0 || offset > kMaxOffset || count > kMaxOffset - offset) return;
+#if defined(POSIX_FADV_WILLNEED)
+    // Only advice: a system that declines it reads the bytes when asked.
+    (void)::posix_fadvise(file, static_cast<off_t>(offset), static_cast<off_t>(count),
+                          POSIX_FADV_WILLNEED);
+#endif
+}
+
 void CloseFile(NativeFile file) {
     // Nothing was written, so a failing close loses nothing; the descriptor
     // is released either way (no retry on EINTR on Linux).

@@ -109,6 +109,11 @@ std::int64_t ReadAtTellingCache(NativeFile file, std::uint64_t offset, void* buf
     return ReadAt(file, offset, buffer, count);
 }
 
+void HintWillRead(NativeFile, std::uint64_t, std::uint64_t) {
+    // No advice of this kind for a file handle here: the bytes are read
+    // when asked.
+}
+
 void CloseFile(NativeFile file) {
     if (file != nullptr) ::CloseHandle(static_cast<HANDLE>(file));
 }

@@ -203,6 +203,72 @@ bool Evict(const std::string& path) {
     return evicted;
 }
 
+// Whether the page holding byte `offset` of the file is in the page cache.
+bool PageCached(const std::string& path, std::uint64_t offset) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t start = offset - offset % page;
+    void* map = ::mmap(nullptr, page, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(start));
+    ::close(fd);
+    if (map == MAP_FAILED) return false;
+    unsigned char resident = 0;
+    const bool cached = ::mincore(map, page, &resident) == 0 && (resident & 1) != 0;
+    ::munmap(map, page);
+    return cached;
+}
+
+TEST_F(ReadAheadTest, OnceAFileIsReadToItsEndEachFileOpenedAfterHasItsEndAskedFor) {
+    // Files much longer than the system reads ahead of a first read, out of
+    // the cache. The first half is read at both ends, the second half only
+    // at its start: the end of a file there is in the cache only if it was
+    // asked for.
+    constexpr std::size_t kFiles = 2 * ReadAhead::kThreads + 8;
+    constexpr std::size_t kLength = 256 * 1024;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        paths.push_back(WriteFile("e" + std::to_string(i) + ".mp3", std::string(kLength, 'a')));
+    }
+    const std::string control = WriteFile("control.mp3", std::string(kLength, 'a'));
+    for (const std::string& path : paths) {
+        if (!Evict(path)) GTEST_SKIP() << "the file system keeps these files in memory";
+    }
+    ASSERT_TRUE(Evict(control));
+    const auto readStart = [](const std::string& path) {
+        ReadOnlyFile file;
+        char start[6];
+        return file.Open(path) && file.ReadAt(0, start, sizeof start) == 6;
+    };
+    ASSERT_TRUE(readStart(control));
+    if (PageCached(control, kLength - 1)) {
+        GTEST_SKIP() << "the system reads a whole file ahead of its first read";
+    }
+
+    std::atomic<std::size_t> read{0};
+    {
+        ReadAhead ahead(
+            kFiles, [&](std::size_t i) { return paths[i]; },
+            [&](const std::string& path) {
+                const auto firstHalfEnd = paths.begin() + kFiles / 2;
+                if (std::find(paths.begin(), firstHalfEnd, path) != firstHalfEnd) {
+                    EXPECT_EQ(HeadAndTail(path), "aaaaaaaaaaaa");
+                } else {
+                    EXPECT_TRUE(readStart(path));
+                }
+                ++read;
+            },
+            ReadAhead::Start::Always);
+        while (read.load() < kFiles) std::this_thread::yield();
+    }
+    // A worker takes a file past the first kThreads only after it has read
+    // one of them to its end.
+    static_assert(kFiles / 2 >= ReadAhead::kThreads);
+    for (std::size_t i = kFiles / 2; i < kFiles; ++i) {
+        EXPECT_TRUE(PageCached(paths[i], kLength - 1)) << paths[i];
+        EXPECT_FALSE(PageCached(paths[i], kLength / 2)) << paths[i] << ": only the end is asked for";
+    }
+}
+
 TEST_F(ReadAheadTest, WorkersStartOnAColdFolderAndOnColdRunsNotOnAFewDroppedPages) {
     // Files of a few pages, so that the first block and the last 128 bytes
     // lie in different pages.
