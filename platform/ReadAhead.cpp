@@ -1,6 +1,5 @@
 #include "platform/ReadAhead.h"
 
-#include <algorithm>
 #include <bit>
 #include <optional>
 #include <cstring>
@@ -89,7 +88,7 @@ bool FileVisit::Join(detail::FileIdentity& identity) {
                          : State::Failed;
             const std::uint64_t size = bytes_.identity.size;
             if (state_ == State::Open && endToAskFor_ > 0 &&
-                size - std::min(size, endToAskFor_) >= kAskForEndBeyond) {
+                size >= kAskForEndBeyond + endToAskFor_) {
                 detail::HintWillRead(file_, size - endToAskFor_, endToAskFor_);
             }
         }

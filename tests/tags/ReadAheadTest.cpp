@@ -182,6 +182,34 @@ TEST_F(ReadAheadTest, TagsReadThroughTheReadAheadMatchThoseReadDirectly) {
 }
 
 #ifdef __linux__
+// Which of the file's pages are in the page cache (empty when it cannot be
+// told).
+std::vector<bool> CachedPages(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return {};
+    struct stat st {};
+    ::fstat(fd, &st);
+    const auto length = static_cast<std::size_t>(st.st_size);
+    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return {};
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    std::vector<bool> cached;
+    if (::mincore(map, length, resident.data()) == 0) {
+        for (const unsigned char bits : resident) cached.push_back((bits & 1) != 0);
+    }
+    ::munmap(map, length);
+    return cached;
+}
+
+// Whether the page holding byte `offset` of the file is in the page cache.
+bool PageCached(const std::string& path, std::uint64_t offset) {
+    const std::vector<bool> cached = CachedPages(path);
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return offset / page < cached.size() && cached[offset / page];
+}
+
 // Drops the file's pages from the page cache (they are clean once synced);
 // false when the file system keeps them anyway (tmpfs).
 bool Evict(const std::string& path) {
@@ -189,33 +217,9 @@ bool Evict(const std::string& path) {
     if (fd < 0) return false;
     ::fsync(fd);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    struct stat st {};
-    ::fstat(fd, &st);
-    const auto length = static_cast<std::size_t>(st.st_size);
-    void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
     ::close(fd);
-    if (map == MAP_FAILED) return false;
-    std::vector<unsigned char> resident((length + 4095) / 4096 + 1);
-    const bool evicted = ::mincore(map, length, resident.data()) == 0 &&
-                         std::none_of(resident.begin(), resident.end(),
-                                      [](unsigned char page) { return page & 1; });
-    ::munmap(map, length);
-    return evicted;
-}
-
-// Whether the page holding byte `offset` of the file is in the page cache.
-bool PageCached(const std::string& path, std::uint64_t offset) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t start = offset - offset % page;
-    void* map = ::mmap(nullptr, page, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(start));
-    ::close(fd);
-    if (map == MAP_FAILED) return false;
-    unsigned char resident = 0;
-    const bool cached = ::mincore(map, page, &resident) == 0 && (resident & 1) != 0;
-    ::munmap(map, page);
-    return cached;
+    const std::vector<bool> cached = CachedPages(path);
+    return !cached.empty() && std::none_of(cached.begin(), cached.end(), [](bool c) { return c; });
 }
 
 TEST_F(ReadAheadTest, OnceAFileIsReadToItsEndEachFileOpenedAfterHasItsEndAskedFor) {
