@@ -10,7 +10,9 @@
 //   P <id>                                           before a placeholder holds <new>
 //   D <id>                                           after the step
 //   E                                                the run ended, every step completed or settled
-// Fields are escaped (EscapeField); a line cut short by a crash is ignored.
+// Fields are escaped (EscapeField); a line cut short by a crash is ignored,
+// and so are the zeros a run killed before its end leaves after its lines
+// (space it had reserved for more).
 #include "platform/Journal.h"
 
 #include <algorithm>
@@ -34,7 +36,12 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 #endif
 #include <cerrno>
 
@@ -374,7 +381,15 @@ void RunJournal::Close() {
 #ifdef _WIN32
     if (fd_ >= 0) ::_close(fd_);
 #else
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+        UnmapWindow();
+        // The space reserved beyond the lines goes; a run killed before this
+        // leaves zeros there, which no line ends in.
+        (void)::ftruncate(fd_, static_cast<off_t>(length_));
+        ::close(fd_);
+    }
+    length_ = 0;
+    mapping_ = true;
 #endif
     fd_ = -1;
     runFile_.clear();
@@ -476,7 +491,8 @@ bool RunJournal::StartFile() {
     fd_ = ::_wsopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY,
                     _SH_DENYWR, _S_IREAD | _S_IWRITE);
 #else
-    fd_ = ::open(runFile_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    // Read and write: a mapping the lines are stored into needs both.
+    fd_ = ::open(runFile_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     // Held while the run lives, and gone with the process however it ends.
     if (fd_ >= 0) (void)::flock(fd_, LOCK_EX | LOCK_NB);
 #endif
@@ -498,19 +514,85 @@ bool RunJournal::Write(const std::string& line) {
 }
 
 bool RunJournal::WriteNow(const std::string& line) {
+#ifdef _WIN32
     std::size_t written = 0;
     while (written < line.size()) {
-#ifdef _WIN32
         const int got = ::_write(fd_, line.data() + written,
                                  static_cast<unsigned>(line.size() - written));
-#else
-        const ssize_t got = ::write(fd_, line.data() + written, line.size() - written);
-#endif
         if (got <= 0) return false;
         written += static_cast<std::size_t>(got);
     }
     return true;
+#else
+    // Line by line, each one's newline stored after the rest of it: a
+    // process killed in the middle of a copy leaves a line without its end,
+    // which a reader ignores, never one with bytes missing.
+    std::string_view text(line);
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::size_t size = end == std::string_view::npos ? text.size() : end + 1;
+        if (!Store(text.substr(0, size))) return false;
+        text.remove_prefix(size);
+    }
+    return true;
+#endif
 }
+
+#ifndef _WIN32
+namespace {
+constexpr std::uint64_t kWindowBytes = 256 * 1024;
+}  // namespace
+
+bool RunJournal::MapWindow() {
+    UnmapWindow();
+    static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t start = length_ / page * page;
+    // Reserved first: a store into a hole the disk has no room for would
+    // kill the process.
+    if (::posix_fallocate(fd_, static_cast<off_t>(start), static_cast<off_t>(kWindowBytes)) != 0) {
+        return false;
+    }
+    void* window = ::mmap(nullptr, kWindowBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_,
+                          static_cast<off_t>(start));
+    if (window == MAP_FAILED) return false;
+    window_ = static_cast<char*>(window);
+    windowStart_ = start;
+    return true;
+}
+
+void RunJournal::UnmapWindow() {
+    if (window_ != nullptr) ::munmap(window_, kWindowBytes);
+    window_ = nullptr;
+}
+
+bool RunJournal::Store(std::string_view text) {
+    if (mapping_ && (window_ == nullptr || length_ + text.size() > windowStart_ + kWindowBytes)) {
+        // A file system that cannot reserve or map (or a line longer than a
+        // window) is written to plainly, from here on.
+        mapping_ = MapWindow() && length_ + text.size() <= windowStart_ + kWindowBytes;
+        if (!mapping_) UnmapWindow();
+    }
+    if (!mapping_) {
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t got = ::pwrite(fd_, text.data() + written, text.size() - written,
+                                         static_cast<off_t>(length_ + written));
+            if (got <= 0) return false;
+            written += static_cast<std::size_t>(got);
+        }
+        length_ += text.size();
+        return true;
+    }
+    char* at = window_ + (length_ - windowStart_);
+    if (text.size() > 1) std::memcpy(at, text.data(), text.size() - 1);
+    // The compiler keeps the last byte's store after the others; a process
+    // stops between two instructions, so what was stored before stays.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    at[text.size() - 1] = text.back();
+    length_ += text.size();
+    return true;
+}
+#endif
 
 long RunJournal::Announce(const JournalStep& step) {
     if (!StartFile()) return -1;
@@ -540,7 +622,13 @@ long RunJournal::Announce(const JournalStep& step) {
 }
 
 bool RunJournal::HoldingName(long id) {
-    return id >= 0 && Write("P " + std::to_string(id) + "\n");
+    if (id < 0 || !Write("P " + std::to_string(id) + "\n")) return false;
+#ifndef _WIN32
+    // The placeholder is told from a stray empty file by the journal's time,
+    // which a store into a page already written does not move.
+    if (mapping_) (void)::futimens(fd_, nullptr);
+#endif
+    return true;
 }
 
 void RunJournal::Done(long id) {
@@ -562,7 +650,8 @@ bool RunJournal::MakeDurable() {
 #ifdef _WIN32
     durable_ = ::_commit(fd_) == 0;
 #else
-    durable_ = ::fdatasync(fd_) == 0;
+    durable_ = (window_ == nullptr || ::msync(window_, kWindowBytes, MS_SYNC) == 0) &&
+               ::fdatasync(fd_) == 0;
     // The file's own entry in its folder, too.
     const int folder = ::open(JournalFolder(stateFolder_).c_str(), O_RDONLY | O_CLOEXEC);
     if (folder >= 0) {

@@ -164,6 +164,20 @@ private:
     bool Write(const std::string& line);
     bool WriteNow(const std::string& line);
     bool StartFile();
+#ifndef _WIN32
+    // The lines are stored into a window of the file mapped in memory: a
+    // run writes a line per file, and a system call for each would cost more
+    // than the rename it announces. A process killed at any instant leaves
+    // what it stored in the system's cache, as it would a write(); the space
+    // is reserved before use, so that a full disk cannot fault a store.
+    bool MapWindow();
+    void UnmapWindow();
+    bool Store(std::string_view text);
+    char* window_ = nullptr;
+    std::uint64_t windowStart_ = 0;
+    std::uint64_t length_ = 0;  // bytes of lines in the file
+    bool mapping_ = true;       // false once the system would not map: plain writes
+#endif
     // The earlier runs' files, listed by their tokens and read on demand.
     void ListEarlier(const std::vector<std::filesystem::path>& files);
     static bool IsSettled(EarlierRun& earlier);

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -204,7 +207,9 @@ TEST(Recovery, StepsWhoseRecordsAPowerCutLost) {
                                WithToken(Recovery("x.mp3"), token), "x.mp3", {1, 0}}));
         runFile = RunFilePath(token);
         ASSERT_FALSE(runFile.empty());
-        const auto kept = std::filesystem::file_size(runFile);
+        // The lines so far: the file may hold space reserved beyond them.
+        const std::string text = ReadFile(runFile).value_or("");
+        const auto kept = std::min(text.size(), text.find('\0'));
         // Then three more, their lines lost but for the start of the first.
         for (const char* target : {"y.mp3", "x.mp3", "z.mp3"}) {
             run.Announce({JournalStep::Kind::Rename, "old.mp3",
@@ -393,6 +398,50 @@ TEST(Journal, CompletionsGoWithTheNextLineAndSettledRunsAreSkipped) {
     ASSERT_EQ(byName->steps.size(), 2u);
     EXPECT_TRUE(byName->steps[0].done);
     EXPECT_FALSE(byName->steps[1].done);
+}
+
+// A run killed without a chance to close its journal leaves every line it
+// wrote, over a record longer than the part of the file held in memory at a
+// time; its file is read up to the last whole line, whatever follows it.
+TEST(Journal, RunKilledMidwayLeavesEveryLineItWrote) {
+    TempFolder folder;
+    constexpr long kSteps = 6000;  // about a megabyte of lines
+    const std::string longName(120, 'n');
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        RunJournal run;
+        if (!run.Open(folder.path())) ::_exit(2);
+        for (long i = 0; i < kSteps; ++i) {
+            const std::string old = longName + std::to_string(i) + ".mp3";
+            const long id = run.Announce({JournalStep::Kind::Rename, old, "r", "new" + old,
+                                          {static_cast<std::uint64_t>(i), i}});
+            if (id != i) ::_exit(3);
+            run.Done(id);
+        }
+        ::raise(SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    RunJournal next;
+    ASSERT_TRUE(next.Open(folder.path()));
+    const std::vector<const JournalRun*> unsettled = next.UnsettledRuns();
+    ASSERT_EQ(unsettled.size(), 1u);
+    const JournalRun& run = *unsettled[0];
+    EXPECT_FALSE(run.settled);
+    EXPECT_FALSE(run.alive);
+    ASSERT_EQ(run.steps.size(), static_cast<std::size_t>(kSteps));
+    for (long i = 0; i < kSteps; ++i) {
+        const JournalStep& step = run.steps[static_cast<std::size_t>(i)];
+        ASSERT_EQ(step.oldName, longName + std::to_string(i) + ".mp3") << i;
+        ASSERT_EQ(step.stamp.mtimeNs, i);
+        // The last completion was still to go out with the next line.
+        ASSERT_EQ(step.done, i + 1 < kSteps) << i;
+    }
+    EXPECT_TRUE(MayBeDone(run, run.steps.back()));
 }
 
 // Any name's bytes survive the journal's line: spaces, "%", controls, bytes
