@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -442,6 +443,45 @@ TEST(Journal, RunKilledMidwayLeavesEveryLineItWrote) {
         ASSERT_EQ(step.done, i + 1 < kSteps) << i;
     }
     EXPECT_TRUE(MayBeDone(run, run.steps.back()));
+}
+
+// A run killed while a placeholder held a new name: the next run tells the
+// empty placeholder from a file of the user's by the journal's time, which
+// the line announcing the placeholder moves even where it lands in a part
+// of the file already written (whose time would otherwise stand still).
+TEST(Journal, PlaceholderLineMovesTheJournalsTime) {
+    TempFolder folder;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        RunJournal run;
+        if (!run.Open(folder.path())) ::_exit(2);
+        const std::string recovery = "x.mp3" + std::string(kRecoveryMark) + run.Token();
+        WriteFile(folder / recovery, "a song");
+        struct stat st {};
+        if (::lstat((folder / recovery).c_str(), &st) != 0) ::_exit(3);
+        const long id = run.Announce(
+            {JournalStep::Kind::Rename, "a.mp3", recovery, "x.mp3",
+             {static_cast<std::uint64_t>(st.st_size),
+              st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec}});
+        // As if that line had been written a minute ago.
+        const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        if (id < 0 || ::utimensat(AT_FDCWD, RunFilePath(run.Token()).c_str(), aMinuteAgo, 0) != 0)
+            ::_exit(4);
+        if (!run.HoldingName(id)) ::_exit(5);
+        WriteFile(folder / "x.mp3", "");  // killed before the placeholder's mark
+        ::raise(SIGKILL);
+        ::_exit(6);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    const std::vector<LeftoverRecovery> done = NextRun(folder);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].newName, "x.mp3");
+    EXPECT_TRUE(done[0].result.ok());
+    EXPECT_EQ(Contents(folder), (std::map<std::string, std::string>{{"x.mp3", "a song"}}));
 }
 
 // Any name's bytes survive the journal's line: spaces, "%", controls, bytes
