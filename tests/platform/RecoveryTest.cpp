@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -401,6 +402,19 @@ TEST(Journal, CompletionsGoWithTheNextLineAndSettledRunsAreSkipped) {
     EXPECT_FALSE(byName->steps[1].done);
 }
 
+// Runs `steps` in a child process, which exits with their result unless
+// they kill it first (as a run can be killed at any instant, its objects
+// left as they were); the child's wait status.
+int InChild(const std::function<int()>& steps) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) ::_exit(steps());
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 // A run killed without a chance to close its journal leaves every line it
 // wrote, over a record longer than the part of the file held in memory at a
 // time; its file is read up to the last whole line, whatever follows it.
@@ -408,23 +422,19 @@ TEST(Journal, RunKilledMidwayLeavesEveryLineItWrote) {
     TempFolder folder;
     constexpr long kSteps = 6000;  // about a megabyte of lines
     const std::string longName(120, 'n');
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const int status = InChild([&] {
         RunJournal run;
-        if (!run.Open(folder.path())) ::_exit(2);
+        if (!run.Open(folder.path())) return 2;
         for (long i = 0; i < kSteps; ++i) {
             const std::string old = longName + std::to_string(i) + ".mp3";
             const long id = run.Announce({JournalStep::Kind::Rename, old, "r", "new" + old,
                                           {static_cast<std::uint64_t>(i), i}});
-            if (id != i) ::_exit(3);
+            if (id != i) return 3;
             run.Done(id);
         }
         ::raise(SIGKILL);
-        ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        return 4;
+    });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
     RunJournal next;
@@ -451,15 +461,13 @@ TEST(Journal, RunKilledMidwayLeavesEveryLineItWrote) {
 // of the file already written (whose time would otherwise stand still).
 TEST(Journal, PlaceholderLineMovesTheJournalsTime) {
     TempFolder folder;
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const int status = InChild([&] {
         RunJournal run;
-        if (!run.Open(folder.path())) ::_exit(2);
+        if (!run.Open(folder.path())) return 2;
         const std::string recovery = "x.mp3" + std::string(kRecoveryMark) + run.Token();
         WriteFile(folder / recovery, "a song");
         struct stat st {};
-        if (::lstat((folder / recovery).c_str(), &st) != 0) ::_exit(3);
+        if (::lstat((folder / recovery).c_str(), &st) != 0) return 3;
         const long id = run.Announce(
             {JournalStep::Kind::Rename, "a.mp3", recovery, "x.mp3",
              {static_cast<std::uint64_t>(st.st_size),
@@ -467,14 +475,12 @@ TEST(Journal, PlaceholderLineMovesTheJournalsTime) {
         // As if that line had been written a minute ago.
         const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
         if (id < 0 || ::utimensat(AT_FDCWD, RunFilePath(run.Token()).c_str(), aMinuteAgo, 0) != 0)
-            ::_exit(4);
-        if (!run.HoldingName(id)) ::_exit(5);
+            return 4;
+        if (!run.HoldingName(id)) return 5;
         WriteFile(folder / "x.mp3", "");  // killed before the placeholder's mark
         ::raise(SIGKILL);
-        ::_exit(6);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        return 6;
+    });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
     const std::vector<LeftoverRecovery> done = NextRun(folder);
