@@ -69,7 +69,7 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
     if (mode == RunMode::FromTags) {
         ahead.emplace(
             names.size(), [&](std::size_t i) { return JoinFolderAndName(folderText, names[i]); },
-            readAheadStart_);
+            readAheadStart_, folderText);
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string fullPath = JoinFolderAndName(folderText, names[i]);

@@ -391,6 +391,7 @@ void RunJournal::Close() {
     length_ = 0;
     mapping_ = true;
 #endif
+    runFolder_.Close();
     fd_ = -1;
     runFile_.clear();
     earlier_.clear();
@@ -424,6 +425,7 @@ bool RunJournal::Open(const std::string& folder) {
 #else
     runFile_ = JournalFolder(stateFolder_) + "/" + key + "-" + start + "-" + token_ + ".run";
 #endif
+    runFolder_.Open(folder);
     return true;
 }
 

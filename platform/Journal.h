@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/NativeFile.h"
+
 namespace quillow::platform {
 
 // $XDG_STATE_HOME/quillow, else $HOME/.local/state/quillow (POSIX);
@@ -154,6 +156,10 @@ public:
     // whose every step was completed or settled says so in its last line.
     void Close();
 
+    // The run's folder from Open to Close (see detail::FolderBase): the
+    // renames of its files name them in it.
+    const detail::FolderBase& RunFolder() const { return runFolder_; }
+
 private:
     struct EarlierRun {
         std::filesystem::path path;
@@ -178,6 +184,7 @@ private:
     std::uint64_t length_ = 0;  // bytes of lines in the file
     bool mapping_ = true;       // false once the system would not map: plain writes
 #endif
+    detail::FolderBase runFolder_;
     // The earlier runs' files, listed by their tokens and read on demand.
     void ListEarlier(const std::vector<std::filesystem::path>& files);
     static bool IsSettled(EarlierRun& earlier);

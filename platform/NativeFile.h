@@ -31,6 +31,38 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// A run's folder, held open while the run lasts, so that the calls on its
+// files name them in it: a call given the whole path walks every folder of
+// the path again, which costs about as much as the rest of a look at a file
+// in the cache. Windows uses the paths as they stand. Read only once made:
+// the read-ahead's workers share one.
+class FolderBase {
+public:
+    FolderBase() = default;
+    // `folder`: the folder's text as the run's paths begin with it, without
+    // a trailing separator ("" for the root).
+    explicit FolderBase(const std::string& folder);
+    ~FolderBase();
+    FolderBase(const FolderBase&) = delete;
+    FolderBase& operator=(const FolderBase&) = delete;
+    void Open(const std::string& folder);
+    void Close();
+#ifndef _WIN32
+    // For a call of the *at family: the folder's descriptor and the bare
+    // name when `path` is a name in the folder (its text, a separator, a
+    // name); otherwise AT_FDCWD and `path` itself.
+    struct At {
+        int dir;
+        const char* name;
+    };
+    At Locate(const std::string& path) const;
+
+private:
+    int fd_ = -1;
+    std::string folder_;
+#endif
+};
+
 // Opens a regular file for reading without ever blocking on the opening (a
 // FIFO or device named like an audio file is refused at once); other
 // programs may keep reading and writing it. False for a path holding a zero
@@ -38,12 +70,14 @@ struct FileIdentity {
 // `ofTheName`, when given: whether the file opened is the entry of that name
 // itself (no link followed to it), so that its identity describes what a
 // rename of the name moves.
+// `base`: the run's folder, when `path` may be a name in it.
 bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity,
-                    bool* ofTheName = nullptr);
+                    bool* ofTheName = nullptr, const FolderBase* base = nullptr);
 // The identity of the regular file at `path`, taken by path (on POSIX one
 // call, a link not followed: a link is no regular file here; on Windows an
 // opening for attributes only, sharing everything); false when there is none.
-bool IdentityOfPath(const std::string& path, FileIdentity& identity);
+bool IdentityOfPath(const std::string& path, FileIdentity& identity,
+                    const FolderBase* base = nullptr);
 // Up to `count` bytes at `offset`, fewer at the end of the file; -1 on
 // failure.
 std::int64_t ReadAt(NativeFile file, std::uint64_t offset, void* buffer, std::size_t count);

@@ -48,7 +48,7 @@ constexpr std::uint64_t kAskForEndBeyond = 64 * 1024;
 FileVisit::FileVisit(std::string path) : path_(std::move(path)), outer_(tVisit) { tVisit = this; }
 
 FileVisit::FileVisit(ReadAhead& ahead, std::size_t index, std::string path)
-    : path_(std::move(path)), outer_(tVisit), ahead_(&ahead), index_(index) {
+    : path_(std::move(path)), outer_(tVisit), ahead_(&ahead), base_(&ahead.folder_), index_(index) {
     readAhead_ = ahead.Take(index);
     watchCache_ = ahead.WatchingCache();
     tVisit = this;
@@ -74,7 +74,7 @@ bool FileVisit::Join(detail::FileIdentity& identity) {
             // One call by path: the same regular file, unchanged since its
             // bytes were read ahead?
             detail::FileIdentity now;
-            if (detail::IdentityOfPath(path_, now) && now == readAhead_->identity) {
+            if (detail::IdentityOfPath(path_, now, base_) && now == readAhead_->identity) {
                 bytes_ = std::move(*readAhead_);
                 state_ = State::Unchanged;
                 usedReadAhead_ = true;
@@ -83,7 +83,7 @@ bool FileVisit::Join(detail::FileIdentity& identity) {
             readAhead_.reset();
         }
         if (state_ == State::Unopened) {
-            state_ = detail::OpenForReading(path_, file_, bytes_.identity, &lookedAtPath_)
+            state_ = detail::OpenForReading(path_, file_, bytes_.identity, &lookedAtPath_, base_)
                          ? State::Open
                          : State::Failed;
             const std::uint64_t size = bytes_.identity.size;
@@ -116,7 +116,7 @@ std::int64_t FileVisit::Read(std::uint64_t offset, void* buffer, std::size_t cou
     if (state_ == State::Unchanged) {
         // Bytes the readers did not read ahead: the file is opened after all.
         detail::FileIdentity ignored;
-        if (!detail::OpenForReading(path_, file_, ignored)) {
+        if (!detail::OpenForReading(path_, file_, ignored, nullptr, base_)) {
             waited_ += Clock::now() - start;
             return -1;
         }
@@ -175,12 +175,14 @@ std::optional<JournalStamp> LeaveBeforeRename(const std::string& path) {
     return JournalStamp{found.size, found.modified};
 }
 
-ReadAhead::ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start)
+ReadAhead::ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start,
+                     const std::optional<std::string>& folder)
     : count_(count),
       pathAt_(std::move(pathAt)),
       read_(std::move(read)),
       start_(start),
       slots_(kWindow) {
+    if (folder) folder_.Open(*folder);
     if (start_ == Start::Always) StartWorkers();
 }
 
@@ -291,7 +293,7 @@ void ReadAhead::LookUpNames() {
                         (i = nextToLookUp_.fetch_add(1)) < count_;) {
         try {
             detail::FileIdentity ignored;
-            (void)detail::IdentityOfPath(pathAt_(i), ignored);
+            (void)detail::IdentityOfPath(pathAt_(i), ignored, &folder_);
         } catch (...) {
             // Only a lookup saved: the file's read and turn look again.
         }
@@ -336,6 +338,7 @@ std::unique_ptr<FileBytes> ReadAhead::ReadFile(std::size_t index) {
     try {
         const std::string path = pathAt_(index);
         FileVisit visit(path);
+        visit.base_ = &folder_;
         visit.keep_ = true;
         visit.endToAskFor_ = endSpan_.load(std::memory_order_relaxed);
         read_(path);

@@ -100,6 +100,7 @@ private:
     std::string path_;
     FileVisit* outer_;
     ReadAhead* ahead_ = nullptr;
+    const detail::FolderBase* base_ = nullptr;  // the run's folder, when known
     std::size_t index_ = 0;
     std::unique_ptr<FileBytes> readAhead_;  // not yet checked against the file
     // The read-ahead is to be started by this turn's reads (it has not been).
@@ -154,7 +155,11 @@ public:
     // no thread.
     enum class Start { WhenReadsWait, Always, Never };
 
-    ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start = Start::WhenReadsWait);
+    // `folder`, when given: the folder the paths are names in (its text as
+    // they begin with it), held open so that the files are opened and
+    // looked at by their names in it.
+    ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start = Start::WhenReadsWait,
+              const std::optional<std::string>& folder = std::nullopt);
     // Waits for the reads in flight (at most one file per worker).
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
@@ -229,6 +234,8 @@ private:
     const PathAt pathAt_;
     const Reader read_;
     const Start start_;
+    // Made before any worker starts, read only after.
+    detail::FolderBase folder_;
 
     mutable std::mutex mutex_;
     std::condition_variable room_;   // workers wait here for room in the window

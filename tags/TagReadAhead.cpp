@@ -7,7 +7,8 @@
 
 namespace quillow {
 
-TagReadAhead::TagReadAhead(std::size_t count, PathAt pathAt, Start start)
+TagReadAhead::TagReadAhead(std::size_t count, PathAt pathAt, Start start,
+                           const std::optional<std::string>& folder)
     : ReadAhead(
           count, std::move(pathAt),
           [](const std::string& path) {
@@ -15,6 +16,6 @@ TagReadAhead::TagReadAhead(std::size_t count, PathAt pathAt, Start start)
               platform::FileSource source;
               if (source.Open(path)) (void)ReadFileTags(source);
           },
-          start) {}
+          start, folder) {}
 
 }  // namespace quillow

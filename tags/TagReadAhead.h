@@ -3,6 +3,8 @@
 // (see platform/ReadAhead.h): the workers run both readers on the files
 // ahead of the current one, each on readers of its own.
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "platform/ReadAhead.h"
 
@@ -10,7 +12,8 @@ namespace quillow {
 
 class TagReadAhead : public platform::ReadAhead {
 public:
-    TagReadAhead(std::size_t count, PathAt pathAt, Start start = Start::WhenReadsWait);
+    TagReadAhead(std::size_t count, PathAt pathAt, Start start = Start::WhenReadsWait,
+                 const std::optional<std::string>& folder = std::nullopt);
 };
 
 }  // namespace quillow

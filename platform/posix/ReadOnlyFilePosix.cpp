@@ -35,8 +35,36 @@ FileIdentity IdentityOf(const struct stat& st) {
 
 }  // namespace
 
+FolderBase::FolderBase(const std::string& folder) { Open(folder); }
+
+FolderBase::~FolderBase() { Close(); }
+
+void FolderBase::Open(const std::string& folder) {
+    Close();
+    // O_PATH would do for the *at calls, but is Linux's alone.
+    do {
+        fd_ = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ >= 0) folder_ = folder;
+}
+
+void FolderBase::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    folder_.clear();
+}
+
+FolderBase::At FolderBase::Locate(const std::string& path) const {
+    const std::size_t n = folder_.size();
+    if (fd_ >= 0 && path.size() > n + 1 && path[n] == '/' && path.compare(0, n, folder_) == 0 &&
+        path.find('/', n + 1) == std::string::npos) {
+        return {fd_, path.c_str() + n + 1};
+    }
+    return {AT_FDCWD, path.c_str()};
+}
+
 bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity,
-                    bool* ofTheName) {
+                    bool* ofTheName, const FolderBase* base) {
     // The system takes a zero-terminated path: one with a zero byte inside
     // would address some other file.
     if (path.empty() || path.find('\0') != std::string::npos) return false;
@@ -46,15 +74,17 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     // The name itself first: then the opening is also a look at what a
     // rename of the name moves. A link (ELOOP) is opened through.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const FolderBase::At at =
+        base != nullptr ? base->Locate(path) : FolderBase::At{AT_FDCWD, path.c_str()};
     bool throughLink = false;
     int fd;
     do {
-        fd = ::open(path.c_str(), kFlags | O_NOFOLLOW);
+        fd = ::openat(at.dir, at.name, kFlags | O_NOFOLLOW);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == ELOOP) {
         throughLink = true;
         do {
-            fd = ::open(path.c_str(), kFlags);
+            fd = ::openat(at.dir, at.name, kFlags);
         } while (fd < 0 && errno == EINTR);
     }
     if (fd < 0) return false;
@@ -70,12 +100,16 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     return true;
 }
 
-bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
+bool IdentityOfPath(const std::string& path, FileIdentity& identity, const FolderBase* base) {
     if (path.empty() || path.find('\0') != std::string::npos) return false;
+    const FolderBase::At at =
+        base != nullptr ? base->Locate(path) : FolderBase::At{AT_FDCWD, path.c_str()};
     struct stat st {};
     // The name itself: a link is no regular file here (its turn opens what
     // it points to), so what this finds is what a rename of the name moves.
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::fstatat(at.dir, at.name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
     identity = IdentityOf(st);
     return true;
 }

@@ -56,7 +56,7 @@ int PlainRename(const char* from, const char* to) {
     return ::rename(from, to) == 0 ? 0 : errno;
 }
 
-int NoReplaceCall(const char* from, const char* to) {
+int NoReplaceCall(int fromDir, const char* from, int toDir, const char* to) {
 #if defined(__linux__)
 #if defined(__GLIBC__) && defined(__GLIBC_PREREQ)
 #if __GLIBC_PREREQ(2, 28) && defined(RENAME_NOREPLACE)
@@ -65,26 +65,34 @@ int NoReplaceCall(const char* from, const char* to) {
 #endif
     if (const int injected = Changing()) return injected;
 #if defined(QUILLOW_HAVE_RENAMEAT2)
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
     return errno;
 #elif defined(SYS_renameat2)
     constexpr unsigned int renameNoReplace = 1u;  // RENAME_NOREPLACE of the kernel
-    if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, renameNoReplace) == 0) return 0;
+    if (::syscall(SYS_renameat2, fromDir, from, toDir, to, renameNoReplace) == 0) return 0;
     return errno;
 #else
+    (void)fromDir;
     (void)from;
+    (void)toDir;
     (void)to;
     return ENOSYS;
 #endif
 #elif defined(__APPLE__)
     if (const int injected = Changing()) return injected;
-    if (::renamex_np(from, to, RENAME_EXCL) == 0) return 0;
+    if (::renameatx_np(fromDir, from, toDir, to, RENAME_EXCL) == 0) return 0;
     return errno;
 #else
+    (void)fromDir;
     (void)from;
+    (void)toDir;
     (void)to;
     return ENOSYS;
 #endif
+}
+
+int NoReplaceCall(const char* from, const char* to) {
+    return NoReplaceCall(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 // The answers of a file system (or kernel) that cannot rename without
@@ -122,6 +130,12 @@ int RenameStep(const char* from, const char* to, RenameMethod& method, RunContex
 std::string::size_type NameStart(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// `path` for an *at call: a name in the run's folder is named in it.
+FolderBase::At InRunFolder(const std::string& path, const RunContext& run) {
+    if (run.journal != nullptr) return run.journal->RunFolder().Locate(path);
+    return {AT_FDCWD, path.c_str()};
 }
 
 // Removes the entry at `path` only if it is still `expected`: it is first
@@ -308,7 +322,8 @@ int Announce(const std::string& oldPath, const std::string& recovery, const std:
         step.stamp = *run.seen;
     } else {
         struct stat st {};
-        if (::lstat(oldPath.c_str(), &st) != 0) return errno;
+        const FolderBase::At old = InRunFolder(oldPath, run);
+        if (::fstatat(old.dir, old.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
         if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && IsDirectory(oldPath))) return EISDIR;
         step.stamp = {static_cast<std::uint64_t>(st.st_size),
                       static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
@@ -382,7 +397,9 @@ RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& 
         }
     }
     if (first == RenameMethod::NoReplaceCall) {
-        const int error = NoReplaceCall(oldPath.c_str(), newPath.c_str());
+        const FolderBase::At from = InRunFolder(oldPath, run);
+        const FolderBase::At to = InRunFolder(newPath, run);
+        const int error = NoReplaceCall(from.dir, from.name, to.dir, to.name);
         if (error == 0) {
             if (run.journal != nullptr) run.journal->Done(run.step);
             return {RenameStatus::Renamed, 0};

@@ -37,8 +37,14 @@ bool IdentityOfHandle(HANDLE handle, FileIdentity& identity) {
 
 }  // namespace
 
+// Paths are used as they stand here.
+FolderBase::FolderBase(const std::string&) {}
+FolderBase::~FolderBase() = default;
+void FolderBase::Open(const std::string&) {}
+void FolderBase::Close() {}
+
 bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity,
-                    bool* ofTheName) {
+                    bool* ofTheName, const FolderBase*) {
     // The rename looks at the name itself for its record (see RenameNoReplace).
     if (ofTheName != nullptr) *ofTheName = false;
     // A zero byte inside would address some other file.
@@ -59,7 +65,7 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     return true;
 }
 
-bool IdentityOfPath(const std::string& path, FileIdentity& identity) {
+bool IdentityOfPath(const std::string& path, FileIdentity& identity, const FolderBase*) {
     std::wstring wide;
     if (path.empty() || !ToWidePath(path, wide)) return false;
     // Opened for its attributes only, sharing everything: no other program

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -139,6 +140,54 @@ TEST(Race, NamesTakenRightBeforeTheRenameAreNeverReplaced) {
         "%d renames refused for it\n",
         files, intruders, lost);
     ::testing::Test::RecordProperty("hook_intruders", intruders);
+}
+
+// The folder itself is renamed by another program once the run has begun:
+// the run goes on with its files in it, under the folder's new name, as it
+// found them by the folder it was given.
+class MovingTheFolder : public DiskFolderAccess {
+public:
+    MovingTheFolder(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
+    bool moved = false;
+
+    platform::RenameResult RenameNoReplace(const std::string& oldPath,
+                                           const std::string& newPath) override {
+        if (!moved) moved = std::rename(from_.c_str(), to_.c_str()) == 0;
+        return DiskFolderAccess::RenameNoReplace(oldPath, newPath);
+    }
+
+private:
+    std::string from_, to_;
+};
+
+TEST(Race, AFolderMovedDuringTheRunHasItsFilesRenamedInIt) {
+    for (const RunMode mode : {RunMode::Transliterate, RunMode::FromTags}) {
+        TempFolder outer;
+        const std::string folder = outer / "music", moved = outer / "moved";
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        std::map<std::string, std::string> expected;  // content -> new name
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = "песня " + std::to_string(100 + i) + ".mp3";
+            const std::string content =
+                mode == RunMode::Transliterate
+                    ? "audio#" + std::to_string(i)
+                    : TaggedContent("Band", "Song " + std::to_string(100 + i), i);
+            ASSERT_TRUE(CreateExclusive(JoinFolderAndName(folder, name), content));
+            expected[content] = mode == RunMode::Transliterate
+                                    ? Transliterate(name)
+                                    : "Band - Song " + std::to_string(100 + i) + ".mp3";
+        }
+        CountingView view;
+        MovingTheFolder disk(folder, moved);
+        Engine(view, disk).RunBatch(folder, "mp3", mode);
+        ASSERT_TRUE(disk.moved);
+        EXPECT_EQ(view.errorBoxes, 0);
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        const FolderSnapshot after = FolderSnapshot::Take(moved);
+        std::map<std::string, std::string> found(after.files.begin(), after.files.end());
+        EXPECT_EQ(found, expected);
+        EXPECT_TRUE(after.others.empty());
+    }
 }
 
 TEST(Race, AnotherThreadTakingNamesDuringTheRunReplacesNothing) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
+#include "platform/NativeFile.h"
 #include "platform/posix/PosixInternals.h"
 #include "support/TempFolder.h"
 
@@ -262,6 +264,46 @@ TEST(RenameNoReplace, PublicCallRenamesWithoutReplacing) {
     EXPECT_EQ(AllEntries(folder.path()), (std::set<std::string>{"b.mp3", "c.mp3"}));
     EXPECT_EQ(ReadFile(folder / "b.mp3"), "b");
     EXPECT_EQ(ReadFile(folder / "c.mp3"), "a");
+}
+
+// The run's renames and reads name its files in the folder held open:
+// only a name right in the folder qualifies, whatever its text shares with
+// other paths.
+TEST(FolderBase, LocatesOnlyNamesRightInTheFolder) {
+    TempFolder parent;
+    const std::string folder = parent / "music";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const detail::FolderBase base(folder);
+    struct Case {
+        std::string path;
+        const char* name;  // null: the path as it stands
+    } const cases[] = {
+        {folder + "/a.mp3", "a.mp3"},
+        {folder + "/песня .mp3", "песня .mp3"},
+        {folder + "/sub/a.mp3", nullptr},
+        {folder + "/", nullptr},
+        {folder, nullptr},
+        {folder + "2/a.mp3", nullptr},
+        {parent / "a.mp3", nullptr},
+        {"a.mp3", nullptr},
+    };
+    for (const Case& c : cases) {
+        const detail::FolderBase::At at = base.Locate(c.path);
+        if (c.name != nullptr) {
+            EXPECT_NE(at.dir, AT_FDCWD) << c.path;
+            EXPECT_STREQ(at.name, c.name) << c.path;
+        } else {
+            EXPECT_EQ(at.dir, AT_FDCWD) << c.path;
+            EXPECT_EQ(at.name, c.path.c_str()) << c.path;
+        }
+    }
+    // The root: its names begin with the separator alone.
+    const detail::FolderBase root("");
+    EXPECT_STREQ(root.Locate("/a.mp3").name, "a.mp3");
+    EXPECT_EQ(root.Locate("/tmp/a.mp3").dir, AT_FDCWD);
+    // A folder that cannot be opened locates nothing.
+    const detail::FolderBase missing(parent / "none");
+    EXPECT_EQ(missing.Locate(parent / "none/a.mp3").dir, AT_FDCWD);
 }
 
 }  // namespace
