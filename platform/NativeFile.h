@@ -33,8 +33,8 @@ struct FileIdentity {
 
 // A run's folder, held open while the run lasts, so that the calls on its
 // files name them in it: a call given the whole path walks every folder of
-// the path again, which costs about as much as the rest of a look at a file
-// in the cache. Windows uses the paths as they stand. Read only once made:
+// the path again, a fifth to a third of a look at a file in the cache four
+// folders deep. Windows uses the paths as they stand. Read only once made:
 // the read-ahead's workers share one.
 class FolderBase {
 public:
