@@ -89,6 +89,10 @@ enum class CacheAnswer { Cached, NotCached, Unknown };
 // either way.
 std::int64_t ReadAtTellingCache(NativeFile file, std::uint64_t offset, void* buffer,
                                 std::size_t count, CacheAnswer& answer);
+// Whether the byte at `offset` is in the system's cache, asked without
+// waiting: where it is not, the device's read of it starts and the answer
+// is NotCached at once. Unknown where the system cannot say.
+CacheAnswer AskWhetherCached(NativeFile file, std::uint64_t offset);
 // Asks the system to start reading these bytes into its cache and returns
 // at once, so that a later read of them waits less or not at all; nothing
 // where the system has no such call.

@@ -34,8 +34,10 @@ constexpr int kSlowTurnsToStart = 4;
 // reads that wait.
 constexpr std::size_t kUncachedTurnsToStart = 8;
 // A folder cold from its first file starts sooner: when its first this many
-// turns all read bytes not cached (that the dropped pages of a cached folder
-// begin exactly at its first file is rare).
+// files all begin with bytes not cached (that the dropped pages of a cached
+// folder begin exactly at its first file is rare). The first turn asks for
+// the others' first bytes without waiting, so that the workers start from
+// the second file rather than after the cold files' turns, one by one.
 constexpr std::size_t kColdFirstTurns = 3;
 // A file's end is asked for only when it lies this far from its start: the
 // system's own read-ahead after the first read takes in the end of a file
@@ -244,7 +246,27 @@ void ReadAhead::ReadNotCached() {
     // run's turns so far (this one's index is turnBeforeStart_ - 1).
     const std::size_t inRow = uncachedInRow_ + 1;
     const bool fromFirst = uncachedInRow_ == turnBeforeStart_ - 1;
-    if (inRow >= (fromFirst ? kColdFirstTurns : kUncachedTurnsToStart)) StartWorkers();
+    if ((fromFirst && inRow == 1 && NextFilesBeginNotCached(kColdFirstTurns - 1)) ||
+        inRow >= (fromFirst ? kColdFirstTurns : kUncachedTurnsToStart)) {
+        StartWorkers();
+    }
+}
+
+bool ReadAhead::NextFilesBeginNotCached(std::size_t files) const {
+    if (turnBeforeStart_ > count_ || count_ - turnBeforeStart_ < files) return false;
+    for (std::size_t i = turnBeforeStart_; i < turnBeforeStart_ + files; ++i) {
+        try {
+            detail::NativeFile file = detail::kNoFile;
+            detail::FileIdentity identity;
+            if (!detail::OpenForReading(pathAt_(i), file, identity, nullptr, &folder_)) return false;
+            const detail::CacheAnswer answer = detail::AskWhetherCached(file, 0);
+            detail::CloseFile(file);
+            if (answer != detail::CacheAnswer::NotCached) return false;
+        } catch (...) {
+            return false;  // the turns decide, as where the system cannot say
+        }
+    }
+    return true;
 }
 
 void ReadAhead::Finished(Clock::duration waited, bool cached, bool uncached, bool served) {

@@ -148,11 +148,12 @@ class ReadAhead {
 public:
     using PathAt = std::function<std::string(std::size_t index)>;
     using Reader = std::function<void(const std::string& path)>;
-    // WhenReadsWait: the workers start once the run's first 3 turns, or 8
-    // turns in a row, read bytes that the system says were not in its cache
-    // (Linux), at once, or, where it cannot say, once 4 of the last 8 turns
-    // spent over 200 us in the system's calls; a folder in the cache costs
-    // no thread.
+    // WhenReadsWait: the workers start once the system says that the run's
+    // first file and the next 2 begin with bytes not in its cache (asked at
+    // the first turn, so that they start from the second file), or that 8
+    // turns in a row read such bytes (Linux), at once, or, where it cannot
+    // say, once 4 of the last 8 turns spent over 200 us in the system's
+    // calls; a folder in the cache costs no thread.
     enum class Start { WhenReadsWait, Always, Never };
 
     // `folder`, when given: the folder the paths are names in (its text as
@@ -199,6 +200,10 @@ private:
     // During a turn, when the system says one of its reads found bytes that
     // were not in the cache.
     void ReadNotCached();
+    // Whether the system says that the first bytes of each of the next
+    // `files` files after the current turn are not in its cache (asked
+    // without waiting).
+    bool NextFilesBeginNotCached(std::size_t files) const;
     // At the end of its turn: how long its reads waited, whether the system
     // said they found every byte in the cache or that one did not, and
     // whether bytes read ahead were used.

@@ -172,6 +172,24 @@ std::int64_t ReadAtTellingCache(NativeFile file, std::uint64_t offset, void* buf
     return ReadAt(file, offset, buffer, count);
 }
 
+CacheAnswer AskWhetherCached(NativeFile file, std::uint64_t offset) {
+#if defined(__linux__) && defined(RWF_NOWAIT)
+    if (file < 0 || offset > static_cast<std::uint64_t>(INT64_MAX)) return CacheAnswer::Unknown;
+    unsigned char byte;
+    iovec part{&byte, 1};
+    for (;;) {
+        const ssize_t n = ::preadv2(file, &part, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+        if (n >= 0) return CacheAnswer::Cached;  // 0: past the end, nothing to wait for
+        if (errno == EINTR) continue;
+        return errno == EAGAIN ? CacheAnswer::NotCached : CacheAnswer::Unknown;
+    }
+#else
+    (void)file;
+    (void)offset;
+    return CacheAnswer::Unknown;
+#endif
+}
+
 void HintWillRead(NativeFile file, std::uint64_t offset, std::uint64_t count) {
     constexpr auto kMaxOffset = static_cast<std::uint64_t>(INT64_MAX);
     if (file < 0 || count == 0 || offset > kMaxOffset || count > kMaxOffset - offset) return;

@@ -115,6 +115,11 @@ std::int64_t ReadAtTellingCache(NativeFile file, std::uint64_t offset, void* buf
     return ReadAt(file, offset, buffer, count);
 }
 
+CacheAnswer AskWhetherCached(NativeFile, std::uint64_t) {
+    // No read here fails rather than wait for the device.
+    return CacheAnswer::Unknown;
+}
+
 void HintWillRead(NativeFile, std::uint64_t, std::uint64_t) {
     // No advice of this kind for a file handle here: the bytes are read
     // when asked.

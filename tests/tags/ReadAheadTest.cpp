@@ -314,8 +314,10 @@ TEST_F(ReadAheadTest, WorkersStartOnAColdFolderAndOnColdRunsNotOnAFewDroppedPage
     EXPECT_EQ(turnsBeforeStart(), std::nullopt) << "a run of 5 dropped files in a cached folder";
     ASSERT_TRUE(evict(20, 28));
     EXPECT_EQ(turnsBeforeStart(), 28u) << "after the eighth dropped file in a row";
+    ASSERT_TRUE(evict(0, 2));
+    EXPECT_EQ(turnsBeforeStart(), std::nullopt) << "only the first two files dropped";
     ASSERT_TRUE(evict(0, kFiles));
-    EXPECT_EQ(turnsBeforeStart(), 3u) << "cold from its first file: after the third";
+    EXPECT_EQ(turnsBeforeStart(), 1u) << "cold from its first file: during the first turn";
 }
 #endif
 
