@@ -56,6 +56,8 @@ public:
         const char* name;
     };
     At Locate(const std::string& path) const;
+    // The same with no folder known (null): AT_FDCWD and `path`.
+    static At Locate(const FolderBase* base, const std::string& path);
 
 private:
     int fd_ = -1;

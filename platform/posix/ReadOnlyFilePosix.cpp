@@ -63,6 +63,10 @@ FolderBase::At FolderBase::Locate(const std::string& path) const {
     return {AT_FDCWD, path.c_str()};
 }
 
+FolderBase::At FolderBase::Locate(const FolderBase* base, const std::string& path) {
+    return base != nullptr ? base->Locate(path) : At{AT_FDCWD, path.c_str()};
+}
+
 bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity,
                     bool* ofTheName, const FolderBase* base) {
     // The system takes a zero-terminated path: one with a zero byte inside
@@ -74,8 +78,7 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     // The name itself first: then the opening is also a look at what a
     // rename of the name moves. A link (ELOOP) is opened through.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const FolderBase::At at =
-        base != nullptr ? base->Locate(path) : FolderBase::At{AT_FDCWD, path.c_str()};
+    const FolderBase::At at = FolderBase::Locate(base, path);
     bool throughLink = false;
     int fd;
     do {
@@ -102,8 +105,7 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
 
 bool IdentityOfPath(const std::string& path, FileIdentity& identity, const FolderBase* base) {
     if (path.empty() || path.find('\0') != std::string::npos) return false;
-    const FolderBase::At at =
-        base != nullptr ? base->Locate(path) : FolderBase::At{AT_FDCWD, path.c_str()};
+    const FolderBase::At at = FolderBase::Locate(base, path);
     struct stat st {};
     // The name itself: a link is no regular file here (its turn opens what
     // it points to), so what this finds is what a rename of the name moves.

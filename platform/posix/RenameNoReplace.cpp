@@ -134,8 +134,7 @@ std::string::size_type NameStart(const std::string& path) {
 
 // `path` for an *at call: a name in the run's folder is named in it.
 FolderBase::At InRunFolder(const std::string& path, const RunContext& run) {
-    if (run.journal != nullptr) return run.journal->RunFolder().Locate(path);
-    return {AT_FDCWD, path.c_str()};
+    return FolderBase::Locate(run.journal != nullptr ? &run.journal->RunFolder() : nullptr, path);
 }
 
 // Removes the entry at `path` only if it is still `expected`: it is first
