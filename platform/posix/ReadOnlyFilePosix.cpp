@@ -3,6 +3,7 @@
 #define _FILE_OFFSET_BITS 64  // 64-bit sizes and offsets on 32-bit systems too
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -32,6 +33,17 @@ FileIdentity IdentityOf(const struct stat& st) {
     id.changed = Nanoseconds(st.st_ctim);
     return id;
 }
+
+#ifdef O_NOATIME
+// Reading a file's tags is no use of it: its access time stays, so the
+// system writes no inode for the read. Only the file's owner (or root) may
+// ask that; after the first refusal the process stops asking.
+std::atomic<bool> gAskNoAccessTime{true};
+constexpr int kNoAccessTime = O_NOATIME;
+#else
+std::atomic<bool> gAskNoAccessTime{false};
+constexpr int kNoAccessTime = 0;
+#endif
 
 }  // namespace
 
@@ -79,16 +91,22 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     // rename of the name moves. A link (ELOOP) is opened through.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     const FolderBase::At at = FolderBase::Locate(base, path);
+    const auto open = [&](int flags) {
+        int fd;
+        for (;;) {
+            const bool noAccessTime = gAskNoAccessTime.load(std::memory_order_relaxed);
+            fd = ::openat(at.dir, at.name, flags | (noAccessTime ? kNoAccessTime : 0));
+            if (fd >= 0) return fd;
+            if (errno == EINTR) continue;
+            if (errno != EPERM || !noAccessTime) return fd;
+            gAskNoAccessTime.store(false, std::memory_order_relaxed);
+        }
+    };
     bool throughLink = false;
-    int fd;
-    do {
-        fd = ::openat(at.dir, at.name, kFlags | O_NOFOLLOW);
-    } while (fd < 0 && errno == EINTR);
+    int fd = open(kFlags | O_NOFOLLOW);
     if (fd < 0 && errno == ELOOP) {
         throughLink = true;
-        do {
-            fd = ::openat(at.dir, at.name, kFlags);
-        } while (fd < 0 && errno == EINTR);
+        fd = open(kFlags);
     }
     if (fd < 0) return false;
 

@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -111,6 +112,71 @@ TEST_F(ReadOnlyFileTest, ReadsWhileAnotherHandleWrites) {
     EXPECT_EQ(file.ReadAt(0, buf.data(), 4), 4);
     EXPECT_EQ(std::string(buf.data(), 4), "XYZW");
     ::close(writer);
+}
+
+// The access time an earlier reading left, one hour before the file's
+// modification: a mount with relatime moves it at the next plain read.
+void SetAccessTimeBeforeModification(const std::string& path) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    timespec times[2] = {st.st_mtim, st.st_mtim};
+    times[0].tv_sec -= 3600;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::int64_t AccessTimeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return static_cast<std::int64_t>(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec;
+}
+
+TEST_F(ReadOnlyFileTest, ReadingLeavesTheAccessTimeAndStillReadsFilesOfOtherOwners) {
+    const std::string path = WriteFile("a.mp3", "abcdef");
+    std::array<char, 4> buf{};
+
+    // Where a plain read does not move it either (noatime), there is nothing to see.
+    SetAccessTimeBeforeModification(path);
+    const std::int64_t before = AccessTimeOf(path);
+    const int plain = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(plain, 0);
+    ASSERT_EQ(::pread(plain, buf.data(), 4, 0), 4);
+    ::close(plain);
+    if (AccessTimeOf(path) == before) GTEST_SKIP() << "this mount keeps access times as they are";
+
+    SetAccessTimeBeforeModification(path);
+    const std::int64_t kept = AccessTimeOf(path);
+    {
+        ReadOnlyFile file;
+        ASSERT_TRUE(file.Open(path));
+        EXPECT_EQ(file.ReadAt(2, buf.data(), 4), 4);
+        EXPECT_EQ(std::string(buf.data(), 4), "cdef");
+    }
+    EXPECT_EQ(AccessTimeOf(path), kept);
+
+    // Only a file's owner may keep its access time: another user reads it
+    // all the same (root can try that as a user of no files).
+    if (::geteuid() != 0) return;
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    for (std::string up = folder_.path(); up.rfind('/') != std::string::npos && up.size() > 1;
+         up.resize(up.rfind('/'))) {
+        struct stat st {};
+        if (::stat(up.empty() ? "/" : up.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ReadOnlyFile file;
+        std::array<char, 4> bytes{};
+        const bool read = file.Open(path) && file.ReadAt(0, bytes.data(), 4) == 4 &&
+                          std::string(bytes.data(), 4) == "abcd";
+        ReadOnlyFile again;  // the refusal is not asked for a second time
+        ::_exit(read && again.Open(path) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ReadOnlyFileTest, DestructorAndReopenReleaseTheDescriptor) {
