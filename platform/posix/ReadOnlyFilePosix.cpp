@@ -91,7 +91,7 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     // rename of the name moves. A link (ELOOP) is opened through.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     const FolderBase::At at = FolderBase::Locate(base, path);
-    const auto open = [&](int flags) {
+    const auto openName = [&](int flags) {
         int fd;
         for (;;) {
             const bool noAccessTime = gAskNoAccessTime.load(std::memory_order_relaxed);
@@ -103,10 +103,10 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
         }
     };
     bool throughLink = false;
-    int fd = open(kFlags | O_NOFOLLOW);
+    int fd = openName(kFlags | O_NOFOLLOW);
     if (fd < 0 && errno == ELOOP) {
         throughLink = true;
-        fd = open(kFlags);
+        fd = openName(kFlags);
     }
     if (fd < 0) return false;
 

@@ -170,7 +170,7 @@ TEST_F(ReadOnlyFileTest, ReadingLeavesTheAccessTimeAndStillReadsFilesOfOtherOwne
         std::array<char, 4> bytes{};
         const bool read = file.Open(path) && file.ReadAt(0, bytes.data(), 4) == 4 &&
                           std::string(bytes.data(), 4) == "abcd";
-        ReadOnlyFile again;  // the refusal is not asked for a second time
+        ReadOnlyFile again;  // a second opening, after the refusal
         ::_exit(read && again.Open(path) ? 0 : 1);
     }
     int status = 0;
