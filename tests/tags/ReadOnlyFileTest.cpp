@@ -160,7 +160,7 @@ TEST_F(ReadOnlyFileTest, ReadingLeavesTheAccessTimeAndStillReadsFilesOfOtherOwne
     for (std::string up = folder_.path(); up.rfind('/') != std::string::npos && up.size() > 1;
          up.resize(up.rfind('/'))) {
         struct stat st {};
-        if (::stat(up.empty() ? "/" : up.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return;
+        if (::stat(up.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return;
     }
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
