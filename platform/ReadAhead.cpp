@@ -5,6 +5,10 @@
 #include <cstring>
 #include <system_error>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace quillow::platform {
 
 namespace {
@@ -285,6 +289,14 @@ void ReadAhead::Finished(Clock::duration waited, bool cached, bool uncached, boo
 
 void ReadAhead::StartWorkers() {
     started_ = true;
+#if defined(__GLIBC__)
+    // glibc gives each new thread an arena of its own, up to 8 a core; a
+    // worker's blocks go back to its arena when the run's thread frees them,
+    // and the arenas' free blocks stay with the process: at 100,000 files
+    // they doubled its peak memory (48 MiB against 24). The workers wait for
+    // the disk far more than for the lock of one shared arena.
+    (void)::mallopt(M_ARENA_MAX, 1);
+#endif
     std::size_t left;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
