@@ -293,7 +293,7 @@ void ReadAhead::StartWorkers() {
     // glibc gives each new thread an arena of its own, up to 8 a core; a
     // worker's blocks go back to its arena when the run's thread frees them,
     // and the arenas' free blocks stay with the process: at 100,000 files
-    // they doubled its peak memory (48 MiB against 24). The workers wait for
+    // they doubled its peak memory (47 MiB against 24). The workers wait for
     // the disk far more than for the lock of one shared arena.
     (void)::mallopt(M_ARENA_MAX, 1);
 #endif
