@@ -1,5 +1,6 @@
 #include "platform/ReadAhead.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 #include <cstring>
@@ -7,6 +8,12 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace quillow::platform {
@@ -335,6 +342,20 @@ void ReadAhead::LookUpNames() {
 }
 
 void ReadAhead::Work(bool sweeper) {
+#if defined(__linux__)
+    // The run's own thread (the identity checks, the renames, in list order)
+    // is what the whole run waits for; the workers mostly wait for the disk.
+    // Beside it on few cores, at the same priority they took the processor
+    // from it at each wake-up, and it fell behind them: a cold run of 10,000
+    // files from tags took 4 to 9 % longer. Linux sets the priority of one
+    // thread when given its id.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    if (errno == 0) {
+        (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()),
+                            std::min(nice + kWorkerNiceness, 19));
+    }
+#endif
     if (sweeper) LookUpNames();
     std::unique_lock<std::mutex> lock(mutex_);
     if (sweeper && --sweeping_ == 0 && waitedFor_ != kNone) ready_.notify_one();

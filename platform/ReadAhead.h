@@ -183,6 +183,9 @@ public:
     static constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
     // Workers that look the names up first.
     static constexpr std::size_t kSweepers = 8;
+    // How much lower the workers' priority is than the run's thread (Linux
+    // niceness; 5 gained less, 15 and more kept the workers behind).
+    static constexpr int kWorkerNiceness = 10;
 
 private:
     friend class FileVisit;
