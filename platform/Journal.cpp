@@ -388,6 +388,8 @@ void RunJournal::Close() {
         (void)::ftruncate(fd_, static_cast<off_t>(length_));
         ::close(fd_);
     }
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
     length_ = 0;
     mapping_ = true;
 #endif
@@ -495,8 +497,15 @@ bool RunJournal::StartFile() {
 #else
     // Read and write: a mapping the lines are stored into needs both.
     fd_ = ::open(runFile_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    // Held while the run lives, and gone with the process however it ends.
-    if (fd_ >= 0) (void)::flock(fd_, LOCK_EX | LOCK_NB);
+    // Held while the run lives, and gone with the process however it ends:
+    // on an opening of its own, never the mapped one. A killed process's
+    // mapping may outlive it for a while (the system tears a threaded
+    // process's memory down later), and a lock on the opening it maps would
+    // then tell the next run that the killed one still works.
+    if (fd_ >= 0) {
+        lockFd_ = ::open(runFile_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lockFd_ >= 0) (void)::flock(lockFd_, LOCK_EX | LOCK_NB);
+    }
 #endif
     if (fd_ < 0) return false;
     return WriteNow("quillow-journal 1 " + token_ + " " + std::to_string(startedNs_) + "\nF " +

@@ -183,6 +183,7 @@ private:
     std::uint64_t windowStart_ = 0;
     std::uint64_t length_ = 0;  // bytes of lines in the file
     bool mapping_ = true;       // false once the system would not map: plain writes
+    int lockFd_ = -1;           // the run file again, locked while the run lives
 #endif
     detail::FolderBase runFolder_;
     // The earlier runs' files, listed by their tokens and read on demand.

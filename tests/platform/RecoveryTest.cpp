@@ -1,11 +1,14 @@
 // What an interrupted rename leaves, and how the next run puts it right.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <csignal>
@@ -453,6 +456,38 @@ TEST(Journal, RunKilledMidwayLeavesEveryLineItWrote) {
         ASSERT_EQ(step.done, i + 1 < kSteps) << i;
     }
     EXPECT_TRUE(MayBeDone(run, run.steps.back()));
+}
+
+// A run killed while threads of its own still worked (a run from tags reads
+// ahead in threads): the next run, right after, takes it for ended. The
+// system may tear a killed threaded process's memory down some time after
+// it is reaped, and with it the mapping of its journal.
+TEST(Journal, RunKilledWithItsThreadsIsOverWhenReaped) {
+    TempFolder folder;
+    const int status = InChild([&] {
+        RunJournal run;
+        if (!run.Open(folder.path())) return 2;
+        if (run.Announce({JournalStep::Kind::Rename, "a.mp3", "r", "b.mp3", {1, 2}}) != 0) {
+            return 3;
+        }
+        std::atomic<int> started{0};
+        for (int i = 0; i < 16; ++i) {
+            std::thread([&started] {
+                ++started;
+                for (;;) std::this_thread::sleep_for(std::chrono::microseconds(10));
+            }).detach();
+        }
+        while (started < 16) std::this_thread::yield();
+        ::raise(SIGKILL);
+        return 4;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    RunJournal next;
+    ASSERT_TRUE(next.Open(folder.path()));
+    const std::vector<const JournalRun*> unsettled = next.UnsettledRuns();
+    ASSERT_EQ(unsettled.size(), 1u);
+    EXPECT_FALSE(unsettled[0]->alive);
 }
 
 // A run killed while a placeholder held a new name: the next run tells the
