@@ -501,9 +501,11 @@ bool RunJournal::StartFile() {
     // on an opening of its own, never the mapped one. A killed process's
     // mapping may outlive it for a while (the system tears a threaded
     // process's memory down later), and a lock on the opening it maps would
-    // then tell the next run that the killed one still works.
+    // then tell the next run that the killed one still works. Opened for
+    // writing too: where flock is made of byte-range locks (NFS), an
+    // exclusive one needs that.
     if (fd_ >= 0) {
-        lockFd_ = ::open(runFile_.c_str(), O_RDONLY | O_CLOEXEC);
+        lockFd_ = ::open(runFile_.c_str(), O_RDWR | O_CLOEXEC);
         if (lockFd_ >= 0) (void)::flock(lockFd_, LOCK_EX | LOCK_NB);
     }
 #endif
