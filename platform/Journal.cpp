@@ -198,17 +198,23 @@ void AppendEscapedField(std::string& out, std::string_view field) {
         out += '%';
         return;
     }
+    // Written in place, room for the longest form made first: a run writes
+    // three fields a file into a line whose buffer it keeps.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * field.size());
+    char* to = out.data() + start;
     for (const char c : field) {
         const auto b = static_cast<unsigned char>(c);
         if (b <= 0x20 || b == '%' || b == 0x7F) {
             static constexpr char kHex[] = "0123456789ABCDEF";
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0xF];
+            *to++ = '%';
+            *to++ = kHex[b >> 4];
+            *to++ = kHex[b & 0xF];
         } else {
-            out += c;
+            *to++ = c;
         }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 std::string EscapeField(std::string_view field) {

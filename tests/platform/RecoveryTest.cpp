@@ -538,4 +538,7 @@ TEST(Journal, FieldsKeepEveryByte) {
         ASSERT_TRUE(detail::UnescapeField(escaped, back));
         EXPECT_EQ(back, field);
     }
+    // The form on disk, which journals already written hold.
+    EXPECT_EQ(detail::EscapeField("a b%20c\x7F\xD0\x96"), "a%20b%2520c%7F\xD0\x96");
+    EXPECT_EQ(detail::EscapeField("\x01"), "%01");
 }
