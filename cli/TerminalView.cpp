@@ -15,7 +15,7 @@
 #include "cli/Json.h"
 #include "cli/TerminalText.h"
 #include "engine/Paths.h"
-#include "engine/Percent.h"
+#include "frontend/Percent.h"
 #include "frontend/OutcomeText.h"
 #include "frontend/WindowRules.h"
 
@@ -160,7 +160,7 @@ std::string TerminalView::JsonRecord(const FileOutcome& outcome, bool withFolder
         record += ", \"tag\": ";
         if (outcome.tag) {
             record += '"';
-            record += TagKindName(*outcome.tag);
+            record += tags::TagKindName(*outcome.tag);
             record += '"';
         } else {
             record += "null";
@@ -228,8 +228,9 @@ void TerminalView::SetStatusVisible(bool visible) {
 void TerminalView::DrawProgress() {
     // Made only here: a run whose standard error is no terminal draws nothing.
     if (!streams_.errIsTerminal || !statusVisible_) return;
-    const std::string text = frontend::StatusText(done_, total_) + "  " +
-                             std::to_string(std::clamp(RunPercent(done_, total_), 0, 100)) + "%";
+    const std::string text =
+        frontend::StatusText(done_, total_) + "  " +
+        std::to_string(std::clamp(frontend::RunPercent(done_, total_), 0, 100)) + "%";
     std::string line = "\r" + text;
     if (streams_.errTakesEscapes) {
         line += "\x1b[K";

@@ -65,7 +65,7 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
     // From tags, the readers' bytes of the files after the current one are
     // read ahead once reads are seen to wait for the disk; each file's turn
     // is a visit, so that both readers share one opening of the file.
-    std::optional<TagReadAhead> ahead;
+    std::optional<tags::TagReadAhead> ahead;
     if (mode == RunMode::FromTags) {
         ahead.emplace(
             names.size(), [&](std::size_t i) { return JoinFolderAndName(folderText, names[i]); },
@@ -93,7 +93,7 @@ void Engine::UpdateRunStatus(int done, int total) {
 }
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath,
-                            std::optional<TagKind> tag) {
+                            std::optional<tags::TagKind> tag) {
     view_.RenameStarting(oldPath, newPath);
     FileOutcome outcome = RenameFile(folder_, oldPath, newPath);
     outcome.tag = tag;
@@ -212,18 +212,18 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     // Every tag is read from one opening of the file, closed again before the
     // rename (Windows does not rename a file held open). A file that cannot
     // be read carries no tag.
-    FileTags tags;
+    tags::FileTags fileTags;
     {
         platform::FileSource source;
-        if (source.Open(fullPath)) tags = ReadFileTags(source);
+        if (source.Open(fullPath)) fileTags = tags::ReadFileTags(source);
     }
     // A tag whose artist and title are both empty would give the name
     // " - .ext", losing the old one: it counts as absent.
-    const auto present = [](const TagTexts& tag) {
+    const auto present = [](const tags::TagTexts& tag) {
         return tag.present && !(UpToZero(tag.artist).empty() && UpToZero(tag.title).empty());
     };
-    const TagTexts& tag1 = tags.version1;
-    const TagTexts& tag2 = tags.version2;
+    const tags::TagTexts& tag1 = fileTags.version1;
+    const tags::TagTexts& tag2 = fileTags.version2;
     const bool v1 = present(tag1);
     bool v2 = present(tag2);
 
@@ -239,9 +239,10 @@ void Engine::RenameFromTags(const std::string& fullPath) {
         // program from renaming or deleting the file (Windows).
         (void)platform::LeaveBeforeRename(fullPath);
         // An MP3's two ID3 tags keep the question's own wording.
-        const TagRoles roles{tags.kind1, tags.kind2,
-                             tags.container == Container::Mpeg && tags.kind1 == TagKind::Id3v1 &&
-                                 tags.kind2 == TagKind::Id3v2};
+        const TagRoles roles{fileTags.kind1, fileTags.kind2,
+                             fileTags.container == tags::Container::Mpeg &&
+                                 fileTags.kind1 == tags::TagKind::Id3v1 &&
+                                 fileTags.kind2 == tags::TagKind::Id3v2};
         version = view_.AskTagVersion(fileName, tag1.artist, tag1.title, tag2.artist, tag2.title,
                                       roles) == 1
                       ? 1
@@ -255,10 +256,10 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     }
 
     TagName newName{fileName, std::nullopt};
-    std::optional<TagKind> namedBy;
+    std::optional<tags::TagKind> namedBy;
     if (version != 0) {
-        namedBy = version == 1 ? tags.kind1 : tags.kind2;
-        const TagTexts& tag = version == 1 ? tag1 : tag2;
+        namedBy = version == 1 ? fileTags.kind1 : fileTags.kind2;
+        const tags::TagTexts& tag = version == 1 ? tag1 : tag2;
         newName = NameFromTags(tag.artist, tag.title, currentExtension_, fileName);
     }
     // A tag text such as "../x" must not move the file out of its folder.

@@ -52,7 +52,7 @@ public:
     void UpdateRunStatus(int done, int total);
     // `tag`: the tag the new name came from, for the file's outcome.
     void RenameOrReport(const std::string& oldPath, const std::string& newPath,
-                        std::optional<TagKind> tag = std::nullopt);
+                        std::optional<tags::TagKind> tag = std::nullopt);
     void TransliterateAndRename(const std::string& fullPath);
     void RenameFromTags(const std::string& fullPath);
 

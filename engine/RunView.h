@@ -34,7 +34,7 @@ struct FileOutcome {
     std::optional<NameRefusal> refusal{};
     // From tags: the tag the new name came from; none when no tag named the
     // file (and in a transliteration).
-    std::optional<TagKind> tag{};
+    std::optional<tags::TagKind> tag{};
     Recovery recovery = Recovery::None;
 };
 
@@ -42,8 +42,8 @@ struct FileOutcome {
 // version-2 roles, and whether the file is an MP3 with its two ID3 tags
 // (whose question keeps its own wording).
 struct TagRoles {
-    TagKind version1 = TagKind::Id3v1;
-    TagKind version2 = TagKind::Id3v2;
+    tags::TagKind version1 = tags::TagKind::Id3v1;
+    tags::TagKind version2 = tags::TagKind::Id3v2;
     bool mp3 = true;
 };
 

@@ -44,23 +44,23 @@ std::string GaugeText(int percent) { return std::to_string(ClampPercent(percent)
 
 int GaugeBarWidth(int innerWidth, int percent) { return innerWidth * ClampPercent(percent) / 100; }
 
-std::string_view TagChoiceText(TagKind kind) {
+std::string_view TagChoiceText(tags::TagKind kind) {
     switch (kind) {
-        case TagKind::Id3v1:
+        case tags::TagKind::Id3v1:
             return "  ID3-тэги, версия 1.x: ";
-        case TagKind::Id3v2:
+        case tags::TagKind::Id3v2:
             return "  ID3-тэги, версия 2.x: ";
-        case TagKind::Ape:
+        case tags::TagKind::Ape:
             return "  APE-тэги: ";
-        case TagKind::RiffInfo:
+        case tags::TagKind::RiffInfo:
             return "  RIFF INFO: ";
-        case TagKind::AiffText:
+        case tags::TagKind::AiffText:
             return "  AIFF NAME/AUTH: ";
-        case TagKind::Vorbis:
+        case tags::TagKind::Vorbis:
             return "  тэги Vorbis: ";
-        case TagKind::Mp4:
+        case tags::TagKind::Mp4:
             return "  тэги MP4: ";
-        case TagKind::Asf:
+        case tags::TagKind::Asf:
             return "  тэги ASF: ";
     }
     return "";

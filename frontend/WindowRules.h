@@ -63,7 +63,7 @@ inline constexpr std::string_view kTagQuestionIntro =
 
 // The choice that names a tag of `kind` (two spaces before, one after), such
 // as "  ID3-тэги, версия 1.x: " or "  тэги Vorbis: ".
-std::string_view TagChoiceText(TagKind kind);
+std::string_view TagChoiceText(tags::TagKind kind);
 
 // The lines of the tag version question; tag texts are put behind the
 // prefixes unchanged. The introduction and the two choices name the tags

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Percent.h"
+#include "frontend/Percent.h"
 #include "engine/RunView.h"
 #include "frontend/OutcomeText.h"
 

@@ -25,7 +25,7 @@ private:
     quillow::platform::MemorySource inner_;
 };
 
-void CheckTag(const quillow::TagTexts& tag, quillow::TagKind kind) {
+void CheckTag(const quillow::tags::TagTexts& tag, quillow::tags::TagKind kind) {
     if (!tag.present) {
         Check(tag.title.empty() && tag.artist.empty(), "no tag leaves the texts empty");
         return;
@@ -33,7 +33,7 @@ void CheckTag(const quillow::TagTexts& tag, quillow::TagKind kind) {
     for (const std::string* text : {&tag.title, &tag.artist}) {
         Check(IsUtf8(*text), "text is UTF-8");
         // An ID3v1 text keeps its leading spaces; every other is trimmed at both ends.
-        Check(IsTrimmed(*text, kind != quillow::TagKind::Id3v1),
+        Check(IsTrimmed(*text, kind != quillow::tags::TagKind::Id3v1),
               "text has no leading or trailing control or space");
         // 250 bytes read at most, 3 UTF-8 bytes per byte at most (windows-1251).
         Check(text->size() <= 750, "text holds at most one value");
@@ -45,13 +45,13 @@ void CheckTag(const quillow::TagTexts& tag, quillow::TagKind kind) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const CountingSource source(bytes);
-    const quillow::FileTags tags = quillow::ReadFileTags(source);
+    const quillow::tags::FileTags tags = quillow::tags::ReadFileTags(source);
     CheckTag(tags.version1, tags.kind1);
     CheckTag(tags.version2, tags.kind2);
     // Each walk is bounded by a count of headers, not by what sizes claim.
     Check(source.calls < 200000, "reads are bounded");
 
-    const quillow::FileTags again = quillow::ReadFileTags(source);
+    const quillow::tags::FileTags again = quillow::tags::ReadFileTags(source);
     Check(again.version1.title == tags.version1.title &&
               again.version1.artist == tags.version1.artist &&
               again.version2.title == tags.version2.title &&

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const quillow::platform::MemorySource source(bytes);
 
-    const quillow::TagTexts tag = quillow::ReadId3v1(source);
+    const quillow::tags::TagTexts tag = quillow::tags::ReadId3v1(source);
     Check(tag.present == (size >= 128 && bytes.substr(size - 128, 3) == "TAG"),
           "a record exists exactly when the last 128 bytes start with TAG");
     if (!tag.present) {
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The same bytes read again give the same texts.
-    const quillow::TagTexts again = quillow::ReadId3v1(source);
+    const quillow::tags::TagTexts again = quillow::tags::ReadId3v1(source);
     Check(again.title == tag.title && again.artist == tag.artist, "reads repeat");
     return 0;
 }

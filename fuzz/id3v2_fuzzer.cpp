@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const quillow::platform::MemorySource source(bytes);
 
-    const quillow::TagTexts tag = quillow::ReadId3v2(source);
+    const quillow::tags::TagTexts tag = quillow::tags::ReadId3v2(source);
     Check(tag.present == (size >= 10 && bytes.substr(0, 3) == "ID3"),
           "a tag exists exactly when 10 or more bytes start with ID3");
     if (!tag.present) {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(text->size() <= 750, "text holds at most one frame buffer");
     }
 
-    const quillow::TagTexts again = quillow::ReadId3v2(source);
+    const quillow::tags::TagTexts again = quillow::tags::ReadId3v2(source);
     Check(again.title == tag.title && again.artist == tag.artist, "reads repeat");
     return 0;
 }

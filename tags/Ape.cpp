@@ -1,22 +1,41 @@
-// APE tags (version 2, and version 1 read the same way) at the end of a file.
+// APE tags, "APEv2 specification" (Hydrogenaudio wiki; its pages "APE Tags
+// Header", "APE Tag Item" and "APE Tag Flags"): items, then a 32-byte footer
+// at the end of the file (before an ID3v1 record when one follows), an
+// optional header of the same form before the items. APEv1 tags have the
+// same footer and items without a header.
+#include "tags/Ape.h"
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
 #include "tags/ByteOrder.h"
-#include "tags/NativeTags.h"
 #include "tags/TagText.h"
 
-namespace quillow {
+namespace quillow::tags {
 namespace {
 
 using platform::ByteSource;
-using tags::LittleEndianAt;
 
-constexpr std::size_t kFooterSize = 32;
+// The footer: the preamble, the version (1000 or 2000), the tag's size (the
+// items and the footer, not the header), the item count, the flags and 8
+// reserved bytes.
+constexpr std::size_t kSizeOffset = 12;
+constexpr std::size_t kItemCountOffset = 16;
+// An item: the value's size, the item's flags, the key up to a zero byte,
+// the value.
+constexpr std::size_t kValueSizeOffset = 0;
+constexpr std::size_t kItemFlagsOffset = 4;
+constexpr std::size_t kKeyOffset = 8;
+// Item flags, bits 1-2: what the value is. Only UTF-8 text names anything
+// (binary and external items do not).
+constexpr unsigned kItemTypeShift = 1;
+constexpr std::uint64_t kItemTypeMask = 3;
+constexpr std::uint64_t kItemTypeText = 0;
 // Items looked at, at most.
 constexpr std::uint64_t kMaxItems = 4096;
-// Longest key (APEv2 allows 255 characters).
+// Longest key (the specification allows 255 characters).
 constexpr std::size_t kMaxKey = 255;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -34,38 +53,37 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 TagTexts ReadApeTag(const ByteSource& bytes, std::uint64_t end) {
     TagTexts tag;
-    std::array<unsigned char, kFooterSize> footer{};
-    if (end < kFooterSize || !bytes.ReadExactly(end - kFooterSize, footer.data(), footer.size()) ||
-        std::memcmp(footer.data(), "APETAGEX", 8) != 0) {
+    std::array<unsigned char, kApeFooterSize> footer{};
+    if (end < kApeFooterSize ||
+        !bytes.ReadExactly(end - kApeFooterSize, footer.data(), footer.size()) ||
+        std::memcmp(footer.data(), kApePreamble.data(), kApePreamble.size()) != 0) {
         return tag;
     }
-    // The size counts the items and the footer, not a header before them.
-    const std::uint64_t size = LittleEndianAt(&footer[12], 4);
-    const std::uint64_t count = LittleEndianAt(&footer[16], 4);
-    if (size < kFooterSize || size > end) return tag;
+    const std::uint64_t size = LittleEndianAt(&footer[kSizeOffset], 4);
+    const std::uint64_t count = LittleEndianAt(&footer[kItemCountOffset], 4);
+    if (size < kApeFooterSize || size > end) return tag;
     tag.present = true;
-    const std::uint64_t itemsEnd = end - kFooterSize;
+    const std::uint64_t itemsEnd = end - kApeFooterSize;
     std::uint64_t pos = end - size;
     bool haveTitle = false;
     bool haveArtist = false;
     for (std::uint64_t i = 0; i < count && i < kMaxItems && !(haveTitle && haveArtist); ++i) {
-        // Value size, flags, the key up to a zero byte, the value.
-        std::array<char, 8 + kMaxKey + 1> head{};
+        std::array<char, kKeyOffset + kMaxKey + 1> head{};
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), itemsEnd - pos));
-        if (pos >= itemsEnd || want < 9 || !bytes.ReadExactly(pos, head.data(), want)) break;
+        if (pos >= itemsEnd || want < kKeyOffset + 1 || !bytes.ReadExactly(pos, head.data(), want))
+            break;
         const auto* b = reinterpret_cast<const unsigned char*>(head.data());
-        const std::uint64_t valueSize = LittleEndianAt(b, 4);
-        const std::uint64_t flags = LittleEndianAt(b + 4, 4);
-        const std::string_view rest(head.data() + 8, want - 8);
+        const std::uint64_t valueSize = LittleEndianAt(b + kValueSizeOffset, 4);
+        const std::uint64_t flags = LittleEndianAt(b + kItemFlagsOffset, 4);
+        const std::string_view rest(head.data() + kKeyOffset, want - kKeyOffset);
         const std::size_t keyEnd = rest.find('\0');
         if (keyEnd == std::string_view::npos) break;
         const std::string_view key = rest.substr(0, keyEnd);
-        const std::uint64_t value = pos + 8 + keyEnd + 1;
+        const std::uint64_t value = pos + kKeyOffset + keyEnd + 1;
         if (valueSize > itemsEnd - value) break;
         pos = value + valueSize;
-        // Bits 1-2: 0 is UTF-8 text; binary and external items name nothing.
-        if (((flags >> 1) & 3) != 0) continue;
+        if (((flags >> kItemTypeShift) & kItemTypeMask) != kItemTypeText) continue;
         std::string* target = nullptr;
         if (!haveTitle && EqualsNoCase(key, "title")) {
             target = &tag.title;
@@ -75,14 +93,13 @@ TagTexts ReadApeTag(const ByteSource& bytes, std::uint64_t end) {
             haveArtist = true;
         }
         if (target == nullptr) continue;
-        std::array<char, tags::kTextLimit> raw{};
-        const auto take =
-            static_cast<std::size_t>(std::min<std::uint64_t>(valueSize, raw.size()));
+        std::array<char, kTextLimit> raw{};
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(valueSize, raw.size()));
         if (!bytes.ReadExactly(value, raw.data(), take)) break;
         // Several values are separated by zero bytes: the first counts.
-        *target = tags::TextFromUtf8(std::string_view(raw.data(), take), valueSize > take);
+        *target = TextFromUtf8(std::string_view(raw.data(), take), valueSize > take);
     }
     return tag;
 }
 
-}  // namespace quillow
+}  // namespace quillow::tags

@@ -1,27 +1,40 @@
+// What a file is, from its first bytes, and which of its tags fill the two
+// roles. Each container's reader is in a file of its own.
 #include "tags/FileTags.h"
 
 #include <array>
 #include <cstring>
 #include <string_view>
 
+#include "tags/Ape.h"
+#include "tags/Asf.h"
+#include "tags/Flac.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
-#include "tags/NativeTags.h"
+#include "tags/Mp4.h"
+#include "tags/Ogg.h"
+#include "tags/Riff.h"
 
-namespace quillow {
+namespace quillow::tags {
 namespace {
 
-constexpr unsigned char kAsfHeader[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                                          0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
 // ID3v2 tags in front looked past, at most (some writers stack them).
 constexpr int kMaxLeadingTags = 4;
+// Bytes of a container's start that tell it.
+constexpr std::size_t kSniffSize = 16;
+// The first bytes of the formats whose own tag is an APE tag: Monkey's
+// Audio, WavPack, Musepack SV8 and SV7.
+constexpr std::string_view kMonkeysAudio = "MAC ";
+constexpr std::string_view kWavPack = "wvpk";
+constexpr std::string_view kMusepack8 = "MPCK";
+constexpr std::string_view kMusepack7 = "MP+";
 
 // The older tag at the end: an ID3v1 record, else an APE tag (which lies
 // before a record when both are there).
 void EndTags(const platform::ByteSource& bytes, TagTexts& id3v1, TagTexts& ape) {
     id3v1 = ReadId3v1(bytes);
     const std::uint64_t size = bytes.Size();
-    ape = ReadApeTag(bytes, id3v1.present ? size - 128 : size);
+    ape = ReadApeTag(bytes, id3v1.present ? size - kId3v1Size : size);
 }
 
 }  // namespace
@@ -55,24 +68,24 @@ Container SniffContainer(const platform::ByteSource& bytes, std::uint64_t& start
         if (tag == 0 || tag > bytes.Size() - start) break;
         start += tag;
     }
-    std::array<char, 16> head{};
+    std::array<char, kSniffSize> head{};
     const std::int64_t got = bytes.ReadAt(start, head.data(), head.size());
     const std::string_view h(head.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+    const auto startsWith = [&h](std::string_view magic) {
+        return h.substr(0, magic.size()) == magic;
+    };
     if (h.size() < 4) return Container::Mpeg;
-    if (h.substr(0, 4) == "fLaC") return Container::Flac;
-    if (h.substr(0, 4) == "OggS") return Container::Ogg;
-    if (h.size() >= 8 && h.substr(4, 4) == "ftyp") return Container::Mp4;
-    if (h.size() >= 16 && std::memcmp(h.data(), kAsfHeader, 16) == 0) return Container::Asf;
-    if (h.size() >= 12 && (h.substr(0, 4) == "RIFF" || h.substr(0, 4) == "RF64") &&
-        h.substr(8, 4) == "WAVE") {
-        return Container::Wave;
+    if (startsWith(kFlacMarker)) return Container::Flac;
+    if (startsWith(kOggCapture)) return Container::Ogg;
+    if (h.substr(kMp4FileTypeOffset, kMp4FileType.size()) == kMp4FileType) return Container::Mp4;
+    if (h.size() >= kAsfHeaderObject.size() &&
+        std::memcmp(h.data(), kAsfHeaderObject.data(), kAsfHeaderObject.size()) == 0) {
+        return Container::Asf;
     }
-    if (h.size() >= 12 && h.substr(0, 4) == "FORM" &&
-        (h.substr(8, 4) == "AIFF" || h.substr(8, 4) == "AIFC")) {
-        return Container::Aiff;
-    }
-    if (h.substr(0, 4) == "MAC " || h.substr(0, 4) == "wvpk" || h.substr(0, 4) == "MPCK" ||
-        h.substr(0, 3) == "MP+") {
+    if (IsWaveForm(h)) return Container::Wave;
+    if (IsAiffForm(h)) return Container::Aiff;
+    if (startsWith(kMonkeysAudio) || startsWith(kWavPack) || startsWith(kMusepack8) ||
+        startsWith(kMusepack7)) {
         return Container::Ape;
     }
     return Container::Mpeg;
@@ -160,4 +173,4 @@ FileTags ReadFileTags(const platform::ByteSource& bytes) {
     return tags;
 }
 
-}  // namespace quillow
+}  // namespace quillow::tags

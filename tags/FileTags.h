@@ -12,7 +12,7 @@
 #include "platform/ByteSource.h"
 #include "tags/TagTexts.h"
 
-namespace quillow {
+namespace quillow::tags {
 
 enum class Container { Mpeg, Flac, Ogg, Mp4, Asf, Wave, Aiff, Ape };
 
@@ -39,4 +39,4 @@ Container SniffContainer(const platform::ByteSource& bytes, std::uint64_t& start
 // Every tag a file's bytes carry, each read once.
 FileTags ReadFileTags(const platform::ByteSource& bytes);
 
-}  // namespace quillow
+}  // namespace quillow::tags

@@ -1,3 +1,7 @@
+// ID3v1 and ID3v1.1 (id3.org, "ID3v1"; the page has no numbered sections):
+// a 128-byte record at the very end of the file, "TAG", title 30, artist 30,
+// album 30, year 4, comment 30 (in 1.1: 28, a zero byte and the track),
+// genre 1. Only the title and the artist are read.
 #include "tags/ID3v1.h"
 
 #include <array>
@@ -6,12 +10,9 @@
 
 #include "tags/TextDecoding.h"
 
+namespace quillow::tags {
 namespace {
 
-// The ID3v1 layout (id3.org, "ID3v1"; no numbered sections): "TAG", title
-// 30, artist 30, album 30, year 4, comment 30 (ID3v1.1: 28, a zero byte and
-// the track), genre 1, at the very end of the file.
-constexpr std::size_t kRecordSize = 128;
 constexpr std::size_t kTitleOffset = 3;
 constexpr std::size_t kArtistOffset = 33;
 constexpr std::size_t kFieldSize = 30;
@@ -22,22 +23,24 @@ constexpr std::size_t kFieldSize = 30;
 // U+0000..U+0020, so the text is cut and trimmed before decoding.
 std::string FieldText(std::string_view record, std::size_t offset) {
     const std::string_view field = record.substr(offset, kFieldSize);
-    return quillow::tags::DecodeWindows1251(quillow::tags::FirstValueTrimmed(field, false));
+    return DecodeWindows1251(FirstValueTrimmed(field, false));
 }
 
 }  // namespace
 
-quillow::TagTexts quillow::ReadId3v1(const platform::ByteSource& bytes) {
+TagTexts ReadId3v1(const platform::ByteSource& bytes) {
     TagTexts tag;
     const std::uint64_t end = bytes.Size();
-    std::array<char, kRecordSize> record{};
-    if (end < kRecordSize || !bytes.ReadExactly(end - kRecordSize, record.data(), record.size())) {
+    std::array<char, kId3v1Size> record{};
+    if (end < kId3v1Size || !bytes.ReadExactly(end - kId3v1Size, record.data(), record.size())) {
         return tag;
     }
     const std::string_view view(record.data(), record.size());
-    if (view.substr(0, 3) != "TAG") return tag;
+    if (view.substr(0, kId3v1Magic.size()) != kId3v1Magic) return tag;
     tag.present = true;
     tag.title = FieldText(view, kTitleOffset);
     tag.artist = FieldText(view, kArtistOffset);
     return tag;
 }
+
+}  // namespace quillow::tags

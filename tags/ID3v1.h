@@ -1,12 +1,18 @@
 #pragma once
 // Reader of the ID3v1 record: the last 128 bytes of a file.
+#include <cstddef>
+#include <string_view>
+
 #include "platform/ByteSource.h"
 #include "tags/TagTexts.h"
 
-namespace quillow {
+namespace quillow::tags {
+
+inline constexpr std::size_t kId3v1Size = 128;
+inline constexpr std::string_view kId3v1Magic = "TAG";
 
 // Present when the last 128 bytes are an ID3v1 record. Texts up to their
 // first zero character, trailing characters U+0001..U+0020 removed.
 TagTexts ReadId3v1(const platform::ByteSource& bytes);
 
-}  // namespace quillow
+}  // namespace quillow::tags

@@ -1,3 +1,8 @@
+// ID3v2 (id3.org): "ID3 tag version 2" (2.2.0, 1998), "ID3 tag version
+// 2.3.0" (1999) and "ID3 tag version 2.4.0 - Main Structure" (2000); the
+// sections cited below are theirs. A 10-byte tag header, an optional
+// extended header, then frames back to back up to the tag's size, then
+// padding. Only the title and lead-artist text frames are read.
 #include "tags/ID3v2.h"
 
 #include <algorithm>
@@ -8,11 +13,20 @@
 
 #include "tags/TextDecoding.h"
 
+namespace quillow::tags {
 namespace {
 
-using quillow::platform::ByteSource;
+using platform::ByteSource;
 
+// The tag header (2.2 3.1, 2.3 3.1, 2.4 structure 3.1): "ID3", the major
+// version, the revision, the flags and four synchsafe size bytes.
 constexpr std::size_t kTagHeaderSize = 10;
+constexpr std::size_t kMajorVersionOffset = 3;
+constexpr std::size_t kFlagsOffset = 5;
+constexpr std::size_t kSizeOffset = 6;
+// A 2.4 footer repeats the header at the tag's end (2.4 structure 3.4).
+constexpr unsigned char kTagFooter = 0x10;
+constexpr std::size_t kFooterSize = 10;
 // No more of one frame than this is ever read or held.
 constexpr std::size_t kFrameBufferSize = 250;
 using FrameBuffer = std::array<unsigned char, kFrameBufferSize>;
@@ -24,17 +38,41 @@ constexpr unsigned char kTagCompressed = 0x40;      // 2.2: no scheme was ever d
 
 // How the frames of one major version are laid out: ID3v2.2 3.2 (three-
 // character ID, three size bytes, no flags), ID3v2.3 3.3, ID3v2.4 structure 4.
+// The frame ID opens the header and the size follows it.
 struct FrameLayout {
     unsigned char version;
     std::size_t headerSize;  // bytes before the frame data
     std::size_t idSize;      // bytes of the frame ID at the start of the header
+    std::size_t sizeBytes;   // bytes of the size, right after the ID
     std::string_view titleId;
     std::string_view artistId;
 };
 
-constexpr FrameLayout kLayoutV2{2, 6, 3, "TT2", "TP1"};
-constexpr FrameLayout kLayoutV3{3, 10, 4, "TIT2", "TPE1"};
-constexpr FrameLayout kLayoutV4{4, 10, 4, "TIT2", "TPE1"};
+constexpr FrameLayout kLayoutV2{2, 6, 3, 3, "TT2", "TP1"};
+constexpr FrameLayout kLayoutV3{3, 10, 4, 4, "TIT2", "TPE1"};
+constexpr FrameLayout kLayoutV4{4, 10, 4, 4, "TIT2", "TPE1"};
+// 2.3 and 2.4: the second of the two flag bytes holds the format flags.
+constexpr std::size_t kFormatFlagsOffset = 9;
+
+// Format flags of a 2.3 frame (2.3 3.3.1).
+constexpr unsigned char kV3Compressed = 0x80;
+constexpr unsigned char kV3Encrypted = 0x40;
+constexpr unsigned char kV3Grouped = 0x20;
+// Format flags of a 2.4 frame (2.4 structure 4.1.2).
+constexpr unsigned char kV4Grouped = 0x40;
+constexpr unsigned char kV4Compressed = 0x08;
+constexpr unsigned char kV4Encrypted = 0x04;
+constexpr unsigned char kV4Unsynchronised = 0x02;
+constexpr unsigned char kV4DataLength = 0x01;
+// Bytes a group ID and a data length indicator put before a frame's data.
+constexpr std::size_t kGroupIdSize = 1;
+constexpr std::size_t kDataLengthSize = 4;
+
+// Text encodings of a text frame's first byte (2.3 4.2, 2.4 structure 4).
+constexpr unsigned char kEncodingLatin1 = 0;
+constexpr unsigned char kEncodingUtf16 = 1;
+constexpr unsigned char kEncodingUtf16BigEndian = 2;
+constexpr unsigned char kEncodingUtf8 = 3;
 
 const FrameLayout* LayoutFor(unsigned char majorVersion) {
     switch (majorVersion) {
@@ -64,6 +102,10 @@ std::uint32_t Synchsafe(const unsigned char* b) {
            b[3];
 }
 
+bool IsTagHeader(const unsigned char* header) {
+    return std::memcmp(header, kId3v2Magic.data(), kId3v2Magic.size()) == 0;
+}
+
 bool IsZero(const unsigned char* bytes, std::size_t count) {
     return std::all_of(bytes, bytes + count, [](unsigned char b) { return b == 0; });
 }
@@ -84,8 +126,9 @@ std::size_t LeadingZeroBytes(const unsigned char* bytes, std::size_t count) {
 // out the header itself (ID3v2.3 3.1, ID3v2.4 structure 3.1); the size bytes
 // enter with their full value (the highest bit is not cleared).
 std::uint64_t TagSize(const unsigned char* header) {
-    return (std::uint64_t{header[6]} << 21) + (std::uint64_t{header[7]} << 14) +
-           (std::uint64_t{header[8]} << 7) + std::uint64_t{header[9]} + kTagHeaderSize;
+    const unsigned char* size = header + kSizeOffset;
+    return (std::uint64_t{size[0]} << 21) + (std::uint64_t{size[1]} << 14) +
+           (std::uint64_t{size[2]} << 7) + std::uint64_t{size[3]} + kTagHeaderSize;
 }
 
 // Undoes unsynchronisation in place (0xFF 0x00 becomes 0xFF: ID3v2.3 5,
@@ -113,7 +156,6 @@ std::size_t Resynchronise(unsigned char* bytes, std::size_t count, bool& afterFF
 // of U+0000..U+0020 at both ends and of byte-order marks at its front. A
 // text `cut` at the buffer's end loses a character cut short.
 std::string FrameText(std::string_view data, bool cut) {
-    using namespace quillow::tags;
     if (data.empty()) return {};
     const auto encoding = static_cast<unsigned char>(data.front());
     std::string_view text = data.substr(1);
@@ -125,18 +167,18 @@ std::string FrameText(std::string_view data, bool cut) {
     };
     std::string decoded;
     switch (encoding) {
-        case 0:
+        case kEncodingLatin1:
             decoded = DecodeWindows1251(text);
             break;
-        case 1:
+        case kEncodingUtf16:
             if (cut) text = DropCutCharacterUtf16(text, orderOfMark(text));
             decoded = DecodeUtf16WithBom(text);
             break;
-        case 2:
+        case kEncodingUtf16BigEndian:
             if (cut) text = DropCutCharacterUtf16(text, ByteOrder::BigEndian);
             decoded = DecodeUtf16(text, ByteOrder::BigEndian);
             break;
-        case 3:
+        case kEncodingUtf8:
             if (cut) text = DropCutCharacterUtf8(text);
             decoded = DecodeUtf8(text);
             break;
@@ -345,26 +387,25 @@ private:
     FrameHeader Parse(const unsigned char* raw, std::uint64_t dataStart) const {
         FrameHeader h;
         h.id = std::string_view(reinterpret_cast<const char*>(raw), layout_.idSize);
+        const unsigned char* size = raw + layout_.idSize;
         switch (layout_.version) {
             case 2:
-                h.size = BigEndian(raw + 3, 3);
+                h.size = BigEndian(size, layout_.sizeBytes);
                 break;
             case 3: {
-                // Format flags in the second flag byte (ID3v2.3 3.3.1).
-                h.size = BigEndian(raw + 4, 4);
-                const unsigned char format = raw[9];
-                h.unreadable = (format & 0xC0) != 0;  // compressed, encrypted
-                if (format & 0x20) h.prefix += 1;     // group ID
+                h.size = BigEndian(size, layout_.sizeBytes);
+                const unsigned char format = raw[kFormatFlagsOffset];
+                h.unreadable = (format & (kV3Compressed | kV3Encrypted)) != 0;
+                if (format & kV3Grouped) h.prefix += kGroupIdSize;
                 break;
             }
             default: {
-                // Format flags in the second flag byte (ID3v2.4 structure 4.1.2).
-                h.size = FrameSizeV4(raw + 4, dataStart);
-                const unsigned char format = raw[9];
-                h.unreadable = (format & 0x0C) != 0;  // compressed, encrypted
-                h.unsynchronised = allUnsync_ || (format & 0x02) != 0;
-                if (format & 0x40) h.prefix += 1;  // group ID
-                if (format & 0x01) h.prefix += 4;  // data length indicator
+                h.size = FrameSizeV4(size, dataStart);
+                const unsigned char format = raw[kFormatFlagsOffset];
+                h.unreadable = (format & (kV4Compressed | kV4Encrypted)) != 0;
+                h.unsynchronised = allUnsync_ || (format & kV4Unsynchronised) != 0;
+                if (format & kV4Grouped) h.prefix += kGroupIdSize;
+                if (format & kV4DataLength) h.prefix += kDataLengthSize;
                 break;
             }
         }
@@ -431,20 +472,20 @@ private:
 
 }  // namespace
 
-quillow::TagTexts quillow::ReadId3v2(const platform::ByteSource& bytes) {
+TagTexts ReadId3v2(const platform::ByteSource& bytes) {
     TagTexts tag;
     const std::uint64_t fileLength = bytes.Size();
     std::array<unsigned char, kTagHeaderSize> header{};
     if (!bytes.ReadExactly(0, header.data(), header.size())) return tag;
-    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3') return tag;
+    if (!IsTagHeader(header.data())) return tag;
     tag.present = true;
 
     std::uint64_t tagSize = TagSize(header.data());
     if (tagSize > fileLength) tagSize = 0;  // cut off: nothing of it is trusted
-    const FrameLayout* layout = LayoutFor(header[3]);
+    const FrameLayout* layout = LayoutFor(header[kMajorVersionOffset]);
     if (layout == nullptr || tagSize == 0) return tag;
 
-    const unsigned char flags = header[5];
+    const unsigned char flags = header[kFlagsOffset];
     if (layout->version == 2 && (flags & kTagCompressed)) return tag;
     // Before 2.4 unsynchronisation covers the whole tag, frame headers
     // included (ID3v2.3 5); from 2.4 on it is a property of each frame's data
@@ -457,10 +498,13 @@ quillow::TagTexts quillow::ReadId3v2(const platform::ByteSource& bytes) {
     return tag;
 }
 
-std::uint64_t quillow::Id3v2Size(const platform::ByteSource& bytes, std::uint64_t offset) {
+std::uint64_t Id3v2Size(const platform::ByteSource& bytes, std::uint64_t offset) {
     std::array<unsigned char, kTagHeaderSize> header{};
     if (!bytes.ReadExactly(offset, header.data(), header.size())) return 0;
-    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3') return 0;
-    // A footer (2.4, flag 0x10) adds its ten bytes (ID3v2.4 structure 3.4).
-    return TagSize(header.data()) + ((header[3] == 4 && (header[5] & 0x10)) ? kTagHeaderSize : 0);
+    if (!IsTagHeader(header.data())) return 0;
+    // A footer (2.4) adds its ten bytes.
+    const bool footer = header[kMajorVersionOffset] == 4 && (header[kFlagsOffset] & kTagFooter);
+    return TagSize(header.data()) + (footer ? kFooterSize : 0);
 }
+
+}  // namespace quillow::tags

@@ -1,26 +1,48 @@
-// Chunked containers: RIFF WAVE and RF64 (little-endian sizes), AIFF and
-// AIFC (big-endian sizes).
+// Chunked containers. RIFF WAVE: "Multimedia Programming Interface and
+// Data Specifications 1.0" (IBM and Microsoft, 1991), chapter 2 "Resource
+// Interchange File Format" (chunks of a four-character ID, a 32-bit
+// little-endian size and the data padded to an even length; "INFO List
+// Chunk" with INAM and IART); RF64, EBU Tech 3306 "MBWF / RF64" (the "ds64"
+// chunk's 64-bit sizes of the form and of the data chunk). AIFF and AIFC:
+// Apple's "Audio Interchange File Format: AIFF" 1.3 (1989), the same chunks
+// with big-endian sizes, "Text Chunks" NAME and AUTH. The "id3 " or "ID3 "
+// chunk holding an ID3v2 tag is a writers' convention in both.
+#include "tags/Riff.h"
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
 #include "tags/ByteOrder.h"
 #include "tags/ID3v2.h"
-#include "tags/NativeTags.h"
 #include "tags/TagText.h"
 
-namespace quillow {
+namespace quillow::tags {
 namespace {
 
 using platform::ByteSource;
-using tags::BigEndianAt;
-using tags::LittleEndianAt;
+
+// A chunk's header: its ID, its size.
+constexpr std::size_t kIdSize = 4;
+constexpr std::size_t kSizeOffset = 4;
+constexpr std::size_t kChunkHeaderSize = 8;
+// The form: "RIFF"/"RF64"/"FORM", the size, the form type.
+constexpr std::size_t kFormTypeOffset = 8;
+constexpr std::size_t kFormHeaderSize = 12;
+// "ds64": the form's size, then the data chunk's (64 bits each).
+constexpr std::size_t kDs64DataSizeOffset = 8;
+constexpr std::size_t kDs64Size = 16;
+// A 32-bit size that says the real one is in "ds64".
+constexpr std::uint64_t kSizeInDs64 = 0xFFFFFFFF;
+// A list chunk's type before its subchunks.
+constexpr std::size_t kListTypeSize = 4;
 
 // Chunks looked at on one level, at most.
 constexpr int kMaxChunks = 4096;
 
 struct Chunk {
-    char id[4];
+    char id[kIdSize];
     std::uint64_t body = 0;
     std::uint64_t size = 0;  // as claimed; may reach past the end
 };
@@ -31,29 +53,29 @@ struct Chunk {
 template <typename Visit>
 void WalkChunks(const ByteSource& bytes, std::uint64_t pos, std::uint64_t end, bool bigEndian,
                 Visit visit) {
-    for (int i = 0; i < kMaxChunks && pos + 8 <= end; ++i) {
-        std::array<unsigned char, 8> header{};
+    for (int i = 0; i < kMaxChunks && pos + kChunkHeaderSize <= end; ++i) {
+        std::array<unsigned char, kChunkHeaderSize> header{};
         if (!bytes.ReadExactly(pos, header.data(), header.size())) return;
         Chunk chunk;
-        std::memcpy(chunk.id, header.data(), 4);
-        chunk.body = pos + 8;
-        chunk.size =
-            bigEndian ? BigEndianAt(&header[4], 4) : LittleEndianAt(&header[4], 4);
+        std::memcpy(chunk.id, header.data(), kIdSize);
+        chunk.body = pos + kChunkHeaderSize;
+        chunk.size = bigEndian ? BigEndianAt(&header[kSizeOffset], 4)
+                               : LittleEndianAt(&header[kSizeOffset], 4);
         if (!visit(chunk)) return;
         pos = chunk.body + chunk.size + (chunk.size & 1);
     }
 }
 
-bool Is(const Chunk& chunk, const char* id) { return std::memcmp(chunk.id, id, 4) == 0; }
+bool Is(const Chunk& chunk, const char* id) { return std::memcmp(chunk.id, id, kIdSize) == 0; }
 
 // A chunk's text: up to its first zero byte, UTF-8 when valid, else
 // windows-1251.
 std::string ChunkText(const ByteSource& bytes, const Chunk& chunk, std::uint64_t end) {
     const std::uint64_t length = std::min(chunk.size, end > chunk.body ? end - chunk.body : 0);
-    std::array<char, tags::kTextLimit> raw{};
+    std::array<char, kTextLimit> raw{};
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length, raw.size()));
     if (!bytes.ReadExactly(chunk.body, raw.data(), want)) return {};
-    return tags::TextFromUtf8OrWindows1251(std::string_view(raw.data(), want), length > want);
+    return TextFromUtf8OrWindows1251(std::string_view(raw.data(), want), length > want);
 }
 
 // The ID3v2 tag filling a chunk (or what of it lies within the file).
@@ -64,33 +86,41 @@ TagTexts ChunkId3(const ByteSource& bytes, const Chunk& chunk, std::uint64_t end
 
 }  // namespace
 
+bool IsWaveForm(std::string_view head) {
+    if (head.size() < kFormHeaderSize) return false;
+    const std::string_view id = head.substr(0, kIdSize);
+    return (id == "RIFF" || id == "RF64") && head.substr(kFormTypeOffset, kIdSize) == "WAVE";
+}
+
+bool IsAiffForm(std::string_view head) {
+    if (head.size() < kFormHeaderSize) return false;
+    const std::string_view type = head.substr(kFormTypeOffset, kIdSize);
+    return head.substr(0, kIdSize) == "FORM" && (type == "AIFF" || type == "AIFC");
+}
+
 void ReadWaveTags(const ByteSource& bytes, std::uint64_t start, TagTexts& info, TagTexts& id3) {
     info = {};
     id3 = {};
-    std::array<char, 12> header{};
+    std::array<char, kFormHeaderSize> header{};
     if (!bytes.ReadExactly(start, header.data(), header.size())) return;
-    const std::string_view form(header.data(), header.size());
-    if ((form.substr(0, 4) != "RIFF" && form.substr(0, 4) != "RF64") ||
-        form.substr(8, 4) != "WAVE") {
-        return;
-    }
+    if (!IsWaveForm(std::string_view(header.data(), header.size()))) return;
     const std::uint64_t end = bytes.Size();
     std::uint64_t rf64DataSize = 0;
-    WalkChunks(bytes, start + 12, end, false, [&](Chunk& chunk) {
-        if (Is(chunk, "ds64") && chunk.size >= 16) {
-            // RF64: the 64-bit sizes of the form and of the data chunk.
-            std::array<unsigned char, 16> sizes{};
+    WalkChunks(bytes, start + kFormHeaderSize, end, false, [&](Chunk& chunk) {
+        if (Is(chunk, "ds64") && chunk.size >= kDs64Size) {
+            std::array<unsigned char, kDs64Size> sizes{};
             if (bytes.ReadExactly(chunk.body, sizes.data(), sizes.size()))
-                rf64DataSize = LittleEndianAt(&sizes[8], 8);
-        } else if (Is(chunk, "data") && chunk.size == 0xFFFFFFFF && rf64DataSize != 0) {
+                rf64DataSize = LittleEndianAt(&sizes[kDs64DataSizeOffset], 8);
+        } else if (Is(chunk, "data") && chunk.size == kSizeInDs64 && rf64DataSize != 0) {
             chunk.size = rf64DataSize;
         } else if (Is(chunk, "LIST") && !info.present) {
-            std::array<char, 4> type{};
-            if (chunk.size >= 4 && bytes.ReadExactly(chunk.body, type.data(), type.size()) &&
-                std::memcmp(type.data(), "INFO", 4) == 0) {
+            std::array<char, kListTypeSize> type{};
+            if (chunk.size >= kListTypeSize &&
+                bytes.ReadExactly(chunk.body, type.data(), type.size()) &&
+                std::memcmp(type.data(), "INFO", kListTypeSize) == 0) {
                 info.present = true;
                 const std::uint64_t listEnd = std::min(chunk.body + chunk.size, end);
-                WalkChunks(bytes, chunk.body + 4, listEnd, false, [&](Chunk& item) {
+                WalkChunks(bytes, chunk.body + kListTypeSize, listEnd, false, [&](Chunk& item) {
                     if (Is(item, "INAM")) info.title = ChunkText(bytes, item, listEnd);
                     if (Is(item, "IART")) info.artist = ChunkText(bytes, item, listEnd);
                     return true;
@@ -106,17 +136,13 @@ void ReadWaveTags(const ByteSource& bytes, std::uint64_t start, TagTexts& info, 
 void ReadAiffTags(const ByteSource& bytes, std::uint64_t start, TagTexts& text, TagTexts& id3) {
     text = {};
     id3 = {};
-    std::array<char, 12> header{};
+    std::array<char, kFormHeaderSize> header{};
     if (!bytes.ReadExactly(start, header.data(), header.size())) return;
-    const std::string_view form(header.data(), header.size());
-    if (form.substr(0, 4) != "FORM" ||
-        (form.substr(8, 4) != "AIFF" && form.substr(8, 4) != "AIFC")) {
-        return;
-    }
+    if (!IsAiffForm(std::string_view(header.data(), header.size()))) return;
     const std::uint64_t end = bytes.Size();
     bool haveName = false;
     bool haveAuthor = false;
-    WalkChunks(bytes, start + 12, end, true, [&](Chunk& chunk) {
+    WalkChunks(bytes, start + kFormHeaderSize, end, true, [&](Chunk& chunk) {
         if (Is(chunk, "NAME") && !haveName) {
             text.title = ChunkText(bytes, chunk, end);
             text.present = haveName = true;
@@ -130,4 +156,4 @@ void ReadAiffTags(const ByteSource& bytes, std::uint64_t start, TagTexts& text, 
     });
 }
 
-}  // namespace quillow
+}  // namespace quillow::tags

@@ -5,7 +5,7 @@
 
 #include "tags/FileTags.h"
 
-namespace quillow {
+namespace quillow::tags {
 
 TagReadAhead::TagReadAhead(std::size_t count, PathAt pathAt, Start start,
                            const std::optional<std::string>& folder)
@@ -18,4 +18,4 @@ TagReadAhead::TagReadAhead(std::size_t count, PathAt pathAt, Start start,
           },
           start, folder) {}
 
-}  // namespace quillow
+}  // namespace quillow::tags

@@ -8,7 +8,7 @@
 
 #include "platform/ReadAhead.h"
 
-namespace quillow {
+namespace quillow::tags {
 
 class TagReadAhead : public platform::ReadAhead {
 public:
@@ -16,4 +16,4 @@ public:
                  const std::optional<std::string>& folder = std::nullopt);
 };
 
-}  // namespace quillow
+}  // namespace quillow::tags

@@ -2,7 +2,7 @@
 // What one tag reader found in one file's bytes.
 #include <string>
 
-namespace quillow {
+namespace quillow::tags {
 
 struct TagTexts {
     // The tag is there (its texts may still be empty). A source that cannot
@@ -13,4 +13,4 @@ struct TagTexts {
     std::string title;
 };
 
-}  // namespace quillow
+}  // namespace quillow::tags

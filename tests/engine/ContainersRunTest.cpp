@@ -51,8 +51,8 @@ TEST(ContainersRun, AMixedFolderIsNamedFromEachFilesOwnTag) {
     ASSERT_EQ(view.questions.size(), 1u);
     EXPECT_EQ(view.questions[0], (std::vector<std::string>{"wav-info-and-id3.wav", "Info Band",
                                                            "Info Song", "Id3 Band", "Id3 Song"}));
-    EXPECT_EQ(view.questionRoles[0].version1, TagKind::RiffInfo);
-    EXPECT_EQ(view.questionRoles[0].version2, TagKind::Id3v2);
+    EXPECT_EQ(view.questionRoles[0].version1, tags::TagKind::RiffInfo);
+    EXPECT_EQ(view.questionRoles[0].version2, tags::TagKind::Id3v2);
     EXPECT_FALSE(view.questionRoles[0].mp3);
 
     const std::set<std::string> names = dir.Names();

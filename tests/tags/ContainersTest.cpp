@@ -15,11 +15,11 @@
 #include "tags/FileTags.h"
 
 using namespace std::string_literals;
-using quillow::Container;
-using quillow::FileTags;
-using quillow::TagKind;
-using quillow::TagTexts;
 using quillow::platform::MemorySource;
+using quillow::tags::Container;
+using quillow::tags::FileTags;
+using quillow::tags::TagKind;
+using quillow::tags::TagTexts;
 
 namespace {
 
@@ -32,15 +32,17 @@ std::vector<Row> ExpectedRows() { return quillow::test::ContainerFixtureRows(kFo
 FileTags ReadPath(const std::string& path) {
     quillow::platform::FileSource source;
     if (!source.Open(path)) return {};
-    return quillow::ReadFileTags(source);
+    return quillow::tags::ReadFileTags(source);
 }
 
 bool Names(const TagTexts& tag) { return tag.present && !(tag.artist.empty() && tag.title.empty()); }
 
 // The role a kind fills, or null.
 const TagTexts* RoleOf(const FileTags& tags, std::string_view kind) {
-    if (quillow::TagKindName(tags.kind2) == kind && Names(tags.version2)) return &tags.version2;
-    if (quillow::TagKindName(tags.kind1) == kind && Names(tags.version1)) return &tags.version1;
+    if (quillow::tags::TagKindName(tags.kind2) == kind && Names(tags.version2))
+        return &tags.version2;
+    if (quillow::tags::TagKindName(tags.kind1) == kind && Names(tags.version1))
+        return &tags.version1;
     return nullptr;
 }
 
@@ -272,7 +274,7 @@ class BuiltContainers : public ::testing::TestWithParam<BuiltCase> {};
 TEST_P(BuiltContainers, Read) {
     const BuiltCase& c = GetParam();
     const MemorySource source(c.bytes);
-    const FileTags tags = quillow::ReadFileTags(source);
+    const FileTags tags = quillow::tags::ReadFileTags(source);
     EXPECT_EQ(tags.container, c.container);
     const TagTexts& role = tags.kind2 == c.kind ? tags.version2 : tags.version1;
     ASSERT_EQ(tags.kind2 == c.kind ? tags.kind2 : tags.kind1, c.kind);
@@ -305,7 +307,7 @@ TEST(ContainerBounds, HugeClaimedSizesReadOnlyHeaders) {
     for (const std::string& bytes : cases) {
         const MemorySource memory(bytes);
         const CountingSource counted(memory);
-        const FileTags tags = quillow::ReadFileTags(counted);
+        const FileTags tags = quillow::tags::ReadFileTags(counted);
         EXPECT_FALSE(Names(tags.version1) || Names(tags.version2));
         EXPECT_LT(counted.calls, 40u);
         EXPECT_LT(counted.bytes, 4096u);
@@ -331,7 +333,7 @@ TEST(ContainerSniffing, FirstBytesDecide) {
     };
     for (const auto& c : cases) {
         std::uint64_t start = 0;
-        EXPECT_EQ(quillow::SniffContainer(MemorySource(c.bytes), start), c.container)
+        EXPECT_EQ(quillow::tags::SniffContainer(MemorySource(c.bytes), start), c.container)
             << c.bytes.substr(0, 12);
     }
 }

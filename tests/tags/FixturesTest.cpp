@@ -48,12 +48,12 @@ TEST_P(TaggerFixtures, ReadAsWritten) {
     const std::string path = PathOf(f.file);
     std::filesystem::copy_file(std::filesystem::path(QUILLOW_TAG_FIXTURES) / f.file, path);
 
-    const quillow::TagTexts v1 = tagbytes::ReadFile(quillow::ReadId3v1, path);
+    const quillow::tags::TagTexts v1 = tagbytes::ReadFile(quillow::tags::ReadId3v1, path);
     EXPECT_EQ(v1.present, f.v1);
     EXPECT_EQ(v1.title, f.v1Title);
     EXPECT_EQ(v1.artist, f.v1Artist);
 
-    const quillow::TagTexts v2 = tagbytes::ReadFile(quillow::ReadId3v2, path);
+    const quillow::tags::TagTexts v2 = tagbytes::ReadFile(quillow::tags::ReadId3v2, path);
     EXPECT_EQ(v2.present, f.v2);
     EXPECT_EQ(v2.title, f.v2Title);
     EXPECT_EQ(v2.artist, f.v2Artist);

@@ -341,11 +341,13 @@ class V2Table : public tagbytes::TempDirTest, public ::testing::WithParamInterfa
 TEST_P(V2Table, Reads) {
     const V2Case& c = GetParam();
     // Through a file, and the same from memory.
-    const quillow::TagTexts tag = tagbytes::ReadFile(quillow::ReadId3v2, WriteFile("a.mp3", c.file));
+    const quillow::tags::TagTexts tag =
+        tagbytes::ReadFile(quillow::tags::ReadId3v2, WriteFile("a.mp3", c.file));
     EXPECT_EQ(tag.present, c.present);
     EXPECT_EQ(tag.title, c.title);
     EXPECT_EQ(tag.artist, c.artist);
-    const quillow::TagTexts inMemory = quillow::ReadId3v2(quillow::platform::MemorySource(c.file));
+    const quillow::tags::TagTexts inMemory =
+        quillow::tags::ReadId3v2(quillow::platform::MemorySource(c.file));
     EXPECT_EQ(inMemory.present, c.present);
     EXPECT_EQ(inMemory.title, c.title);
     EXPECT_EQ(inMemory.artist, c.artist);
@@ -360,8 +362,8 @@ TEST_F(V2File, FifoAndDirectoryAreRefusedWithoutBlocking) {
     const std::string fifo = PathOf("x.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(PathOf("d.mp3").c_str(), 0700), 0);
-    EXPECT_FALSE(tagbytes::ReadFile(quillow::ReadId3v2, fifo).present);
-    EXPECT_FALSE(tagbytes::ReadFile(quillow::ReadId3v2, PathOf("d.mp3")).present);
+    EXPECT_FALSE(tagbytes::ReadFile(quillow::tags::ReadId3v2, fifo).present);
+    EXPECT_FALSE(tagbytes::ReadFile(quillow::tags::ReadId3v2, PathOf("d.mp3")).present);
 }
 #endif
 
@@ -439,7 +441,7 @@ TEST_F(V2File, WalkMatchesThePlainWalkOnGeneratedTags) {
         std::string wantTitle, wantArtist;
         ReferenceWalk(file, wantTitle, wantArtist);
         WriteFile("gen.mp3", file);
-        const quillow::TagTexts tag = tagbytes::ReadFile(quillow::ReadId3v2, path);
+        const quillow::tags::TagTexts tag = tagbytes::ReadFile(quillow::tags::ReadId3v2, path);
         ASSERT_EQ(tag.title, wantTitle) << "round " << round;
         ASSERT_EQ(tag.artist, wantArtist) << "round " << round;
     }
@@ -455,8 +457,10 @@ TEST_F(V2File, UnsynchronisedTagReadsAsThePlainOne) {
         const std::string body = RandomBody(rng);
         WriteFile("plain.mp3", TagF(3, 0, body));
         WriteFile("unsync.mp3", TagF(3, 0x80, Unsynchronise(body)));
-        const quillow::TagTexts plain = tagbytes::ReadFile(quillow::ReadId3v2, plainPath);
-        const quillow::TagTexts unsync = tagbytes::ReadFile(quillow::ReadId3v2, unsyncPath);
+        const quillow::tags::TagTexts plain =
+            tagbytes::ReadFile(quillow::tags::ReadId3v2, plainPath);
+        const quillow::tags::TagTexts unsync =
+            tagbytes::ReadFile(quillow::tags::ReadId3v2, unsyncPath);
         ASSERT_TRUE(plain.present && unsync.present);
         ASSERT_EQ(unsync.title, plain.title) << "round " << round;
         ASSERT_EQ(unsync.artist, plain.artist) << "round " << round;

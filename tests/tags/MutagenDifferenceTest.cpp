@@ -42,10 +42,10 @@ const std::map<Key, const char*> kOnlyHere = {
     std::map<std::string, Texts> tags;
     quillow::platform::FileSource source;
     if (!source.Open(kFolder + "/" + file)) return tags;
-    const quillow::FileTags read = quillow::ReadFileTags(source);
-    const auto add = [&](const quillow::TagTexts& tag, quillow::TagKind kind) {
+    const quillow::tags::FileTags read = quillow::tags::ReadFileTags(source);
+    const auto add = [&](const quillow::tags::TagTexts& tag, quillow::tags::TagKind kind) {
         if (tag.present && !(tag.artist.empty() && tag.title.empty()))
-            tags[std::string(quillow::TagKindName(kind))] = {tag.artist, tag.title};
+            tags[std::string(quillow::tags::TagKindName(kind))] = {tag.artist, tag.title};
     };
     add(read.version1, read.kind1);
     add(read.version2, read.kind2);

@@ -162,15 +162,15 @@ TEST_F(ReadAheadTest, TagsReadThroughTheReadAheadMatchThoseReadDirectly) {
         v1.title = "Two";
         paths.push_back(WriteFile("t" + std::to_string(i) + ".mp3", tag + "audio" + v1.Bytes()));
     }
-    quillow::TagReadAhead ahead(
+    quillow::tags::TagReadAhead ahead(
         kFiles, [&](std::size_t i) { return paths[i]; }, ReadAhead::Start::Always);
     for (std::size_t i = 0; i < kFiles; ++i) {
-        quillow::FileTags tags;
+        quillow::tags::FileTags tags;
         {
             const FileVisit visit(ahead, i, paths[i]);
             quillow::platform::FileSource source;
             ASSERT_TRUE(source.Open(paths[i]));
-            tags = quillow::ReadFileTags(source);
+            tags = quillow::tags::ReadFileTags(source);
         }
         EXPECT_EQ(tags.version1.artist, "One " + std::to_string(i));
         EXPECT_EQ(tags.version2.artist, "Artist " + std::to_string(i));
@@ -288,14 +288,14 @@ TEST_F(ReadAheadTest, WorkersStartOnAColdFolderAndOnColdRunsNotOnAFewDroppedPage
     // Runs every file's turn under a fresh read-ahead: after how many turns
     // its workers had started, if they did.
     const auto turnsBeforeStart = [&] {
-        quillow::TagReadAhead ahead(kFiles, [&](std::size_t i) { return paths[i]; });
+        quillow::tags::TagReadAhead ahead(kFiles, [&](std::size_t i) { return paths[i]; });
         std::optional<std::size_t> turns;
         for (std::size_t i = 0; i < kFiles; ++i) {
             {
                 const FileVisit visit(ahead, i, paths[i]);
                 quillow::platform::FileSource source;
                 EXPECT_TRUE(source.Open(paths[i]));
-                EXPECT_EQ(quillow::ReadFileTags(source).version1.artist,
+                EXPECT_EQ(quillow::tags::ReadFileTags(source).version1.artist,
                           "Artist " + std::to_string(i));
             }
             if (!turns && ahead.Started()) turns = i + 1;

@@ -1,9 +1,9 @@
-#include "engine/Percent.h"
+#include "frontend/Percent.h"
 
 #include <climits>
 #include <cstdint>
 
-namespace quillow {
+namespace quillow::frontend {
 
 namespace {
 
@@ -62,4 +62,4 @@ int RunPercent(int done, int total) {
     return static_cast<int>(negative ? -value : value);
 }
 
-}  // namespace quillow
+}  // namespace quillow::frontend

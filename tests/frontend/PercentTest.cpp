@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "engine/Percent.h"
+#include "frontend/Percent.h"
 
-using namespace quillow;
+using namespace quillow::frontend;
 
 TEST(RunPercent, RoundsLikeSixtyFourBitExtendedPrecision) {
     struct Case {
