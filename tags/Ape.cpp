@@ -23,6 +23,9 @@ using platform::ByteSource;
 // reserved bytes.
 constexpr std::size_t kSizeOffset = 12;
 constexpr std::size_t kItemCountOffset = 16;
+constexpr std::size_t kFlagsOffset = 20;
+// Tag flags, bit 31: a header of the footer's form precedes the items.
+constexpr std::uint64_t kHasHeader = 0x80000000;
 // An item: the value's size, the item's flags, the key up to a zero byte,
 // the value.
 constexpr std::size_t kValueSizeOffset = 0;
@@ -63,6 +66,10 @@ TagTexts ReadApeTag(const ByteSource& bytes, std::uint64_t end) {
     const std::uint64_t count = LittleEndianAt(&footer[kItemCountOffset], 4);
     if (size < kApeFooterSize || size > end) return tag;
     tag.present = true;
+    const bool header =
+        (LittleEndianAt(&footer[kFlagsOffset], 4) & kHasHeader) && end - size >= kApeFooterSize;
+    tag.begin = end - size - (header ? kApeFooterSize : 0);
+    tag.end = end;
     const std::uint64_t itemsEnd = end - kApeFooterSize;
     std::uint64_t pos = end - size;
     bool haveTitle = false;

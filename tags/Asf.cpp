@@ -78,6 +78,8 @@ TagTexts ReadAsfDescription(const ByteSource& bytes, std::uint64_t start) {
             const std::uint64_t texts = pos + kDescriptionTextsOffset;
             if (kDescriptionTextsOffset + titleLength + authorLength > size) break;
             tag.present = true;
+            tag.begin = start;
+            tag.end = end;
             tag.title = TextAt(bytes, texts, titleLength);
             tag.artist = TextAt(bytes, texts + titleLength, authorLength);
             return tag;

@@ -2,6 +2,7 @@
 // roles. Each container's reader is in a file of its own.
 #include "tags/FileTags.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -29,12 +30,38 @@ constexpr std::string_view kWavPack = "wvpk";
 constexpr std::string_view kMusepack8 = "MPCK";
 constexpr std::string_view kMusepack7 = "MP+";
 
-// The older tag at the end: an ID3v1 record, else an APE tag (which lies
-// before a record when both are there).
-void EndTags(const platform::ByteSource& bytes, TagTexts& id3v1, TagTexts& ape) {
-    id3v1 = ReadId3v1(bytes);
+bool Names(const TagTexts& tag) {
+    return tag.present && !(tag.artist.empty() && tag.title.empty());
+}
+
+// The tags at the end of a file: an ID3v1 record in the last 128 bytes, an
+// APE tag before it or in its place. Tags never share bytes, which rules out
+// two look-alikes of a record: "TAG" 128 bytes from the end inside an APE
+// tag that ends the file (its header's or its footer's "APETAGEX" holds
+// "TAG", and so may an item), and a record or APE tag within what the
+// container's own structures take (up to `frontEnd`: the ID3v2 tags in front,
+// the blocks, pages, boxes or objects its reader walked). The last 128 bytes
+// are read once, as a record and as the place of a footer.
+void EndTags(const platform::ByteSource& bytes, std::uint64_t frontEnd, TagTexts& id3v1,
+             TagTexts& ape) {
+    id3v1 = {};
+    ape = {};
     const std::uint64_t size = bytes.Size();
-    ape = ReadApeTag(bytes, id3v1.present ? size - kId3v1Size : size);
+    std::array<char, kId3v1Size> last{};
+    const bool read =
+        size >= kId3v1Size && bytes.ReadExactly(size - kId3v1Size, last.data(), last.size());
+    const std::string_view record(last.data(), read ? last.size() : 0);
+    const bool footerAtEnd =
+        read && record.substr(kId3v1Size - kApeFooterSize, kApePreamble.size()) == kApePreamble;
+    if (footerAtEnd) ape = ReadApeTag(bytes, size);
+    if (!ape.present) {
+        if (read) id3v1 = Id3v1FromRecord(record, size - kId3v1Size);
+        if (id3v1.present || !footerAtEnd) {
+            ape = ReadApeTag(bytes, id3v1.present ? size - kId3v1Size : size);
+        }
+    }
+    if (id3v1.present && id3v1.begin < frontEnd) id3v1 = {};
+    if (ape.present && ape.begin < frontEnd) ape = {};
 }
 
 }  // namespace
@@ -100,10 +127,13 @@ FileTags ReadFileTags(const platform::ByteSource& bytes) {
     // The native tag in the version-2 role; an ID3v2 tag in front of the
     // container stands in for it when there is none, or when it names
     // nothing (taggers leave an empty comment block behind).
+    // Where the container's structures read so far end: the end tags lie
+    // behind them.
+    std::uint64_t frontEnd = start;
     const auto nativeOrFront = [&](TagTexts native, TagKind kind) {
-        const bool names = native.present && !(native.artist.empty() && native.title.empty());
+        frontEnd = std::max(frontEnd, native.end);
         TagTexts front;
-        if (!names) front = ReadId3v2(bytes);
+        if (!Names(native)) front = ReadId3v2(bytes);
         if (front.present) {
             tags.version2 = std::move(front);
             tags.kind2 = TagKind::Id3v2;
@@ -113,9 +143,11 @@ FileTags ReadFileTags(const platform::ByteSource& bytes) {
         }
     };
     // The version-1 role from the end: the record first, else the APE tag.
+    // A record that names nothing hides no APE tag before it, as a tag that
+    // names nothing hides nothing elsewhere.
     const auto endRole = [&] {
-        EndTags(bytes, id3v1, ape);
-        if (id3v1.present || !ape.present) {
+        EndTags(bytes, frontEnd, id3v1, ape);
+        if (Names(id3v1) || !ape.present) {
             tags.version1 = std::move(id3v1);
             tags.kind1 = TagKind::Id3v1;
         } else {
@@ -164,7 +196,7 @@ FileTags ReadFileTags(const platform::ByteSource& bytes) {
             break;
         }
         case Container::Ape:
-            EndTags(bytes, id3v1, ape);
+            EndTags(bytes, frontEnd, id3v1, ape);
             nativeOrFront(std::move(ape), TagKind::Ape);
             tags.version1 = std::move(id3v1);
             tags.kind1 = TagKind::Id3v1;

@@ -5,6 +5,7 @@
 // "Vorbis Comment").
 #include "tags/Flac.h"
 
+#include <algorithm>
 #include <array>
 
 #include "tags/ByteOrder.h"
@@ -28,7 +29,12 @@ TagTexts ReadFlacComment(const platform::ByteSource& bytes, std::uint64_t start)
         const std::uint64_t length = BigEndianAt(&header[kLengthOffset], kLengthBytes);
         if ((header[0] & kFlacBlockTypeMask) == kFlacVorbisCommentBlock) {
             const platform::SliceSource block(bytes, pos + kFlacBlockHeaderSize, length);
-            return ReadVorbisComment(block, 0);
+            TagTexts tag = ReadVorbisComment(block, 0);
+            if (tag.present) {
+                tag.begin = start;
+                tag.end = std::min(pos + kFlacBlockHeaderSize + length, bytes.Size());
+            }
+            return tag;
         }
         if (header[0] & kFlacLastBlock) break;
         pos += kFlacBlockHeaderSize + length;

@@ -28,19 +28,26 @@ std::string FieldText(std::string_view record, std::size_t offset) {
 
 }  // namespace
 
-TagTexts ReadId3v1(const platform::ByteSource& bytes) {
+TagTexts Id3v1FromRecord(std::string_view record, std::uint64_t offset) {
     TagTexts tag;
+    if (record.size() != kId3v1Size || record.substr(0, kId3v1Magic.size()) != kId3v1Magic) {
+        return tag;
+    }
+    tag.present = true;
+    tag.title = FieldText(record, kTitleOffset);
+    tag.artist = FieldText(record, kArtistOffset);
+    tag.begin = offset;
+    tag.end = offset + kId3v1Size;
+    return tag;
+}
+
+TagTexts ReadId3v1(const platform::ByteSource& bytes) {
     const std::uint64_t end = bytes.Size();
     std::array<char, kId3v1Size> record{};
     if (end < kId3v1Size || !bytes.ReadExactly(end - kId3v1Size, record.data(), record.size())) {
-        return tag;
+        return {};
     }
-    const std::string_view view(record.data(), record.size());
-    if (view.substr(0, kId3v1Magic.size()) != kId3v1Magic) return tag;
-    tag.present = true;
-    tag.title = FieldText(view, kTitleOffset);
-    tag.artist = FieldText(view, kArtistOffset);
-    return tag;
+    return Id3v1FromRecord(std::string_view(record.data(), record.size()), end - kId3v1Size);
 }
 
 }  // namespace quillow::tags

@@ -482,6 +482,7 @@ TagTexts ReadId3v2(const platform::ByteSource& bytes) {
 
     std::uint64_t tagSize = TagSize(header.data());
     if (tagSize > fileLength) tagSize = 0;  // cut off: nothing of it is trusted
+    tag.end = std::max<std::uint64_t>(tagSize, kTagHeaderSize);
     const FrameLayout* layout = LayoutFor(header[kMajorVersionOffset]);
     if (layout == nullptr || tagSize == 0) return tag;
 

@@ -135,6 +135,8 @@ TagTexts ReadMp4Tags(const ByteSource& bytes, std::uint64_t start) {
     Box ilst;
     if (!FindChild(bytes, MetaChildren(bytes, meta), meta.end, "ilst", ilst)) return tag;
     tag.present = true;
+    tag.begin = start;
+    tag.end = moov.end;
     std::uint64_t pos = ilst.body;
     bool haveTitle = false;
     bool haveArtist = false;

@@ -94,11 +94,12 @@ private:
 };
 
 // Walks the pages of the first logical stream from `start` and collects
-// where its first two packets lie. False when the bytes are no Ogg stream or
-// the second packet does not end within the pages walked.
+// where its first two packets lie, and where the pages walked end. False
+// when the bytes are no Ogg stream or the second packet does not end within
+// the pages walked.
 bool OggFirstPackets(const ByteSource& bytes, std::uint64_t start,
                      std::vector<PacketSource::Span>& first,
-                     std::vector<PacketSource::Span>& second) {
+                     std::vector<PacketSource::Span>& second, std::uint64_t& walked) {
     std::uint64_t pos = start;
     std::uint32_t serial = 0;
     int packet = 0;
@@ -138,11 +139,24 @@ bool OggFirstPackets(const ByteSource& bytes, std::uint64_t start,
                     }
                 }
             }
-            if (packet >= 2) return true;
         }
         pos = body + bodyLength;
+        if (packet >= 2) {
+            walked = std::min(pos, bytes.Size());
+            return true;
+        }
     }
     return false;
+}
+
+// A comment read from its packet takes, in the file, the pages walked to
+// reach it.
+TagTexts InFile(TagTexts tag, std::uint64_t begin, std::uint64_t end) {
+    if (tag.present) {
+        tag.begin = begin;
+        tag.end = end;
+    }
+    return tag;
 }
 
 }  // namespace
@@ -150,7 +164,8 @@ bool OggFirstPackets(const ByteSource& bytes, std::uint64_t start,
 TagTexts ReadOggComment(const ByteSource& bytes, std::uint64_t start) {
     std::vector<PacketSource::Span> firstSpans;
     std::vector<PacketSource::Span> secondSpans;
-    if (!OggFirstPackets(bytes, start, firstSpans, secondSpans)) return {};
+    std::uint64_t walked = 0;
+    if (!OggFirstPackets(bytes, start, firstSpans, secondSpans, walked)) return {};
     const PacketSource first(bytes, std::move(firstSpans));
     const PacketSource second(bytes, std::move(secondSpans));
     std::array<char, kLongestMagic> magic{};
@@ -163,11 +178,11 @@ TagTexts ReadOggComment(const ByteSource& bytes, std::uint64_t start) {
     // Each codec's comment header and where its Vorbis comment begins.
     if (id.substr(0, kVorbisIdentification.size()) == kVorbisIdentification) {
         if (comment.substr(0, kVorbisCommentHeader.size()) != kVorbisCommentHeader) return {};
-        return ReadVorbisComment(second, kVorbisCommentHeader.size());
+        return InFile(ReadVorbisComment(second, kVorbisCommentHeader.size()), start, walked);
     }
     if (id == kOpusHead) {
         if (comment != kOpusTags) return {};
-        return ReadVorbisComment(second, kOpusTags.size());
+        return InFile(ReadVorbisComment(second, kOpusTags.size()), start, walked);
     }
     if (id.substr(0, kOggFlacMapping.size()) == kOggFlacMapping) {
         // A FLAC metadata block, whose header comes first.
@@ -175,9 +190,9 @@ TagTexts ReadOggComment(const ByteSource& bytes, std::uint64_t start) {
                                    kFlacVorbisCommentBlock) {
             return {};
         }
-        return ReadVorbisComment(second, kFlacBlockHeaderSize);
+        return InFile(ReadVorbisComment(second, kFlacBlockHeaderSize), start, walked);
     }
-    if (id == kSpeexHeader) return ReadVorbisComment(second, 0);
+    if (id == kSpeexHeader) return InFile(ReadVorbisComment(second, 0), start, walked);
     return {};
 }
 

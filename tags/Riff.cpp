@@ -78,10 +78,22 @@ std::string ChunkText(const ByteSource& bytes, const Chunk& chunk, std::uint64_t
     return TextFromUtf8OrWindows1251(std::string_view(raw.data(), want), length > want);
 }
 
-// The ID3v2 tag filling a chunk (or what of it lies within the file).
-TagTexts ChunkId3(const ByteSource& bytes, const Chunk& chunk, std::uint64_t end) {
-    const std::uint64_t length = std::min(chunk.size, end > chunk.body ? end - chunk.body : 0);
-    return ReadId3v2(platform::SliceSource(bytes, chunk.body, length));
+// Where a chunk ends within the file.
+std::uint64_t ChunkEnd(const Chunk& chunk, std::uint64_t end) {
+    return chunk.body + std::min(chunk.size, end > chunk.body ? end - chunk.body : 0);
+}
+
+// The ID3v2 tag filling a chunk (or what of it lies within the file); it
+// takes the form's bytes up to the chunk's end.
+TagTexts ChunkId3(const ByteSource& bytes, const Chunk& chunk, std::uint64_t start,
+                  std::uint64_t end) {
+    const std::uint64_t length = ChunkEnd(chunk, end) - chunk.body;
+    TagTexts tag = ReadId3v2(platform::SliceSource(bytes, chunk.body, length));
+    if (tag.present) {
+        tag.begin = start;
+        tag.end = chunk.body + length;
+    }
+    return tag;
 }
 
 }  // namespace
@@ -120,6 +132,8 @@ void ReadWaveTags(const ByteSource& bytes, std::uint64_t start, TagTexts& info, 
                 std::memcmp(type.data(), "INFO", kListTypeSize) == 0) {
                 info.present = true;
                 const std::uint64_t listEnd = std::min(chunk.body + chunk.size, end);
+                info.begin = start;
+                info.end = listEnd;
                 WalkChunks(bytes, chunk.body + kListTypeSize, listEnd, false, [&](Chunk& item) {
                     if (Is(item, "INAM")) info.title = ChunkText(bytes, item, listEnd);
                     if (Is(item, "IART")) info.artist = ChunkText(bytes, item, listEnd);
@@ -127,7 +141,7 @@ void ReadWaveTags(const ByteSource& bytes, std::uint64_t start, TagTexts& info, 
                 });
             }
         } else if ((Is(chunk, "id3 ") || Is(chunk, "ID3 ")) && !id3.present) {
-            id3 = ChunkId3(bytes, chunk, end);
+            id3 = ChunkId3(bytes, chunk, start, end);
         }
         return true;
     });
@@ -146,11 +160,15 @@ void ReadAiffTags(const ByteSource& bytes, std::uint64_t start, TagTexts& text, 
         if (Is(chunk, "NAME") && !haveName) {
             text.title = ChunkText(bytes, chunk, end);
             text.present = haveName = true;
+            text.begin = start;
+            text.end = std::max(text.end, ChunkEnd(chunk, end));
         } else if (Is(chunk, "AUTH") && !haveAuthor) {
             text.artist = ChunkText(bytes, chunk, end);
             text.present = haveAuthor = true;
+            text.begin = start;
+            text.end = std::max(text.end, ChunkEnd(chunk, end));
         } else if ((Is(chunk, "ID3 ") || Is(chunk, "id3 ")) && !id3.present) {
-            id3 = ChunkId3(bytes, chunk, end);
+            id3 = ChunkId3(bytes, chunk, start, end);
         }
         return true;
     });

@@ -339,3 +339,149 @@ TEST(ContainerSniffing, FirstBytesDecide) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------ the tags at the end
+
+// An APE tag with a header before its items (flags: bit 31 "has a header",
+// bit 29 "is the header").
+std::string ApeTagWithHeader(const std::vector<std::pair<std::string, std::string>>& items) {
+    std::string body;
+    for (const auto& [key, value] : items)
+        body += Le32(static_cast<std::uint32_t>(value.size())) + Le32(0) + key + '\0' + value;
+    const auto frame = [&](std::uint32_t flags) {
+        return "APETAGEX" + Le32(2000) + Le32(static_cast<std::uint32_t>(body.size() + 32)) +
+               Le32(static_cast<std::uint32_t>(items.size())) + Le32(flags) + std::string(8, '\0');
+    };
+    return frame(0xA0000000) + body + frame(0x80000000);
+}
+
+// An APE tag with header (Artist "Band", Title "Song" padded with spaces)
+// of exactly 131 bytes: ending a file, its header's "APETAGEX" puts "TAG"
+// 128 bytes from the end.
+std::string ApeTagOf131Bytes() {
+    std::string title = "Song";
+    while (ApeTagWithHeader({{"Artist", "Band"}, {"Title", title}}).size() < 131) title += ' ';
+    return ApeTagWithHeader({{"Artist", "Band"}, {"Title", title}});
+}
+
+// An APE tag (Artist "Band", Title "Song", and a comment) whose comment
+// holds "TAG" 128 bytes before the tag's end, with text after it that would
+// read as an artist and a title.
+std::string ApeTagWithTagInAnItem() {
+    std::string comment(200, 'x');
+    const std::string tag = ApeTag({{"Artist", "Band"}, {"Title", "Song"}, {"Comment", comment}});
+    const std::size_t at = tag.size() - 128 - tag.find(comment);
+    comment.replace(at, 3, "TAG");
+    return ApeTag({{"Artist", "Band"}, {"Title", "Song"}, {"Comment", comment}});
+}
+
+// Containers with tags at their end, each holding audio and a tag of its own
+// that names nothing (so that the version-1 role decides).
+struct EndContainer {
+    const char* name;
+    std::string bytes;
+    bool apeIsOwnTag;  // the APE tag at the end is its own tag (version 2)
+};
+
+const EndContainer kEndContainers[] = {
+    {"Mp3", "\xFF\xFB\x90\x64"s + std::string(400, '\0'), false},
+    {"Flac", Flac({}), false},
+    {"Ogg",
+     OggPages({"\x01vorbis"s + std::string(23, '\0'), "\x03vorbis"s + VorbisComment({}) + "\x01",
+               std::string(300, '\x55')}),
+     false},
+    {"Mp4", Box("ftyp", "M4A \0\0\0\0"s) + Box("mdat", std::string(300, '\0')) + Moov(""), false},
+    {"Asf", AsfHeader("", "") + std::string(300, '\0'), false},
+    {"WavPack", "wvpk" + std::string(300, '\0'), true},
+};
+
+struct Ending {
+    const char* name;
+    std::string bytes;
+    bool apeNames;  // "Band" / "Song" come from the APE tag, else from a record
+};
+
+const Ending kEndings[] = {
+    // A record that names nothing hides no APE tag before it.
+    {"ApeThenBlankRecord",
+     ApeTag({{"Artist", "Band"}, {"Title", "Song"}}) + tagbytes::V1Record{}.Bytes(), true},
+    {"ApeThenRecordWithAnAlbumOnly",
+     ApeTag({{"Artist", "Band"}, {"Title", "Song"}}) +
+         tagbytes::V1Record{.album = "Album", .year = "1999"}.Bytes(),
+     true},
+    // "TAG" 128 bytes from the end lies in an APE tag that ends the file.
+    {"ApeHeaderPutsTagAtTheRecordsPlace", ApeTagOf131Bytes(), true},
+    {"ApeItemPutsTagAtTheRecordsPlace", ApeTagWithTagInAnItem(), true},
+    // A record that names something still comes first.
+    {"ApeThenRecord",
+     ApeTag({{"Artist", "Ape"}, {"Title", "Ape"}}) + tagbytes::ArtistTitleV1("Band", "Song"),
+     false},
+    {"RecordAlone", tagbytes::ArtistTitleV1("Band", "Song"), false},
+};
+
+TEST(EndTags, EveryContainerWithTagsAtItsEnd) {
+    for (const EndContainer& container : kEndContainers) {
+        for (const Ending& ending : kEndings) {
+            SCOPED_TRACE(std::string(container.name) + " + " + ending.name);
+            const std::string file = container.bytes + ending.bytes;
+            const MemorySource source(file);
+            const FileTags tags = quillow::tags::ReadFileTags(source);
+            // The role holding "Band - Song"; the other names nothing, or
+            // (an APE tag beside a record) something else.
+            const bool inV2 = ending.apeNames && container.apeIsOwnTag;
+            const TagTexts& role = inV2 ? tags.version2 : tags.version1;
+            const TagKind kind = inV2 ? tags.kind2 : tags.kind1;
+            EXPECT_EQ(kind, ending.apeNames ? TagKind::Ape : TagKind::Id3v1);
+            EXPECT_EQ(role.artist, "Band");
+            EXPECT_EQ(role.title, "Song");
+            if (ending.apeNames) {
+                const TagTexts& other = inV2 ? tags.version1 : tags.version2;
+                EXPECT_FALSE(Names(other)) << other.artist << " / " << other.title;
+            }
+        }
+    }
+}
+
+// A "TAG" 128 bytes from the end that lies within the container's own
+// structures (the only ones of a file without audio after them) is no
+// record; the same bytes behind the structures are one.
+TEST(EndTags, NoRecordWithinTheContainersStructures) {
+    const auto withTagAt128 = [](std::string text) {
+        // "TAG", then an artist and a title as a record would hold them.
+        return "TAG" + tagbytes::Field("Lost", 30) + tagbytes::Field("Lost", 30) + text;
+    };
+    // The last 128 bytes of each structure below.
+    const std::string inside = withTagAt128(std::string(65, 'x'));
+    const struct {
+        const char* name;
+        std::string bytes;  // "TAG" exactly 128 bytes from the end
+    } cases[] = {
+        {"Id3v2TagAlone",
+         tagbytes::V2HeaderFor(3, 0, 11 + static_cast<std::uint32_t>(inside.size())) +
+             tagbytes::FrameV3("TXXX", static_cast<std::uint32_t>(inside.size() + 1),
+                               "\0"s + inside)},
+        {"FlacCommentLast",
+         "fLaC" + FlacBlock(0, false, std::string(34, '\0')) +
+             FlacBlock(4, true, VorbisComment({"TITLE=Song", "COMMENT=" + inside}))},
+        {"OggCommentLast",
+         OggPages({"\x01vorbis"s + std::string(23, '\0'),
+                   "\x03vorbis"s + VorbisComment({"TITLE=Song", "COMMENT=" + inside})})},
+        {"Mp4MoovLast", Box("ftyp", "M4A \0\0\0\0"s) + Box("mdat", std::string(300, '\0')) +
+                            Moov(Mp4Item("\xA9nam", "Song") + Mp4Item("\xA9"
+                                                                      "cmt",
+                                                                      inside))},
+        {"AsfHeaderLast", AsfHeader(Utf16Le(u"Song"), inside)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.bytes.substr(c.bytes.size() - 128, 3), "TAG");
+        const FileTags within = quillow::tags::ReadFileTags(MemorySource(c.bytes));
+        EXPECT_FALSE(within.version1.present && within.kind1 == TagKind::Id3v1)
+            << within.version1.artist;
+        // The same record after the structures is read.
+        const FileTags behind = quillow::tags::ReadFileTags(
+            MemorySource(c.bytes + tagbytes::ArtistTitleV1("Band", "Song")));
+        EXPECT_EQ(behind.kind1, TagKind::Id3v1);
+        EXPECT_EQ(behind.version1.artist, "Band");
+    }
+}

@@ -9,8 +9,10 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/ByteSource.h"
+#include "support/TempFolder.h"
 #include "tags/FileTags.h"
 
 namespace {
@@ -103,6 +105,67 @@ TEST(MutagenDifferences, SameTextsButForTheListedDifferences) {
         }
     }
     EXPECT_GE(compared, 20u);
+#endif
+}
+
+// Files of every container tagged at random by mutagen (mutagen-write.py,
+// seeded): each role holds what was written there, by the readers' rules of
+// which tag fills which role. None of these cases was built by hand.
+TEST(MutagenDifferences, FilesTaggedAtRandomByMutagen) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mutagen runs on the build machine only";
+#else
+    constexpr int kFiles = 2400;
+    const quillow::test::TempFolder folder;
+    const std::string command = "/usr/bin/python3 " + std::string(QUILLOW_MUTAGEN_WRITER) + " " +
+                                kFolder + " " + folder.path() + " 41 " + std::to_string(kFiles) +
+                                " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    if (status != 0 || output.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
+
+    std::istringstream lines(output);
+    std::string line;
+    int files = 0;
+    int wrong = 0;
+    std::map<std::string, int> wrongByContainer;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        std::string cell;
+        while (std::getline(fields, cell, '\t')) cells.push_back(cell);
+        cells.resize(7);
+        ++files;
+        quillow::platform::FileSource source;
+        ASSERT_TRUE(source.Open(folder / cells[0]));
+        const quillow::tags::FileTags tags = quillow::tags::ReadFileTags(source);
+        // A role as a row: the kind that names the file, its artist, its title.
+        const auto row = [](const quillow::tags::TagTexts& tag, quillow::tags::TagKind kind) {
+            if (!tag.present || (tag.artist.empty() && tag.title.empty()))
+                return std::vector<std::string>{"-", "", ""};
+            return std::vector<std::string>{std::string(quillow::tags::TagKindName(kind)),
+                                            tag.artist, tag.title};
+        };
+        const std::vector<std::string> want1(cells.begin() + 1, cells.begin() + 4);
+        const std::vector<std::string> want2(cells.begin() + 4, cells.begin() + 7);
+        const auto got1 = row(tags.version1, tags.kind1);
+        const auto got2 = row(tags.version2, tags.kind2);
+        if (got1 != want1 || got2 != want2) {
+            ++wrong;
+            ++wrongByContainer[cells[0].substr(6)];
+            ADD_FAILURE() << cells[0] << ": version 1 " << got1[0] << " " << got1[1] << " / "
+                          << got1[2] << " (written " << want1[0] << " " << want1[1] << " / "
+                          << want1[2] << "), version 2 " << got2[0] << " " << got2[1] << " / "
+                          << got2[2] << " (written " << want2[0] << " " << want2[1] << " / "
+                          << want2[2] << ")";
+        }
+    }
+    EXPECT_EQ(files, kFiles);
+    std::printf("%d files written by mutagen, %d read otherwise than written\n", files, wrong);
 #endif
 }
 
