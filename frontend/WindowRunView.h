@@ -1,20 +1,35 @@
 #pragma once
 // A run as a window shows it: the status line and the gauge from the
 // progress, and an error box for every file that kept its name, with its
-// cause. The window provides the three operations; they stay its own.
+// cause. The window provides the operations that show; the run itself,
+// from the start button on, is the same for every window and lives here.
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "frontend/Percent.h"
+#include "engine/Engine.h"
+#include "engine/FolderAccess.h"
 #include "engine/RunView.h"
 #include "frontend/OutcomeText.h"
+#include "frontend/Percent.h"
+#include "frontend/WindowRules.h"
 
 namespace quillow::frontend {
 
 class WindowRunView : public RunView {
 public:
+    // The run the start button starts, over `folder` as FolderForRun gives
+    // it: the engine over `access`, the folder held against every other run
+    // (another run on it gets the busy box instead), and a counter that
+    // stays showing "Файлов:  0/0" when no file matched. The answer "apply
+    // to all files" holds for this run alone. An error escaping the run
+    // reaches the caller, the run then over.
+    void StartRun(FolderAccess& access, const std::string& folder, const std::string& extension,
+                  RunMode mode);
+    // True from StartRun's start to its return.
+    bool Running() const { return running_; }
+
     // Before each run: the folder it works on. A failure that every file of
     // it would meet gets one box and ends the run.
     void BeginRun(std::string folder) {
@@ -26,23 +41,19 @@ public:
         SetStatusText(StatusText(done, total));
         SetProgress(RunPercent(done, total));
     }
-    void FileDone(const FileOutcome& outcome) override {
-        if (folderFailed_) return;
-        const std::optional<Said> folderFailure = FolderWideFailure(outcome, runFolder_);
-        folderFailed_ = folderFailure.has_value();
-        if (const auto box = OutcomeBox(outcome, folderFailure)) ShowError(box->text, box->caption);
-    }
+    void FileDone(const FileOutcome& outcome) override;
     // One box after the run for all the names another machine's run left.
-    void UnknownLeftovers(const std::vector<std::string>& names) override {
-        const ErrorBoxTexts box = UnknownLeftoversBox(names);
-        ShowError(box.text, box.caption);
-    }
+    void UnknownLeftovers(const std::vector<std::string>& names) override;
     // The window's own stop (Esc, closing), asked after every file, or the
     // end a failure of the whole folder makes.
     bool StopRequested() const final {
         const bool asked = StopAsked();
         return asked || folderFailed_;
     }
+    // The question, unless "apply to all files" answered it earlier in the run.
+    int AskTagVersion(const std::string& fileName, const std::string& artist1,
+                      const std::string& title1, const std::string& artist2,
+                      const std::string& title2, const TagRoles& roles) override;
 
     virtual void SetStatusText(const std::string& text) = 0;
     // Values below 0 show as 0, above 100 as 100.
@@ -53,9 +64,25 @@ public:
     // says whether the user asked to stop.
     virtual bool StopAsked() const { return false; }
 
+    // What the question dialog answered: the version, and whether "apply to
+    // all files" was checked as it closed.
+    struct TagAnswer {
+        int version = 2;
+        bool forAll = false;
+    };
+    // The window's modal question; the base asks it only when no earlier
+    // answer of the run holds. A view without a dialog answers as the
+    // dialog opens: version 2, for this file alone.
+    virtual TagAnswer AskQuestion(const QuestionTexts& texts) {
+        (void)texts;
+        return {};
+    }
+
 private:
     std::string runFolder_;
     bool folderFailed_ = false;
+    bool running_ = false;
+    std::optional<int> answerForAll_;
 };
 
 }  // namespace quillow::frontend

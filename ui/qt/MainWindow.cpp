@@ -22,8 +22,6 @@
 #include "Style.h"
 #include "TagVersionDialog.h"
 #include "Widgets.h"
-#include "engine/Engine.h"
-#include "frontend/FolderBusy.h"
 #include "frontend/Layout.h"
 #include "frontend/WindowRules.h"
 
@@ -154,7 +152,7 @@ void MainWindow::loadExtensions() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (running_) {
+    if (Running()) {
         // Closing during a run stops it after the file in hand; the window
         // closes once the run has returned.
         stopRequested_ = true;
@@ -193,14 +191,14 @@ QString DroppedFolder(const QMimeData* data) {
 }  // namespace
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!running_ && !DroppedFolder(event->mimeData()).isEmpty()) {
+    if (!Running() && !DroppedFolder(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
     const QString folder = DroppedFolder(event->mimeData());
-    if (running_ || folder.isEmpty()) {
+    if (Running() || folder.isEmpty()) {
         return;
     }
     setFolder(folder);
@@ -237,7 +235,7 @@ void MainWindow::browseForFolder() {
 
 void MainWindow::startRun() {
     runHandler(this, [this] {
-        if (running_) {
+        if (Running()) {
             return;
         }
         const std::string extension = toCore(extensionBox->currentText());
@@ -249,30 +247,13 @@ void MainWindow::startRun() {
             transliterateChoice->isChecked() ? RunMode::Transliterate : RunMode::FromTags;
         // Between files the window paints and takes Esc and closing; all
         // other input to it is dropped until the run ends (eventFilter).
-        running_ = true;
         stopRequested_ = false;
-        answerForAll_.reset();
         qApp->installEventFilter(this);
-        struct RunEnd {
+        struct FilterEnd {
             MainWindow* window;
-            ~RunEnd() {
-                qApp->removeEventFilter(window);
-                window->running_ = false;
-            }
+            ~FilterEnd() { qApp->removeEventFilter(window); }
         } end{this};
-        Engine engine(*this, folderAccess_);
-        BeginRun(run.folder);
-        frontend::RunHoldingFolder(
-            run.folder,
-            [&] {
-                engine.RunBatch(run.folder, extension, mode);
-                // A run that matched no file says so: the counter stays, reading 0/0.
-                SetStatusVisible(true);
-            },
-            [this] {
-                ShowError(frontend::Say(frontend::Said::FolderBusyBoxText),
-                          frontend::Say(frontend::Said::FolderBusyBoxCaption));
-            });
+        StartRun(folderAccess_, run.folder, extension, mode);
     });
     if (closeAfterRun_) {
         closeAfterRun_ = false;
@@ -281,7 +262,7 @@ void MainWindow::startRun() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (!running_ || !watched->isWidgetType() ||
+    if (!Running() || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != this) {
         return QWidget::eventFilter(watched, event);
     }
@@ -340,21 +321,12 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
     box.exec();
 }
 
-int MainWindow::AskTagVersion(const std::string& fileName, const std::string& artist1,
-                              const std::string& title1, const std::string& artist2,
-                              const std::string& title2, const TagRoles& roles) {
+frontend::WindowRunView::TagAnswer MainWindow::AskQuestion(const frontend::QuestionTexts& texts) {
     if (questionDialog_.isNull()) {
         questionDialog_ = new TagVersionDialog(this);
     }
-    if (answerForAll_) {
-        return *answerForAll_;
-    }
-    const int answer = questionDialog_->ask(
-        frontend::MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles));
-    if (questionDialog_->appliesToAll()) {
-        answerForAll_ = answer;
-    }
-    return answer;
+    const int version = questionDialog_->ask(texts);
+    return {version, questionDialog_->appliesToAll()};
 }
 
 }  // namespace quillow::ui

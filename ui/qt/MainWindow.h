@@ -48,13 +48,11 @@ public:
     void SetProgress(int percent) override;
     void SetStatusVisible(bool visible) override;
     void ShowError(const std::string& text, const std::string& caption) override;
-    int AskTagVersion(const std::string& fileName, const std::string& artist1,
-                      const std::string& title1, const std::string& artist2,
-                      const std::string& title2, const TagRoles& roles) override;
+    TagAnswer AskQuestion(const frontend::QuestionTexts& texts) override;
     bool StopAsked() const override;
 
     // True while a run is going on.
-    bool running() const { return running_; }
+    bool running() const { return Running(); }
 
     // The folder highlighted last in the folder browser ("" before the first browse).
     const QString& lastBrowsedFolder() const { return lastBrowsed_; }
@@ -104,9 +102,6 @@ private:
     DirectoryWatch* folderWatch_ = nullptr;
     QString lastBrowsed_;
     bool shownBefore_ = false;
-    bool running_ = false;
-    // The answer "apply to all files" holds for the rest of a run.
-    std::optional<int> answerForAll_;
     bool stopRequested_ = false;
     bool closeAfterRun_ = false;
 };

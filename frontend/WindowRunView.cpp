@@ -1,0 +1,60 @@
+#include "frontend/WindowRunView.h"
+
+#include "frontend/FolderBusy.h"
+
+namespace quillow::frontend {
+
+void WindowRunView::StartRun(FolderAccess& access, const std::string& folder,
+                             const std::string& extension, RunMode mode) {
+    if (running_) {
+        return;
+    }
+    struct Running {
+        WindowRunView& view;
+        explicit Running(WindowRunView& v) : view(v) { view.running_ = true; }
+        ~Running() { view.running_ = false; }
+    } running(*this);
+    answerForAll_.reset();
+    Engine engine(*this, access);
+    BeginRun(folder);
+    RunHoldingFolder(
+        folder,
+        [&] {
+            engine.RunBatch(folder, extension, mode);
+            // A run that matched no file says so: the counter stays, reading 0/0.
+            SetStatusVisible(true);
+        },
+        [this] { ShowError(Say(Said::FolderBusyBoxText), Say(Said::FolderBusyBoxCaption)); });
+}
+
+void WindowRunView::FileDone(const FileOutcome& outcome) {
+    if (folderFailed_) {
+        return;
+    }
+    const std::optional<Said> folderFailure = FolderWideFailure(outcome, runFolder_);
+    folderFailed_ = folderFailure.has_value();
+    if (const auto box = OutcomeBox(outcome, folderFailure)) {
+        ShowError(box->text, box->caption);
+    }
+}
+
+void WindowRunView::UnknownLeftovers(const std::vector<std::string>& names) {
+    const ErrorBoxTexts box = UnknownLeftoversBox(names);
+    ShowError(box.text, box.caption);
+}
+
+int WindowRunView::AskTagVersion(const std::string& fileName, const std::string& artist1,
+                                 const std::string& title1, const std::string& artist2,
+                                 const std::string& title2, const TagRoles& roles) {
+    if (answerForAll_) {
+        return *answerForAll_;
+    }
+    const TagAnswer answer =
+        AskQuestion(MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles));
+    if (answer.forAll) {
+        answerForAll_ = answer.version;
+    }
+    return answer.version;
+}
+
+}  // namespace quillow::frontend

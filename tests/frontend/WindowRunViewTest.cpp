@@ -1,0 +1,98 @@
+// The run a window's start button starts, as every window has it: the
+// folder held against other runs, the counter of a run that matched
+// nothing, and the answer "apply to all files".
+#include "frontend/WindowRunView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/FolderLock.h"
+#include "support/TagBytes.h"
+#include "support/TempFolder.h"
+
+namespace quillow::frontend {
+namespace {
+
+// A window without a toolkit: what it would show, and questions answered
+// from a queue.
+class PlainWindow final : public WindowRunView {
+public:
+    std::vector<std::string> shown;  // status texts, "visible"/"hidden", box captions
+    std::vector<std::string> questions;
+    std::deque<TagAnswer> answers;
+
+    void SetStatusText(const std::string& text) override { shown.push_back(text); }
+    void SetProgress(int) override {}
+    void SetStatusVisible(bool visible) override {
+        shown.push_back(visible ? "visible" : "hidden");
+    }
+    void ShowError(const std::string&, const std::string& caption) override {
+        shown.push_back("box " + caption);
+    }
+    TagAnswer AskQuestion(const QuestionTexts& texts) override {
+        EXPECT_TRUE(Running());
+        questions.push_back(texts.fileName);
+        const TagAnswer answer = answers.empty() ? TagAnswer{} : answers.front();
+        if (!answers.empty()) answers.pop_front();
+        return answer;
+    }
+};
+
+std::string Disagreeing(const std::string& v1, const std::string& v2) {
+    return tagbytes::ArtistTitleV2(v2, "Two") + std::string(64, 'x') +
+           tagbytes::ArtistTitleV1(v1, "One");
+}
+
+TEST(WindowRunViewTest, ARunThatMatchesNothingKeepsItsCounterShowing) {
+    test::TempFolder folder;
+    folder.Write("notes.txt");
+    PlainWindow window;
+    DiskFolderAccess access;
+    window.StartRun(access, folder.path(), "mp3", RunMode::Transliterate);
+    EXPECT_FALSE(window.Running());
+    ASSERT_FALSE(window.shown.empty());
+    EXPECT_EQ(window.shown.back(), "visible");
+    EXPECT_NE(std::find(window.shown.begin(), window.shown.end(), "Файлов:  0/0"),
+              window.shown.end());
+}
+
+TEST(WindowRunViewTest, AFolderAnotherRunHoldsGetsTheBusyBoxAndIsLeftAlone) {
+    test::TempFolder folder;
+    folder.Write("ветер.mp3");
+    platform::FolderLock other;
+    ASSERT_EQ(other.TryLock(folder.path()), platform::FolderLock::Result::Held);
+    PlainWindow window;
+    DiskFolderAccess access;
+    window.StartRun(access, folder.path(), "mp3", RunMode::Transliterate);
+    EXPECT_EQ(window.shown, std::vector<std::string>{"box Quillow"});
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"ветер.mp3"});
+}
+
+// The answer given with "apply to all files" holds for the rest of that run
+// and no further: the next run asks again.
+TEST(WindowRunViewTest, TheAnswerForAllFilesHoldsForItsRunAlone) {
+    test::TempFolder folder;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+        folder.Write(name, Disagreeing(std::string("Old") + name[0], std::string("New") + name[0]));
+    }
+    PlainWindow window;
+    DiskFolderAccess access;
+    window.answers = {{2, false}, {1, true}};
+    window.StartRun(access, folder.path(), "mp3", RunMode::FromTags);
+    EXPECT_EQ(window.questions, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(folder.Names(),
+              (std::set<std::string>{"Newa - Two.mp3", "Oldb - One.mp3", "Oldc - One.mp3"}));
+
+    test::TempFolder next;
+    next.Write("d.mp3", Disagreeing("OldD", "NewD"));
+    window.StartRun(access, next.path(), "mp3", RunMode::FromTags);
+    EXPECT_EQ(window.questions.back(), "d.mp3");
+}
+
+}  // namespace
+}  // namespace quillow::frontend
