@@ -22,4 +22,11 @@ std::wstring Wide(std::string_view text) {
 
 std::string Narrow(std::wstring_view text) { return platform::FromUtf16(text); }
 
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 }  // namespace quillow::win

@@ -584,7 +584,7 @@ TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers) {
             return false;
         }
         mainDisabled = !IsWindowEnabled(window.Handle());
-        artistLines.push_back(question.LineText(quillow::frontend::Role::Artist1Label));
+        artistLines.push_back(question.TextOf(quillow::frontend::Role::Artist1Label));
         EXPECT_FALSE(question.Version1Selected());
         PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
         PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
@@ -601,7 +601,7 @@ TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers) {
         if (!IsWindowVisible(dialog)) {
             return false;
         }
-        artistLines.push_back(question.LineText(quillow::frontend::Role::Artist2Label));
+        artistLines.push_back(question.TextOf(quillow::frontend::Role::Artist2Label));
         EXPECT_FALSE(question.Version1Selected());
         PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
@@ -633,7 +633,7 @@ TEST_F(WindowTest, QuestionLineThatDoesNotFitHasItsWholeTextAsTooltip) {
         if (!IsWindowVisible(dialog)) {
             return false;
         }
-        artistLine = question.LineText(quillow::frontend::Role::Artist2Label);
+        artistLine = question.TextOf(quillow::frontend::Role::Artist2Label);
         HWND tooltip = question.Tooltip();
         const LRESULT count = tooltip ? SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0) : 0;
         for (LRESULT i = 0; i < count; ++i) {
