@@ -27,6 +27,13 @@ set(CPACK_DEBIAN_CLI_PACKAGE_NAME quillow-cli)
 # The window's layout was drawn for this font's widths. The terminal program
 # comes along by default but is not needed by the window.
 set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "fonts-dejavu-core, quillow-cli")
+# quillow-cli links ICU in (QUILLOW_STATIC_CLI, the release build) with the
+# collation data of the locales our users sort in; any other locale's comes
+# from ICU's shared data, where it is installed.
+if(QUILLOW_STATIC_CLI)
+  string(REGEX MATCH "^[0-9]+" icu_major "${ICU_VERSION}")
+  set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "libicu${icu_major}")
+endif()
 set(CPACK_DEBIAN_GUI_DESCRIPTION
 "bulk renamer for the audio files of a folder (window)
 Quillow renames the audio files of one folder in bulk. It either

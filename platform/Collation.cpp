@@ -12,6 +12,7 @@
 #include <unicode/ustring.h>
 
 #include "platform/FileSystem.h"
+#include "platform/posix/CollationData.h"
 
 namespace quillow::platform {
 
@@ -30,7 +31,11 @@ std::string CollationLocaleName() {
 }
 
 void SortFolderNames(std::vector<std::string>& names) {
+    // A list of one name is in order as it is: no collator, no collation
+    // data read, which is most of a small run's start.
+    if (names.size() < 2) return;
     const std::string localeName = CollationLocaleName();
+    detail::UseBuiltInCollationData(localeName);
     const icu::Locale locale =
         localeName.empty() ? icu::Locale::getRoot() : icu::Locale(localeName.c_str());
     UErrorCode status = U_ZERO_ERROR;
