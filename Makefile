@@ -129,7 +129,7 @@ screenshots: build
 
 # Times quillow-cli against the floor program; see bench/run-bench. Not run by CI.
 bench:
-	@QUILLOW_EXTRA_PACKAGES="strace time" scripts/install-deps
+	@QUILLOW_EXTRA_PACKAGES="strace time liburing-dev" scripts/install-deps
 	bench/run-bench
 	bench/run-format-bench
 
@@ -143,7 +143,8 @@ SCREENSHOTS_URL ?=
 release: deps
 	@$(STEP) "Configuring $(RELEASE_BUILD)/: Release, programs only" $(RELEASE_BUILD)/configure.log \
 		cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DQUILLOW_BUILD_TESTS=OFF -DQUILLOW_BUILD_BENCH=OFF -DQUILLOW_SCREENSHOTS_URL=$(SCREENSHOTS_URL)
+		-DQUILLOW_BUILD_TESTS=OFF -DQUILLOW_BUILD_BENCH=OFF -DQUILLOW_STATIC_CLI=ON \
+		-DQUILLOW_SCREENSHOTS_URL=$(SCREENSHOTS_URL)
 	@$(STEP) "Building $(RELEASE_BUILD)/" $(RELEASE_BUILD)/build.log cmake --build $(RELEASE_BUILD)
 
 install: release
@@ -159,6 +160,10 @@ deb: release
 	@rm -f $(RELEASE_BUILD)/package/*.deb
 	@cpack --config $(RELEASE_BUILD)/CPackConfig.cmake >$(RELEASE_BUILD)/cpack.log 2>&1 || \
 		{ cat $(RELEASE_BUILD)/cpack.log; exit 1; }
+	@# quillow-cli carries ICU's code and the C++ runtime linked in.
+	@scripts/mark-static-deb $(RELEASE_BUILD)/package/quillow-cli_*.deb \
+		"$$(sed -n 's/^QUILLOW_ICUUC_STATIC:FILEPATH=//p' $(RELEASE_BUILD)/CMakeCache.txt)" \
+		"$$($(CXX) -print-file-name=libstdc++.a)"
 	@scripts/check-debs $(RELEASE_BUILD)
 
 # Only failures of the release build are shown when it serves the packages.
