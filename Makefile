@@ -129,7 +129,7 @@ screenshots: build
 
 # Times quillow-cli against the floor program; see bench/run-bench. Not run by CI.
 bench:
-	@QUILLOW_EXTRA_PACKAGES="strace time liburing-dev" scripts/install-deps
+	@QUILLOW_EXTRA_PACKAGES="strace time liburing-dev xvfb libxdamage-dev" scripts/install-deps
 	bench/run-bench
 	bench/run-format-bench
 
