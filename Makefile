@@ -10,7 +10,10 @@ SHELL := /bin/bash
 STEP = scripts/step
 # ctest -j prints a "Start" line besides each result: only the results stay,
 # one line per test program, and a failing program's output in full.
-CTEST = ctest --output-on-failure -j2 | { grep --line-buffered -vE '^ +Start +[0-9]+: ' || true; }
+# The tests run with a temporary folder of their own, which must be empty
+# again at the end (scripts/no-temp-left).
+CTEST = $(abspath scripts/no-temp-left) ctest --output-on-failure -j2 | \
+	{ grep --line-buffered -vE '^ +Start +[0-9]+: ' || true; }
 
 .PHONY: deps configure build test run screenshots clean test-windows bench
 

@@ -19,6 +19,7 @@
 
 #include "support/FuseImages.h"
 #include "support/TagBuilder.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -76,8 +77,8 @@ Outcome RunCli(const std::vector<std::string>& args) {
     std::string command = "LC_ALL=C.UTF-8 " + Quoted(QUILLOW_CLI);
     for (const std::string& arg : args) command += " " + Quoted(arg);
     Outcome outcome;
-    char errPath[] = "/tmp/quillow-cli-err-XXXXXX";
-    const int errFd = ::mkstemp(errPath);
+    std::string errPath = (fs::temp_directory_path() / "quillow-cli-err-XXXXXX").string();
+    const int errFd = ::mkstemp(errPath.data());
     FILE* pipe = ::popen((command + " 2>" + errPath + " </dev/null").c_str(), "r");
     char buffer[512];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
@@ -89,7 +90,7 @@ Outcome RunCli(const std::vector<std::string>& args) {
     text << err.rdbuf();
     outcome.err = text.str();
     ::close(errFd);
-    ::unlink(errPath);
+    ::unlink(errPath.c_str());
     return outcome;
 }
 
@@ -278,11 +279,8 @@ TEST_P(CliFileSystems, OneRenamingRunAndAStreamOfOthers) {
 }
 
 TEST(CliExt4, OneRenamingRunAndAStreamOfOthers) {
-    std::string pattern = (fs::temp_directory_path() / "quillow-stream-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    RenameWhileOthersStart(pattern + "/stream", "ext4");
-    std::error_code ignored;
-    fs::remove_all(pattern, ignored);
+    const quillow::test::TempFolder root;
+    RenameWhileOthersStart(root / "stream", "ext4");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuse, CliFileSystems, ::testing::ValuesIn(kImages),

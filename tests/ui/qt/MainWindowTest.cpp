@@ -144,6 +144,10 @@ private slots:
     }
 
     void cleanup() {
+        // Qt cannot name what a test made by its bytes (a folder name that is
+        // not UTF-8), so its own removal would leave the folder behind.
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(folder_->path()).toStdString(), ignored);
         delete folder_;
         folder_ = nullptr;
     }
@@ -793,6 +797,8 @@ private slots:
         QString title;
         QString highlightedAtStart = QStringLiteral("unset");
         bool okAtStart = true;
+        bool okAfterHighlight = false;
+        QString statusLine;
         auto first = AnswerNextModal([&](QWidget* modal) {
             auto* browser = qobject_cast<quillow::ui::FolderBrowser*>(modal);
             QVERIFY(browser != nullptr);
@@ -800,12 +806,19 @@ private slots:
             highlightedAtStart = browser->highlightedPath();
             okAtStart = browser->okButton()->isEnabled();
             browser->highlight(inner);
-            QVERIFY(browser->okButton()->isEnabled());
-            QCOMPARE(browser->statusLine()->text(), inner);
+            okAfterHighlight = browser->okButton()->isEnabled();
+            statusLine = browser->statusLine()->text();
             browser->okButton()->click();
         });
         QTest::keyClick(Child<FolderEdit>(w, "folderEdit"), Qt::Key_O, Qt::ControlModifier);
         QVERIFY(*first);
+        QVERIFY(okAfterHighlight);
+        // The path, shortened in the middle when the temporary folder's is long.
+        const QString shownStart = statusLine.section(QChar(0x2026), 0, 0);
+        const QString shownEnd = statusLine.section(QChar(0x2026), 1);
+        QVERIFY2(statusLine == inner || (statusLine.count(QChar(0x2026)) == 1 &&
+                                         inner.startsWith(shownStart) && inner.endsWith(shownEnd)),
+                 qPrintable(statusLine));
         QCOMPARE(title, QStringLiteral("Выберите папку с файлами"));
         QCOMPARE(highlightedAtStart, QString());
         QVERIFY(!okAtStart);
