@@ -15,13 +15,18 @@ STEP = scripts/step
 CTEST = $(abspath scripts/no-temp-left) ctest --output-on-failure -j2 | \
 	{ grep --line-buffered -vE '^ +Start +[0-9]+: ' || true; }
 
-.PHONY: deps configure build test run screenshots clean test-windows bench
+.PHONY: deps test-deps configure build test run screenshots clean test-windows bench
 
+# What building and running the programs needs; the tests' tools come with
+# test-deps.
 deps:
 	@scripts/install-deps
+test-deps:
+	@scripts/install-deps --tests
 
-configure: deps
-	@$(STEP) "Configuring $(BUILD)/" $(BUILD)/configure.log cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+configure: test-deps
+	@$(STEP) "Configuring $(BUILD)/" $(BUILD)/configure.log cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) \
+		-DQUILLOW_BUILD_TESTS=ON
 
 build: configure
 	@$(STEP) "Building everything in $(BUILD)/: programs, tests, tools" $(BUILD)/build.log cmake --build $(BUILD)
@@ -36,7 +41,7 @@ test: build
 SAN_BUILD ?= build-san
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-test-sanitized: deps
+test-sanitized: test-deps
 	@$(STEP) "Configuring $(SAN_BUILD)/: the core under AddressSanitizer and UBSan" $(SAN_BUILD)/configure.log \
 		cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLOW_SANITIZE=ON -DQUILLOW_BUILD_UI=OFF
 	@$(STEP) "Building $(SAN_BUILD)/" $(SAN_BUILD)/build.log cmake --build $(SAN_BUILD)
@@ -53,8 +58,11 @@ fuzz:
 	@$(STEP) "Building $(FUZZ_BUILD)/" $(FUZZ_BUILD)/build.log cmake --build $(FUZZ_BUILD)
 	$(SAN_ENV) fuzz/run-fuzzers $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
-# Only the program and what it links; the tests wait for `make test`.
-run: configure
+# Only the program and what it links; the tests and their tools wait for
+# `make test`. A build folder that `make test` configured keeps its tests.
+run: deps
+	@$(STEP) "Configuring $(BUILD)/" $(BUILD)/configure.log cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) \
+		$(if $(wildcard $(BUILD)/CMakeCache.txt),,-DQUILLOW_BUILD_TESTS=OFF)
 	@$(STEP) "Building the program in $(BUILD)/" $(BUILD)/build-program.log cmake --build $(BUILD) --target quillow
 	$(BUILD)/ui/qt/quillow
 
@@ -70,7 +78,7 @@ WIN_PACKAGES = g++-mingw-w64-x86-64-posix wine64 wine fonts-wine xvfb x11-apps z
 
 .PHONY: windows dist-windows screenshots-windows windows-configure windows-prefix
 windows-configure:
-	@QUILLOW_EXTRA_PACKAGES="$(WIN_PACKAGES)" scripts/install-deps
+	@QUILLOW_EXTRA_PACKAGES="$(WIN_PACKAGES)" scripts/install-deps --tests
 	@$(STEP) "Configuring $(WIN_BUILD)/: the core, quillow-cli and the window for Windows" $(WIN_BUILD)/configure.log \
 		cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 		-DQUILLOW_BUILD_UI=OFF $(CMAKE_FLAGS)
