@@ -44,6 +44,8 @@ and every file that could not be renamed is reported.
 .
 This package holds the window (Qt 6, Russian interface). The same
 renaming from a terminal is in the package quillow-cli.")
+# Tab completes nothing in bash without it.
+set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "bash-completion")
 set(CPACK_DEBIAN_CLI_DESCRIPTION
 "bulk renamer for the audio files of a folder (terminal)
 quillow-cli renames the audio files of one folder in bulk, from a terminal

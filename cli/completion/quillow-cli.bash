@@ -1,11 +1,11 @@
-# bash completion for quillow-cli
+# bash completion for quillow-cli (the build puts in the extensions)
 _quillow_cli() {
     local cur prev words cword
     _init_completion || return
 
     case $prev in
         --ext)
-            COMPREPLY=($(compgen -W 'mp3 MP3 ogg flac wav' -- "$cur"))
+            COMPREPLY=($(compgen -W '@QUILLOW_AUDIO_EXTENSIONS@' -- "$cur"))
             return ;;
         --tag-version)
             COMPREPLY=($(compgen -W 'ask 1 2' -- "$cur"))
