@@ -134,8 +134,9 @@ std::vector<LeftoverRecovery> RecoverLeftovers(const std::string& folder,
 // True when `path` names an existing directory (links followed).
 bool IsDirectory(const std::string& path);
 
-// The folder's own permissions let this process make and remove names in it
-// (always true on Windows, where a rename's own answer tells).
+// The folder's own permissions let this process make and remove names in it.
+// On Windows: its volume is not read-only and its security lets this user
+// add a name to it; true when the system cannot tell.
 bool FolderWritable(const std::string& folder);
 
 }  // namespace quillow::platform

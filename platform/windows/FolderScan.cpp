@@ -1,6 +1,8 @@
 // Folder listing and directory test on Windows.
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <climits>
 
 #include "platform/FileSystem.h"
@@ -94,6 +96,74 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool FolderWritable(const std::string& /*folder*/) { return true; }
+namespace {
+
+// Whether the security of the object behind `handle` grants this user
+// `access`; true when the system cannot tell (a file system without
+// security, a call that fails), since the rename's own answer then decides.
+bool SecurityGrants(HANDLE handle, DWORD access) {
+    PSECURITY_DESCRIPTOR security = nullptr;
+    if (::GetSecurityInfo(handle, SE_FILE_OBJECT,
+                          OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                              DACL_SECURITY_INFORMATION,
+                          nullptr, nullptr, nullptr, nullptr, &security) != ERROR_SUCCESS) {
+        return true;
+    }
+    // The user as the thread acts, else as the process does; AccessCheck
+    // wants an impersonation token.
+    HANDLE token = nullptr;
+    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY | TOKEN_DUPLICATE, TRUE, &token) &&
+        !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &token)) {
+        ::LocalFree(security);
+        return true;
+    }
+    HANDLE impersonation = nullptr;
+    bool granted = true;
+    if (::DuplicateToken(token, SecurityImpersonation, &impersonation)) {
+        GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                                   FILE_ALL_ACCESS};
+        PRIVILEGE_SET privileges{};
+        DWORD privilegesSize = sizeof(privileges);
+        DWORD grantedAccess = 0;
+        BOOL status = FALSE;
+        if (::AccessCheck(security, impersonation, access, &mapping, &privileges, &privilegesSize,
+                          &grantedAccess, &status)) {
+            granted = status != FALSE;
+        }
+        ::CloseHandle(impersonation);
+    }
+    ::CloseHandle(token);
+    ::LocalFree(security);
+    return granted;
+}
+
+}  // namespace
+
+// Asks the system rather than trying a name in the folder: the program
+// writes nothing there but its renames. A rename in a folder needs the right
+// to add a name to it (FILE_ADD_FILE), whatever the file's own rights.
+bool FolderWritable(const std::string& folder) {
+    // "D:" stands for "D:\", and "" for the root of the current drive, as a
+    // run's paths read them.
+    const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+    std::wstring wide;
+    if (folder.find('\0') != std::string::npos ||
+        !detail::ToWidePath(separated ? folder : folder + "\\", wide)) {
+        return false;
+    }
+    const HANDLE handle = ::CreateFileW(
+        wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return true;
+    DWORD volumeFlags = 0;
+    const bool readOnlyVolume =
+        ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &volumeFlags,
+                                        nullptr, 0) &&
+        (volumeFlags & FILE_READ_ONLY_VOLUME) != 0;
+    const bool writable = !readOnlyVolume && SecurityGrants(handle, FILE_ADD_FILE);
+    ::CloseHandle(handle);
+    return writable;
+}
 
 }  // namespace quillow::platform
