@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include <string_view>
+
 namespace quillow::cli {
 
 namespace {
@@ -132,6 +134,32 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     return {};
 }
 
+// The examples and the exit status as a user of this system types and sees them.
+#ifdef _WIN32
+constexpr std::string_view kHelpForThisSystem = R"(Примеры (в cmd; в PowerShell — $env:USERPROFILE вместо %USERPROFILE%):
+  посмотреть, что было бы переименовано:
+    quillow-cli -n translit "%USERPROFILE%\Music"
+  имена по тэгам с журналом, затем прежние имена обратно:
+    quillow-cli --log "%USERPROFILE%\rename.log" tags "%USERPROFILE%\Music"
+    quillow-cli undo "%USERPROFILE%\rename.log"
+
+Код завершения: 0 — готово, 1 — не все файлы переименованы, 2 — ошибка
+в командной строке или папка недоступна, 3 — папка занята другим запуском
+Quillow, 130 — остановлено (Ctrl+C или Ctrl+Break).
+Эта справка: quillow-cli /?; подробнее — readme.txt рядом с программой.
+)";
+#else
+constexpr std::string_view kHelpForThisSystem = R"(Примеры:
+  quillow-cli -n translit ~/Музыка      посмотреть, что было бы переименовано
+  quillow-cli --log ~/rename.log tags ~/Музыка && quillow-cli undo ~/rename.log
+
+Код завершения: 0 — готово, 1 — не все файлы переименованы, 2 — ошибка
+в командной строке или папка недоступна, 3 — папка занята другим запуском
+Quillow, 128 + номер сигнала — остановлено.
+Подробно: man quillow-cli
+)";
+#endif
+
 std::string HelpText() {
     return R"(Использование:
   quillow-cli [параметры] translit ПАПКА     русские буквы имён — латинскими
@@ -154,15 +182,7 @@ std::string HelpText() {
   -V, --version         версия программы
   --                    конец параметров
 
-Примеры:
-  quillow-cli -n translit ~/Музыка      посмотреть, что было бы переименовано
-  quillow-cli --log ~/rename.log tags ~/Музыка && quillow-cli undo ~/rename.log
-
-Код завершения: 0 — готово, 1 — не все файлы переименованы, 2 — ошибка
-в командной строке или папка недоступна, 3 — папка занята другим запуском
-Quillow, 128 + номер сигнала — остановлено.
-Подробно: man quillow-cli
-)";
+)" + std::string(kHelpForThisSystem);
 }
 
 }  // namespace quillow::cli

@@ -201,7 +201,11 @@ int main(int argc, char** argv) {
     const std::string usageError = cli::ParseOptions(args, options);
     if (!usageError.empty()) {
         Fail(usageError);
+#ifdef _WIN32
+        std::fputs("Подробнее: quillow-cli /?\n", stderr);
+#else
         std::fputs("Подробнее: quillow-cli --help\n", stderr);
+#endif
         return kExitUsage;
     }
     if (options.help) {

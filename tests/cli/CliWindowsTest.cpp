@@ -172,6 +172,26 @@ TEST_F(CliWindows, HelpByWindowsSwitchNoMatchAndResources) {
     ::FreeLibrary(program);
 }
 
+// The help speaks Windows: a folder as cmd names it, Windows' own switch,
+// no manual page, no signal numbers; a usage error points at the same help.
+TEST_F(CliWindows, HelpAndUsageErrorsSpeakWindows) {
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.status, 0u);
+    EXPECT_EQ(Run({"/?"}).out, help.out);
+    for (const char* part : {"\"%USERPROFILE%\\Music\"", "quillow-cli /?", "$env:USERPROFILE",
+                             "130 — остановлено (Ctrl+C или Ctrl+Break)", "readme.txt"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+    for (const char* part : {"man ", "~/", "сигнал", "128"}) {
+        EXPECT_EQ(help.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_LE(std::count(help.out.begin(), help.out.end(), '\n'), 32);
+    const Result usage = Run({"--no-such-option"});
+    EXPECT_EQ(usage.status, 2u);
+    EXPECT_EQ(usage.err, "quillow-cli: неизвестный параметр «--no-such-option»\n"
+                         "Подробнее: quillow-cli /?\n");
+}
+
 // The console's code page is its own again once the program has ended.
 TEST_F(CliWindows, ConsoleCodePageIsRestored) {
     const UINT before = ::GetConsoleOutputCP();
