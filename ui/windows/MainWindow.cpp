@@ -47,17 +47,6 @@ int IdOf(Role role) {
 
 }  // namespace
 
-std::wstring FolderArgument(const wchar_t* commandLine) {
-    int count = 0;
-    LPWSTR* arguments = CommandLineToArgvW(commandLine, &count);
-    if (arguments == nullptr) {
-        return {};
-    }
-    std::wstring folder = count >= 2 ? arguments[1] : L"";
-    LocalFree(arguments);
-    return folder;
-}
-
 MainWindow::MainWindow(frontend::ExtensionStore& store)
     : LayoutWindow(frontend::MainWindowLayout(), IdOf), store_(store) {
     openLink_ = [](const std::wstring& link) {

@@ -18,9 +18,6 @@ namespace quillow::win {
 
 class TagVersionDialog;
 
-// The folder named on a command line (`quillow.exe FOLDER`); empty when none.
-std::wstring FolderArgument(const wchar_t* commandLine);
-
 // Control identifiers: the children of the main window by role.
 enum ControlId : int {
     kTransliterateChoice = 101,

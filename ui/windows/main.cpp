@@ -1,14 +1,25 @@
-// The program: the main window, then the hidden tag version dialog, then the
-// message loop until the main window closes.
+// The program: an option of the command line answered in a box, or the main
+// window, then the hidden tag version dialog, then the message loop until
+// the main window closes.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <optional>
+
 #include "MainWindow.h"
 #include "RegistryStore.h"
+#include "StartOptions.h"
+#include "frontend/WindowsCommandLine.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    // The whole line, not its arguments: `quillow.exe E:\Музыка два` is one folder.
+    const quillow::frontend::WindowsStart start =
+        quillow::frontend::ParseWindowsCommandLine(GetCommandLineW());
+    if (const std::optional<int> status = quillow::win::AnswerWithoutWindow(start)) {
+        return *status;
+    }
     // The shell's folder browser needs a single-threaded apartment.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{};
@@ -23,9 +34,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     }
     window.SetQuitOnClose(true);
     // `quillow.exe FOLDER` fills the folder box.
-    if (const std::wstring folder = quillow::win::FolderArgument(GetCommandLineW());
-        !folder.empty()) {
-        window.SetFolder(folder);
+    if (!start.folder.empty()) {
+        window.SetFolder(start.folder);
     }
     window.Show(showCommand);
 

@@ -1037,10 +1037,6 @@ TEST_F(WindowTest, FolderTextFromQuotesDropsAndTheCommandLine) {
         Pump(10);
         EXPECT_EQ(TextOf(edit), path) << Narrow(dropped);
     }
-    // quillow.exe FOLDER
-    EXPECT_EQ(win::FolderArgument(L"quillow.exe \"C:\\My Music\""), L"C:\\My Music");
-    EXPECT_EQ(win::FolderArgument(L"\"C:\\Program Files\\quillow.exe\" D:\\"), L"D:\\");
-    EXPECT_EQ(win::FolderArgument(L"quillow.exe"), L"");
 }
 
 // Other containers, by a typed extension and by a pattern: each file named
