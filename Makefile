@@ -106,7 +106,8 @@ test-windows: windows-prefix
 		$(WINE_ENV) wine reg add "HKCU\\Software\\Wine" /v ShowDotFiles /d Y /f >/dev/null 2>&1; \
 		$(WINE_ENV) wine reg add "HKCU\\Software\\Wine\\Explorer" /v Desktop /d Default /f >/dev/null 2>&1; \
 		$(WINE_ENV) wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops" /v Default /d 1024x768 /f >/dev/null 2>&1; \
-		cd $(WIN_BUILD) && $(WINE_ENV) ctest --output-on-failure -j2; \
+		cd $(WIN_BUILD) && $(WINE_ENV) $(abspath scripts/no-temp-left) \
+			--in wineprefix/drive_c/users/$$(id -un)/Temp ctest --output-on-failure -j2; \
 		status=$$?; $(WINE_ENV) wineserver -k; exit $$status'
 
 # quillow-1.1-win64.zip: both programs without their debugging information

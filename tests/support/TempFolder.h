@@ -86,16 +86,15 @@ public:
 #endif
     }
     ~TempFolder() {
+#ifdef _WIN32
+        // Through the long-path form, with the system's own calls: a test
+        // may nest folders beyond 260 characters, which the standard
+        // library's removal cannot reach.
+        std::wstring root;
+        if (platform::ToUtf16("\\\\?\\" + path_, root)) RemoveTree(root);
+#else
         std::error_code ignored;
         const std::filesystem::path root = FsPath(path_);
-#ifdef _WIN32
-        // Read-only, hidden and system attributes a test set would stop the
-        // removal.
-        for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-            ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        }
-#else
         // Give back write permission that a test took away, so all goes.
         std::filesystem::permissions(root, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
@@ -106,8 +105,8 @@ public:
                                              std::filesystem::perm_options::add, ignored);
             }
         }
-#endif
         std::filesystem::remove_all(root, ignored);
+#endif
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -129,6 +128,33 @@ public:
     std::string Read(const std::string& name) const { return ReadFile(*this / name).value_or(""); }
 
 private:
+#ifdef _WIN32
+    // Removes `path` and everything in it; read-only, hidden and system
+    // attributes a test set would stop the removal, so they go first.
+    static void RemoveTree(const std::wstring& path) {
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WIN32_FIND_DATAW entry{};
+        const HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = entry.cFileName;
+                if (name == L"." || name == L"..") continue;
+                const std::wstring child = path + L"\\" + name;
+                if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                    (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+                    RemoveTree(child);
+                } else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                    ::RemoveDirectoryW(child.c_str());  // a link, not what it points at
+                } else {
+                    ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                    ::DeleteFileW(child.c_str());
+                }
+            } while (::FindNextFileW(find, &entry));
+            ::FindClose(find);
+        }
+        ::RemoveDirectoryW(path.c_str());
+    }
+#endif
     std::string path_;
 };
 
