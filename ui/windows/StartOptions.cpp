@@ -64,7 +64,7 @@ int Register() {
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
     return Say(L"В меню папок и дисков Проводника (для вас, других пользователей это не "
                L"касается) добавлена команда " +
-                   kVerb + L". Она открывает окно Quillow с этой папкой, запуская\n" + program +
+                   kVerb + L". Она открывает окно Quillow с выбранной папкой или диском, запуская\n" + program +
                    L"\n\nЕсли вы перенесёте программу в другую папку, запустите там "
                    L"quillow.exe --register ещё раз. Убрать команду: quillow.exe --unregister.",
                MB_ICONINFORMATION, 0);
