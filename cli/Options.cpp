@@ -26,6 +26,7 @@ std::string SetTagVersion(const std::string& value, Options& options) {
 std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    bool extensionGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -56,6 +57,10 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
             std::string error;
             if (name == "--ext") {
                 error = takeValue(options.extension);
+                extensionGiven = true;
+            } else if (name == "--audio") {
+                options.audio = true;
+                error = noValue();
             } else if (name == "--log") {
                 error = takeValue(options.logFile);
                 if (error.empty() && options.logFile.empty()) error = "не указан файл --log";
@@ -109,6 +114,7 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     }
     if (!options.extension.empty() && options.extension[0] == '.') options.extension.erase(0, 1);
     if (options.extension.empty()) return "пустое расширение --ext";
+    if (options.audio && extensionGiven) return "--ext и --audio не указываются вместе";
     if (positional.empty()) return "не указан режим: translit, tags или undo";
     if (positional[0] == "undo") {
         options.command = Command::Undo;
@@ -172,6 +178,7 @@ std::string HelpText() {
 
 Параметры:
   --ext РАСШ            расширение файлов (по умолчанию mp3)
+  --audio               вместо --ext: все аудиофайлы (по содержимому)
   --tag-version ask|1|2 какой тэг брать, если тэги версий 1 и 2 различаются
   -n, --dry-run         ничего не переименовывать, только показать
   -v, --verbose         строка «СТАРОЕ -> НОВОЕ» на каждый переименованный файл

@@ -18,6 +18,7 @@ struct Options {
     std::string undoLog;  // the log (or folder) an undo reads; empty: the current folder
     std::string logFile;  // --log: the JSON lines are appended there too
     std::string extension = "mp3";
+    bool audio = false;  // --audio: every audio file, whatever its extension
     TagVersionChoice tagVersion = TagVersionChoice::Default;
     bool dryRun = false;
     bool wait = false;  // --wait: while another run holds the folder, wait for it
@@ -30,7 +31,8 @@ struct Options {
 // Fills `options` from the arguments after the program name. Returns an
 // empty text on success, else the usage error to show. Parsing stops at
 // --help or --version. A leading "." of --ext is dropped ("--ext .mp3" is
-// mp3); an extension left empty is an error.
+// mp3); an extension left empty is an error, and so are --ext and --audio
+// together.
 std::string ParseOptions(const std::vector<std::string>& args, Options& options);
 
 std::string HelpText();

@@ -51,7 +51,8 @@ TerminalView::TerminalView(const Options& options, TagVersionChoice tagVersion, 
       tagVersion_(tagVersion),
       streams_(streams),
       folder_(std::move(folder)),
-      extension_(options.extension) {}
+      extension_(options.extension),
+      audio_(options.audio) {}
 
 void TerminalView::FileDone(const FileOutcome& outcome) {
     using Status = FileOutcome::Status;
@@ -182,9 +183,11 @@ void TerminalView::Finish(bool interrupted) {
     std::fflush(streams_.out);
     // A run that found nothing to do says so, wherever its output goes.
     if (!interrupted && !undo_ && done_ == 0) {
-        WriteLine(streams_.err, std::string(kProgram) + ": " +
-                                    Shown(frontend::Say(frontend::Said::NothingMatches, {extension_}),
-                                          streams_.errIsTerminal));
+        const std::string nothing =
+            audio_ ? frontend::Say(frontend::Said::NoAudioFiles)
+                   : frontend::Say(frontend::Said::NothingMatches, {extension_});
+        WriteLine(streams_.err,
+                  std::string(kProgram) + ": " + Shown(nothing, streams_.errIsTerminal));
     }
     // On a terminal, and for a dry run that would otherwise say nothing of
     // what it found.

@@ -101,6 +101,7 @@ private:
     Streams streams_;
     std::string folder_;
     std::string extension_;
+    bool audio_ = false;
     // The stamp of the file whose rename started, for its completed record.
     std::optional<platform::FileStamp> startedStamp_;
     std::function<bool()> stopRequested_;

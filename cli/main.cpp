@@ -393,7 +393,10 @@ int main(int argc, char** argv) {
     FolderAccess& folder = options.dryRun ? static_cast<FolderAccess&>(simulated) : disk;
 
     Engine engine(view, folder);
-    engine.RunBatch(folderText, options.extension, options.mode);
+    engine.RunBatch(folderText,
+                    options.audio ? FileSelection::AudioFiles()
+                                  : FileSelection::ByExtension(options.extension),
+                    options.mode);
     const bool interrupted = stopSignal.load() != 0;
     view.Finish(interrupted);
 #ifndef _WIN32

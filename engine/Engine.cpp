@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
 
 #include "engine/Paths.h"
@@ -43,8 +44,8 @@ FileOutcome RecoveryOutcome(const platform::LeftoverRecovery& recovery) {
 
 Engine::Engine(RunView& view, FolderAccess& folder) : view_(view), folder_(folder) {}
 
-void Engine::RunBatch(const std::string& folderText, const std::string& extension, RunMode mode) {
-    currentExtension_ = extension;
+void Engine::RunBatch(const std::string& folderText, const FileSelection& files, RunMode mode) {
+    currentExtension_ = files.extension;
     int done = 0;
     int total = 0;
     UpdateRunStatus(done, total);
@@ -57,9 +58,18 @@ void Engine::RunBatch(const std::string& folderText, const std::string& extensio
         }
         view_.FileDone(RecoveryOutcome(recovery));
     }
-    total = folder_.CountFolderFiles(folderText, currentExtension_);
     // Fixed for the whole run: a renamed file is never visited again.
-    const std::vector<std::string> names = folder_.ListFolderFiles(folderText, "*." + extension);
+    std::vector<std::string> names;
+    if (files.audio) {
+        // Every file, whatever its name, whose content is audio; the count
+        // is of those.
+        names = KeepAudioFiles(folderText, folder_.ListFolderFiles(folderText, "*"),
+                               [this] { return view_.StopRequested(); });
+        total = static_cast<int>(std::min<std::size_t>(names.size(), INT_MAX));
+    } else {
+        total = folder_.CountFolderFiles(folderText, currentExtension_);
+        names = folder_.ListFolderFiles(folderText, "*." + currentExtension_);
+    }
     view_.SetStatusVisible(true);
     UpdateRunStatus(done, total);
     // From tags, the readers' bytes of the files after the current one are

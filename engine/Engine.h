@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileSelection.h"
 #include "engine/FolderAccess.h"
 #include "engine/RunView.h"
 #include "platform/ReadAhead.h"
@@ -40,7 +41,11 @@ public:
     Engine(RunView& view, FolderAccess& folder);
 
     // The whole run: count, list, then every listed file in list order.
-    void RunBatch(const std::string& folderText, const std::string& extension, RunMode mode);
+    void RunBatch(const std::string& folderText, const FileSelection& files, RunMode mode);
+    // Over the files of "*." + extension.
+    void RunBatch(const std::string& folderText, const std::string& extension, RunMode mode) {
+        RunBatch(folderText, FileSelection::ByExtension(extension), mode);
+    }
 
     // The extension of the current (or last) run.
     const std::string& CurrentExtension() const { return currentExtension_; }

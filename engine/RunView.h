@@ -61,8 +61,9 @@ public:
     virtual int AskTagVersion(const std::string& fileName, const std::string& artist1,
                               const std::string& title1, const std::string& artist2,
                               const std::string& title2, const TagRoles& roles) = 0;
-    // Asked after each file (and after the tag question): true ends the run
-    // there, the file in hand finished. A window never stops a run.
+    // Asked after each file (and after the tag question, and now and then
+    // while a run over every audio file picks them out): true ends the run
+    // there, the file in hand finished.
     virtual bool StopRequested() const { return false; }
     // Right before the file at `oldPath` is renamed to `newPath`, so that a
     // record of the rename can be written before it happens.

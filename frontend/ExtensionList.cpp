@@ -22,7 +22,18 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::vector<std::string> LayoutExtensions() { return {"mp3", "wma", "wav"}; }
+std::vector<std::string> LayoutExtensions() {
+    return {"mp3", "wma", "wav", "flac", "ogg", "opus", "m4a"};
+}
+
+bool IsAllAudioEntry(std::string_view boxText) {
+    return platform::SameNameIgnoringCase(boxText, kAllAudioEntry);
+}
+
+FileSelection RunSelection(const std::string& boxText) {
+    return IsAllAudioEntry(boxText) ? FileSelection::AudioFiles()
+                                    : FileSelection::ByExtension(boxText);
+}
 
 std::vector<std::string> ParseExtensionText(std::string_view text) {
     if (const auto zero = text.find('\0'); zero != std::string_view::npos) {
@@ -80,10 +91,24 @@ std::optional<std::string> ExtensionList::Load(ExtensionStore& store) {
             break;
     }
     std::vector<std::string> items = ParseExtensionText(stored.text);
-    if (!items.empty()) {
-        items_ = std::move(items);
+    // The fixed entry is no item: one stored by hand is not kept.
+    std::erase_if(items, [](const std::string& item) { return IsAllAudioEntry(item); });
+    if (items.empty()) {
+        return std::nullopt;
+    }
+    items_ = std::move(items);
+    for (const std::string& item : LayoutExtensions()) {
+        if (!FindItem(item)) {
+            items_.push_back(item);
+        }
     }
     return std::nullopt;
+}
+
+std::vector<std::string> ExtensionList::Entries() const {
+    std::vector<std::string> entries = items_;
+    entries.emplace_back(kAllAudioEntry);
+    return entries;
 }
 
 std::optional<std::string> ExtensionList::Store(ExtensionStore& store) const {
@@ -103,6 +128,9 @@ ExtensionList::Leave ExtensionList::LeaveBox(const std::string& text) {
     if (const auto found = FindItem(text)) {
         return {Leave::Action::Select, *found};
     }
+    if (IsAllAudioEntry(text)) {
+        return {Leave::Action::Select, items_.size()};
+    }
     items_.push_back(text);
     return {Leave::Action::Append, items_.size() - 1};
 }
@@ -121,8 +149,9 @@ std::optional<std::size_t> ExtensionList::CompletionItem(std::string_view typed)
         return std::nullopt;
     }
     const std::u32string folded = platform::FoldedUnits(typed);
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (platform::FoldedUnits(items_[i]).starts_with(folded)) {
+    const std::vector<std::string> entries = Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (platform::FoldedUnits(entries[i]).starts_with(folded)) {
             return i;
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The remembered extension list of the main window: its items, the rules of
-// the extension box (three typed characters, completion, add-when-not-in-list)
-// and its stored text, with the store behind an interface so that each window
-// toolkit keeps it where its system keeps settings.
+// the extension box (sixteen typed characters, completion, add-when-not-in-
+// list, the fixed entry for every audio file below the items) and its stored
+// text, with the store behind an interface so that each window toolkit keeps
+// it where its system keeps settings.
 //
 // Texts are UTF-8; "character" means one code point (a byte that is not part
 // of valid UTF-8 counts as one character).
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/FileSelection.h"
 
 namespace quillow::frontend {
 
@@ -22,8 +25,17 @@ inline constexpr std::string_view kSettingsGroup = "1.1";
 inline constexpr std::string_view kSettingsKey = "Software\\Brantmere\\Quillow\\1.1";
 inline constexpr std::string_view kExtensionsValueName = "Extensions";
 
-// The items of the window layout: "mp3", "wma", "wav".
+// The items of the window layout: "mp3", "wma", "wav", then "flac", "ogg",
+// "opus", "m4a".
 std::vector<std::string> LayoutExtensions();
+
+// The fixed entry below the items: every audio file of the folder, as its
+// content says, whatever its extension. Never stored, never a mask.
+inline constexpr std::string_view kAllAudioEntry = "все аудиофайлы";
+// Whether the box's text is that entry (letter case ignored).
+bool IsAllAudioEntry(std::string_view boxText);
+// The files a run takes for the box's text, taken as it is.
+FileSelection RunSelection(const std::string& boxText);
 
 // One item per line; a line ends at CR LF, CR or LF. The end of the text
 // ends the last line, so a final line end adds no empty item, while an empty
@@ -75,12 +87,18 @@ class ExtensionList {
 public:
     ExtensionList();  // the layout items
 
+    // The items, as stored and typed.
     const std::vector<std::string>& Items() const { return items_; }
+    // What the box lists: the items, then the fixed entry (kAllAudioEntry),
+    // whose index is therefore Items().size().
+    std::vector<std::string> Entries() const;
 
     // Loading when the window is first shown: the stored text replaces the
-    // items unless nothing (or an empty text) is stored. Returns the message
-    // for the error box when the value is not a string or cannot be read;
-    // the layout items then stay. The box shows the first layout item
+    // items unless nothing (or an empty text) is stored; each layout item
+    // the stored ones lack (letter case ignored) is appended after them, so
+    // that a list stored by an older version offers them too. Returns the
+    // message for the error box when the value is not a string or cannot be
+    // read; the layout items then stay. The box shows the first layout item
     // ("mp3") afterwards whatever was loaded.
     std::optional<std::string> Load(ExtensionStore& store);
 
@@ -96,13 +114,14 @@ public:
         Action action = Action::Nothing;
         std::size_t index = 0;  // the item to select (Select)
     };
-    // Nothing for an empty text; Select the item equal to the text apart
-    // from letter case; otherwise Append, after which the text is the last item.
+    // Nothing for an empty text; Select the entry equal to the text apart
+    // from letter case (the fixed one too); otherwise Append, after which
+    // the text is the last item (at `index`, just above the fixed entry).
     Leave LeaveBox(const std::string& text);
 
     // Index of the first item that equals `text` apart from letter case.
     std::optional<std::size_t> FindItem(std::string_view text) const;
-    // Index of the first item, in list order, that begins with `typed`
+    // Index of the first entry, in list order, that begins with `typed`
     // apart from letter case (completion); none for an empty text.
     std::optional<std::size_t> CompletionItem(std::string_view typed) const;
 
@@ -115,8 +134,8 @@ private:
 
 // ---------------------------------------------------------------- typing
 
-// At most three characters are typed or pasted into the box.
-inline constexpr std::size_t kExtensionMaxLength = 3;
+// At most sixteen characters are typed or pasted into the box.
+inline constexpr std::size_t kExtensionMaxLength = 16;
 
 // Number of characters of `text`.
 std::size_t CharacterCount(std::string_view text);
@@ -127,7 +146,7 @@ std::size_t CharacterCount(std::string_view text);
 bool AcceptsTypedCharacter(std::size_t textLength, std::size_t highlightedLength);
 
 // The box's text after an edit that may have made it longer than the limit
-// (a paste): its first three characters, and whether it was cut (a beep).
+// (a paste): its first sixteen characters, and whether it was cut (a beep).
 struct LimitedText {
     std::string text;
     bool cut = false;

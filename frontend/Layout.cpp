@@ -87,6 +87,16 @@ constexpr std::array kMainControls{
             .font = kSmall,
             .textColor = kWindowText,
             .hidden = true},
+    // What the counter alone does not say (no file matched, the run was
+    // stopped), in the panel's free space right above it, its lines
+    // wrapped within the panel and ending on the counter's line above.
+    Control{.role = Role::StatusNote,
+            .kind = ControlKind::Label,
+            .name = "statusNote",
+            .place = {6, 196, 100, 40},
+            .font = kSmall,
+            .textColor = kWindowText,
+            .hidden = true},
     Control{.role = Role::DescriptionLabel,
             .kind = ControlKind::Label,
             .name = "descriptionLabel",

@@ -97,6 +97,7 @@ enum class Role {
     ActionCaption,
     ProgressGauge,
     StatusLabel,
+    StatusNote,
     DescriptionLabel,
     ContactLink,
     ProgramNameLabel,

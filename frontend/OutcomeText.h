@@ -46,6 +46,7 @@ enum class Said {
     UnknownLeftoversBoxCaption,
     // A run as a whole.
     NothingMatches,
+    NoAudioFiles,
     FolderReadOnly,
     FolderNotWritable,
     Interrupted,
@@ -103,6 +104,7 @@ inline constexpr SaidText kOutcomeTexts[] = {
      "компьютере ничего не знает (например, оно шло на другом компьютере). Они не тронуты:%s"},
     {Said::UnknownLeftoversBoxCaption, "Quillow - чужие остатки переименования"},
     {Said::NothingMatches, "ни один файл не подходит под «*.%s»"},
+    {Said::NoAudioFiles, "в папке нет аудиофайлов"},
     {Said::FolderReadOnly, "файловая система доступна только для чтения, переименование остановлено"},
     {Said::FolderNotWritable, "нет прав на запись в папку, переименование остановлено"},
     {Said::Interrupted, "Прервано."},

@@ -5,7 +5,7 @@
 namespace quillow::frontend {
 
 void WindowRunView::StartRun(FolderAccess& access, const std::string& folder,
-                             const std::string& extension, RunMode mode) {
+                             const FileSelection& files, RunMode mode) {
     if (running_) {
         return;
     }
@@ -15,13 +15,20 @@ void WindowRunView::StartRun(FolderAccess& access, const std::string& folder,
         ~Running() { view.running_ = false; }
     } running(*this);
     answerForAll_.reset();
+    done_ = 0;
     Engine engine(*this, access);
     BeginRun(folder);
     RunHoldingFolder(
         folder,
         [&] {
-            engine.RunBatch(folder, extension, mode);
-            // A run that matched no file says so: the counter stays, reading 0/0.
+            SetStatusNote({});
+            engine.RunBatch(folder, files, mode);
+            // A run that matched no file says so: the counter stays, reading
+            // 0/0, under the words why.
+            if (done_ == 0) {
+                SetStatusNote(files.audio ? Say(Said::NoAudioFiles)
+                                          : Say(Said::NothingMatches, {files.extension}));
+            }
             SetStatusVisible(true);
         },
         [this] { ShowError(Say(Said::FolderBusyBoxText), Say(Said::FolderBusyBoxCaption)); });

@@ -24,8 +24,9 @@ public:
     // (another run on it gets the busy box instead), and a counter that
     // stays showing "Файлов:  0/0" when no file matched. The answer "apply
     // to all files" holds for this run alone. An error escaping the run
-    // reaches the caller, the run then over.
-    void StartRun(FolderAccess& access, const std::string& folder, const std::string& extension,
+    // reaches the caller, the run then over. A run that matched no file
+    // says so in the status note.
+    void StartRun(FolderAccess& access, const std::string& folder, const FileSelection& files,
                   RunMode mode);
     // True from StartRun's start to its return.
     bool Running() const { return running_; }
@@ -38,6 +39,7 @@ public:
     }
 
     void ShowProgress(int done, int total) override {
+        done_ = done;
         SetStatusText(StatusText(done, total));
         SetProgress(RunPercent(done, total));
     }
@@ -56,6 +58,9 @@ public:
                       const std::string& title2, const TagRoles& roles) override;
 
     virtual void SetStatusText(const std::string& text) = 0;
+    // The line above the status text; empty shows none. It shows and hides
+    // with the status text.
+    virtual void SetStatusNote(const std::string& text) = 0;
     // Values below 0 show as 0, above 100 as 100.
     virtual void SetProgress(int percent) = 0;
     // Modal; returns when the user has dismissed it.
@@ -82,6 +87,7 @@ private:
     std::string runFolder_;
     bool folderFailed_ = false;
     bool running_ = false;
+    int done_ = 0;
     std::optional<int> answerForAll_;
 };
 

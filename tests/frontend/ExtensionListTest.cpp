@@ -33,6 +33,11 @@ TEST(ExtensionTextTest, ParsesEveryLineEndAndFormatsWithCrLf) {
     EXPECT_EQ(FormatExtensionText({}), "");
 }
 
+const Items kLayout = {"mp3", "wma", "wav", "flac", "ogg", "opus", "m4a"};
+
+// A stored list replaces the layout's, which adds only the items it lacks
+// (letter case ignored) after the stored ones: a list an older version
+// stored comes back as it was, and offers the newer items too.
 TEST(ExtensionListTest, LoadReplacesTheLayoutItemsOnlyWithAStoredText) {
     struct Case {
         StoredValue stored;
@@ -41,11 +46,16 @@ TEST(ExtensionListTest, LoadReplacesTheLayoutItemsOnlyWithAStoredText) {
     };
     using S = StoredValue::Status;
     const Case cases[] = {
-        {{S::Missing, ""}, {"mp3", "wma", "wav"}, std::nullopt},
-        {{S::Text, ""}, {"mp3", "wma", "wav"}, std::nullopt},
-        {{S::Text, "ogg\r\n"}, {"ogg"}, std::nullopt},
-        {{S::InvalidType, ""}, {"mp3", "wma", "wav"}, "Invalid data type for 'Extensions'"},
-        {{S::Unreadable, ""}, {"mp3", "wma", "wav"}, "Failed to get data for 'Extensions'"},
+        {{S::Missing, ""}, kLayout, std::nullopt},
+        {{S::Text, ""}, kLayout, std::nullopt},
+        {{S::Text, "mp3\r\nwma\r\nwav\r\n"}, kLayout, std::nullopt},
+        {{S::Text, "ogg\r\n"}, {"ogg", "mp3", "wma", "wav", "flac", "opus", "m4a"}, std::nullopt},
+        {{S::Text, "MP3\r\n\r\naac\r\nFlac\r\nmp3\r\n"},
+         {"MP3", "", "aac", "Flac", "mp3", "wma", "wav", "ogg", "opus", "m4a"},
+         std::nullopt},
+        {{S::Text, "все аудиофайлы\r\n"}, kLayout, std::nullopt},  // the fixed entry is no item
+        {{S::InvalidType, ""}, kLayout, "Invalid data type for 'Extensions'"},
+        {{S::Unreadable, ""}, kLayout, "Failed to get data for 'Extensions'"},
     };
     for (const Case& c : cases) {
         MemoryExtensionStore store;
@@ -61,7 +71,7 @@ TEST(ExtensionListTest, StoreWritesEveryItemAndReportsAFailedWrite) {
     ExtensionList list;
     ASSERT_EQ(list.Load(store), std::nullopt);
     EXPECT_EQ(list.Store(store), std::nullopt);
-    EXPECT_EQ(store.written, Items{"mp3\r\nwma\r\nwav\r\n"});
+    EXPECT_EQ(store.written, Items{"mp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\n"});
 
     store.writeResult = StoreWrite::NotOpened;  // quietly nothing
     EXPECT_EQ(list.Store(store), std::nullopt);
@@ -88,11 +98,29 @@ TEST(ExtensionListTest, LeavingTheBoxSelectsAnItemIgnoringCaseOrAppendsTheText) 
     EXPECT_EQ(wav.index, 2u);
     const auto ogg = list.LeaveBox("Ogg ");
     EXPECT_EQ(ogg.action, A::Append);
-    EXPECT_EQ(ogg.index, 3u);
-    EXPECT_EQ(list.Items(), (Items{"mp3", "wma", "wav", "Ogg "}));
+    EXPECT_EQ(ogg.index, 7u);
+    EXPECT_EQ(list.Items().back(), "Ogg ");
     EXPECT_EQ(list.LeaveBox("OGG ").action, A::Select);  // never two that differ in case
     EXPECT_EQ(list.LeaveBox("ОГГ").action, A::Append);
     EXPECT_EQ(list.LeaveBox("огг").action, A::Select);  // Cyrillic case too
+    // The fixed entry below the items is selected, never added or stored.
+    const auto all = list.LeaveBox("Все аудиофайлы");
+    EXPECT_EQ(all.action, A::Select);
+    EXPECT_EQ(all.index, list.Items().size());
+    EXPECT_EQ(list.Entries().back(), "все аудиофайлы");
+    EXPECT_EQ(list.Entries().size(), list.Items().size() + 1);
+    MemoryExtensionStore store;
+    list.Store(store);
+    EXPECT_EQ(store.written.back().find("аудио"), std::string::npos);
+}
+
+TEST(ExtensionListTest, TheFixedEntryTakesEveryAudioFileAndIsNoMask) {
+    EXPECT_TRUE(RunSelection("все аудиофайлы").audio);
+    EXPECT_TRUE(RunSelection("ВСЕ АУДИОФАЙЛЫ").audio);
+    const FileSelection flac = RunSelection("flac");
+    EXPECT_FALSE(flac.audio);
+    EXPECT_EQ(flac.extension, "flac");
+    EXPECT_FALSE(RunSelection("все").audio);
 }
 
 TEST(ExtensionListTest, CompletionTakesTheFirstItemInListOrder) {
@@ -103,14 +131,16 @@ TEST(ExtensionListTest, CompletionTakesTheFirstItemInListOrder) {
     EXPECT_EQ(list.CompletionItem("w"), 1u);
     EXPECT_EQ(list.CompletionItem("WA"), 2u);
     EXPECT_EQ(list.CompletionItem("f"), 3u);
+    EXPECT_EQ(list.CompletionItem("o"), 4u);                    // appended after the stored items
+    EXPECT_EQ(list.CompletionItem("вс"), list.Items().size());  // the fixed entry
     EXPECT_EQ(list.CompletionItem("x"), std::nullopt);
     EXPECT_EQ(list.CompletionItem(""), std::nullopt);
 }
 
-TEST(ExtensionTypingTest, ThreeCharactersTypedOrPasted) {
-    EXPECT_TRUE(AcceptsTypedCharacter(2, 0));
-    EXPECT_FALSE(AcceptsTypedCharacter(3, 0));
-    EXPECT_TRUE(AcceptsTypedCharacter(3, 2));  // replaces the highlighted part
+TEST(ExtensionTypingTest, SixteenCharactersTypedOrPasted) {
+    EXPECT_TRUE(AcceptsTypedCharacter(15, 0));
+    EXPECT_FALSE(AcceptsTypedCharacter(16, 0));
+    EXPECT_TRUE(AcceptsTypedCharacter(16, 2));  // replaces the highlighted part
 
     struct Case {
         std::string text;
@@ -118,12 +148,12 @@ TEST(ExtensionTypingTest, ThreeCharactersTypedOrPasted) {
         bool cut;
     };
     const Case cases[] = {
-        {"ogg", "ogg", false},
-        {"opus", "opu", true},
-        {"мп3х", "мп3", true},  // characters, not bytes
-        {"a\xff\xfe"
-         "b",
-         "a\xff\xfe", true},  // a stray byte is one character
+        {"flac", "flac", false},
+        {"abcdefghijklmnop", "abcdefghijklmnop", false},
+        {"abcdefghijklmnopq", "abcdefghijklmnop", true},
+        {"мп3мп3мп3мп3мп3мп3", "мп3мп3мп3мп3мп3м", true},  // characters, not bytes
+        {std::string(15, 'a') + "\xff\xfe", std::string(15, 'a') + "\xff",
+         true},  // a stray byte is one
         {"", "", false},
     };
     for (const Case& c : cases) {

@@ -27,6 +27,7 @@ public:
     std::deque<TagAnswer> answers;
 
     void SetStatusText(const std::string& text) override { shown.push_back(text); }
+    void SetStatusNote(const std::string& text) override { shown.push_back("note " + text); }
     void SetProgress(int) override {}
     void SetStatusVisible(bool visible) override {
         shown.push_back(visible ? "visible" : "hidden");
@@ -53,11 +54,18 @@ TEST(WindowRunViewTest, ARunThatMatchesNothingKeepsItsCounterShowing) {
     folder.Write("notes.txt");
     PlainWindow window;
     DiskFolderAccess access;
-    window.StartRun(access, folder.path(), "mp3", RunMode::Transliterate);
+    window.StartRun(access, folder.path(), FileSelection::ByExtension("mp3"),
+                    RunMode::Transliterate);
     EXPECT_FALSE(window.Running());
     ASSERT_FALSE(window.shown.empty());
     EXPECT_EQ(window.shown.back(), "visible");
     EXPECT_NE(std::find(window.shown.begin(), window.shown.end(), "Файлов:  0/0"),
+              window.shown.end());
+    EXPECT_NE(std::find(window.shown.begin(), window.shown.end(),
+                        "note ни один файл не подходит под «*.mp3»"),
+              window.shown.end());
+    window.StartRun(access, folder.path(), FileSelection::AudioFiles(), RunMode::Transliterate);
+    EXPECT_NE(std::find(window.shown.begin(), window.shown.end(), "note в папке нет аудиофайлов"),
               window.shown.end());
 }
 
@@ -68,7 +76,8 @@ TEST(WindowRunViewTest, AFolderAnotherRunHoldsGetsTheBusyBoxAndIsLeftAlone) {
     ASSERT_EQ(other.TryLock(folder.path()), platform::FolderLock::Result::Held);
     PlainWindow window;
     DiskFolderAccess access;
-    window.StartRun(access, folder.path(), "mp3", RunMode::Transliterate);
+    window.StartRun(access, folder.path(), FileSelection::ByExtension("mp3"),
+                    RunMode::Transliterate);
     EXPECT_EQ(window.shown, std::vector<std::string>{"box Quillow"});
     EXPECT_EQ(folder.Names(), std::set<std::string>{"ветер.mp3"});
 }
@@ -83,14 +92,14 @@ TEST(WindowRunViewTest, TheAnswerForAllFilesHoldsForItsRunAlone) {
     PlainWindow window;
     DiskFolderAccess access;
     window.answers = {{2, false}, {1, true}};
-    window.StartRun(access, folder.path(), "mp3", RunMode::FromTags);
+    window.StartRun(access, folder.path(), FileSelection::ByExtension("mp3"), RunMode::FromTags);
     EXPECT_EQ(window.questions, (std::vector<std::string>{"a.mp3", "b.mp3"}));
     EXPECT_EQ(folder.Names(),
               (std::set<std::string>{"Newa - Two.mp3", "Oldb - One.mp3", "Oldc - One.mp3"}));
 
     test::TempFolder next;
     next.Write("d.mp3", Disagreeing("OldD", "NewD"));
-    window.StartRun(access, next.path(), "mp3", RunMode::FromTags);
+    window.StartRun(access, next.path(), FileSelection::ByExtension("mp3"), RunMode::FromTags);
     EXPECT_EQ(window.questions.back(), "d.mp3");
 }
 

@@ -21,6 +21,7 @@ public:
     std::deque<int> answers;
 
     void SetStatusText(const std::string& text) override { calls.push_back("text " + text); }
+    void SetStatusNote(const std::string& text) override { calls.push_back("note " + text); }
     void SetProgress(int percent) override {
         calls.push_back("progress " + std::to_string(percent));
     }

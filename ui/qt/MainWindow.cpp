@@ -74,6 +74,11 @@ void MainWindow::createControls() {
     actionCaption = controls.get<QLabel>(Role::ActionCaption);
     progressGauge = controls.get<FlatGauge>(Role::ProgressGauge);
     statusLabel = controls.get<QLabel>(Role::StatusLabel);
+    statusNote = controls.get<QLabel>(Role::StatusNote);
+    // Its lines wrap within the panel and end on the status text.
+    statusNote->setWordWrap(true);
+    statusNote->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    statusNote->setGeometry(toQRect(frontend::MainWindowLayout().Find(Role::StatusNote).place));
     descriptionLabel = controls.get<QLabel>(Role::DescriptionLabel);
     contactLink = controls.get<LinkLabel>(Role::ContactLink);
     programNameLabel = controls.get<QLabel>(Role::ProgramNameLabel);
@@ -238,7 +243,7 @@ void MainWindow::startRun() {
         if (Running()) {
             return;
         }
-        const std::string extension = toCore(extensionBox->currentText());
+        const FileSelection files = frontend::RunSelection(toCore(extensionBox->currentText()));
         const frontend::RunFolder run = frontend::FolderForRun(toCore(folderEdit->text()));
         if (run.newBoxText) {
             folderEdit->setText(fromCore(*run.newBoxText));
@@ -253,7 +258,7 @@ void MainWindow::startRun() {
             MainWindow* window;
             ~FilterEnd() { qApp->removeEventFilter(window); }
         } end{this};
-        StartRun(folderAccess_, run.folder, extension, mode);
+        StartRun(folderAccess_, run.folder, files, mode);
     });
     if (closeAfterRun_) {
         closeAfterRun_ = false;
@@ -307,11 +312,17 @@ void MainWindow::SetStatusText(const std::string& text) {
     statusLabel->adjustSize();
 }
 
+void MainWindow::SetStatusNote(const std::string& text) {
+    statusNote->setText(fromCore(text));
+    statusNote->setVisible(statusLabel->isVisible() && !text.empty());
+}
+
 void MainWindow::SetProgress(int percent) { progressGauge->setValue(percent); }
 
 void MainWindow::SetStatusVisible(bool visible) {
     statusLabel->setVisible(visible);
     progressGauge->setVisible(visible);
+    statusNote->setVisible(visible && !statusNote->text().isEmpty());
 }
 
 void MainWindow::ShowError(const std::string& text, const std::string& caption) {

@@ -45,6 +45,7 @@ public:
 
     // RunView
     void SetStatusText(const std::string& text) override;
+    void SetStatusNote(const std::string& text) override;
     void SetProgress(int percent) override;
     void SetStatusVisible(bool visible) override;
     void ShowError(const std::string& text, const std::string& caption) override;
@@ -83,6 +84,7 @@ private:
     QLabel* actionCaption;
     FlatGauge* progressGauge;
     QLabel* statusLabel;
+    QLabel* statusNote;
     QLabel* descriptionLabel;
     LinkLabel* contactLink;
     QLabel* programNameLabel;

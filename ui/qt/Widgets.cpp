@@ -442,8 +442,8 @@ ExtensionBox::ExtensionBox(QWidget* parent) : QComboBox(parent) {
 
 void ExtensionBox::showItems() {
     clear();
-    for (const std::string& item : list_.Items()) {
-        addItem(fromCore(item));
+    for (const std::string& entry : list_.Entries()) {
+        addItem(fromCore(entry));
     }
 }
 
@@ -506,8 +506,10 @@ void ExtensionBox::focusOutEvent(QFocusEvent* event) {
             break;
         }
         case frontend::ExtensionList::Leave::Action::Append:
-            // The text stays as typed; no item is selected for it.
-            addItem(text);
+            // The text stays as typed, the new item above the fixed entry;
+            // no item is selected for it.
+            insertItem(static_cast<int>(leave.index), text);
+            setCurrentIndex(-1);
             setEditText(text);
             break;
     }

@@ -194,10 +194,11 @@ private:
     BrowseButton* browse_;
 };
 
-// Editable drop-down list: completion by the first item that begins with the
-// typed text, at most three typed or pasted characters (a beep refuses a
-// fourth); when the focus moves to another control, a text that equals an
-// item apart from letter case selects it and any other text joins the list.
+// Editable drop-down list: the items, then the fixed entry for every audio
+// file; completion by the first entry that begins with the typed text, at
+// most sixteen typed or pasted characters (a beep refuses more); when the
+// focus moves to another control, a text that equals an entry apart from
+// letter case selects it and any other text joins the list.
 class ExtensionBox : public QComboBox {
     Q_OBJECT
 public:

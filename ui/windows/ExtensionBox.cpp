@@ -16,8 +16,8 @@ bool ExtensionBox::Create(HWND parent, int id, DWORD style, Report report) {
     if (box_ == nullptr) {
         return false;
     }
-    for (const std::string& item : list_.Items()) {
-        AddItem(Wide(item));
+    for (const std::string& entry : list_.Entries()) {
+        AddItem(Wide(entry));
     }
     if (HWND edit = Edit()) {
         SetWindowSubclass(edit, EditProc, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -41,9 +41,9 @@ void ExtensionBox::Place(const RECT& place, UINT dpi) {
 
 std::wstring ExtensionBox::Text() const { return WindowText(box_); }
 
-bool ExtensionBox::AddItem(const std::wstring& item) {
-    const LRESULT added =
-        SendMessageW(box_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+bool ExtensionBox::AddItem(const std::wstring& item, int at) {
+    const LRESULT added = SendMessageW(box_, CB_INSERTSTRING, static_cast<WPARAM>(at),
+                                       reinterpret_cast<LPARAM>(item.c_str()));
     if (added == CB_ERR || added == CB_ERRSPACE) {
         report_("Unable to insert a line");
         return false;
@@ -57,8 +57,8 @@ void ExtensionBox::Load(frontend::ExtensionStore& store) {
     const std::optional<std::string> message = list_.Load(store);
     // The stored list replaces the items; the box keeps showing its text.
     SendMessageW(box_, CB_RESETCONTENT, 0, 0);
-    for (const std::string& item : list_.Items()) {
-        if (!AddItem(Wide(item))) {
+    for (const std::string& entry : list_.Entries()) {
+        if (!AddItem(Wide(entry))) {
             break;
         }
     }
@@ -86,7 +86,8 @@ void ExtensionBox::Left() {
     if (leave.action == frontend::ExtensionList::Leave::Action::Select) {
         SendMessageW(box_, CB_SETCURSEL, leave.index, 0);
     } else if (leave.action == frontend::ExtensionList::Leave::Action::Append) {
-        AddItem(text);
+        // Above the fixed entry; the box keeps its text, no entry selected.
+        AddItem(text, static_cast<int>(leave.index));
     }
 }
 

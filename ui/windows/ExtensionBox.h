@@ -1,9 +1,10 @@
 #pragma once
 // The extension box: an editable drop-down list over the front end's
-// extension list. Typing completes to the first item that begins with the
-// typed text, at most the list's limit of characters is typed or pasted
-// (a beep refuses more), and leaving the box for another control of the
-// window selects the item equal to its text or adds the text to the list.
+// extension list, its items and then the fixed entry for every audio file.
+// Typing completes to the first entry that begins with the typed text, at
+// most the list's limit of characters is typed or pasted (a beep refuses
+// more), and leaving the box for another control of the window selects the
+// entry equal to its text or adds the text to the list.
 #include <windows.h>
 
 #include <functional>
@@ -43,7 +44,8 @@ private:
     static LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     // True when the character was taken here (completed or refused).
     bool TypeCharacter(HWND edit, wchar_t character);
-    bool AddItem(const std::wstring& item);
+    // At the end, or before the entry at `at`.
+    bool AddItem(const std::wstring& item, int at = -1);
 
     HWND box_ = nullptr;
     Report report_;

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "FolderBrowser.h"
@@ -25,6 +26,9 @@ constexpr UINT_PTR kFolderTimer = 1;
 // disk under an unchanged text, at a pace that costs next to nothing idle.
 constexpr UINT kFolderTimerInterval = 200;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// The status note's lines wrap within the panel; a word too long for it ends
+// in an ellipsis.
+constexpr UINT kNoteFormat = DT_LEFT | DT_TOP | DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX;
 
 int IdOf(Role role) {
     switch (role) {
@@ -124,12 +128,30 @@ RECT MainWindow::StatusRect() const {
     return place;
 }
 
-// The status line and the link, whose texts and colour change.
+RECT MainWindow::NoteRect() const {
+    // Its lines end right above the status text.
+    RECT place = PlaceOf(Role::StatusNote);
+    HDC dc = GetDC(Handle());
+    HGDIOBJ old = SelectObject(dc, FontOf(Role::StatusNote));
+    RECT needed = place;
+    const std::wstring& note = TextOf(Role::StatusNote);
+    DrawTextW(dc, note.c_str(), -1, &needed, kNoteFormat | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(Handle(), dc);
+    place.top = std::max(place.top, place.bottom - (needed.bottom - needed.top));
+    return place;
+}
+
+// The status line, its note and the link, whose texts and colour change.
 void MainWindow::PaintOver(HDC dc) {
     if (statusVisible_) {
         const frontend::Control& status = Layout().Find(Role::StatusLabel);
         DrawLabel(dc, TextOf(Role::StatusLabel), PlaceOf(Role::StatusLabel),
                   FontOf(Role::StatusLabel), Rgb(status.textColor));
+        if (!TextOf(Role::StatusNote).empty()) {
+            DrawLabel(dc, TextOf(Role::StatusNote), NoteRect(), FontOf(Role::StatusNote),
+                      Rgb(Layout().Find(Role::StatusNote).textColor), kNoteFormat);
+        }
     }
     const COLORREF linkColor =
         linkVisited_ ? Rgb(frontend::kVisitedLink) : GetSysColor(COLOR_HIGHLIGHT);
@@ -215,7 +237,7 @@ void MainWindow::StartRun() {
     if (Running()) {
         return;
     }
-    const std::string extension = Narrow(extensionBox_.Text());
+    const FileSelection files = frontend::RunSelection(Narrow(extensionBox_.Text()));
     const frontend::RunFolder folder = frontend::FolderForRun(Narrow(FolderText()));
     if (folder.newBoxText) {
         SetFolder(Wide(*folder.newBoxText));
@@ -225,7 +247,7 @@ void MainWindow::StartRun() {
     // input to it is dropped until the run ends (StopAsked).
     stopRequested_ = false;
     try {
-        WindowRunView::StartRun(folderAccess_, folder.folder, extension, mode);
+        WindowRunView::StartRun(folderAccess_, folder.folder, files, mode);
     } catch (const std::exception& error) {
         ShowHandlerError(error.what());
     }
@@ -282,6 +304,12 @@ void MainWindow::SetStatusText(const std::string& text) {
     SetText(Role::StatusLabel, Wide(text));
     // Painted between files (StopAsked) or at the next repaint.
     RECT place = StatusRect();
+    InvalidateRect(Handle(), &place, FALSE);
+}
+
+void MainWindow::SetStatusNote(const std::string& text) {
+    RECT place = PlaceOf(Role::StatusNote);
+    SetText(Role::StatusNote, Wide(text));
     InvalidateRect(Handle(), &place, FALSE);
 }
 

@@ -54,6 +54,7 @@ public:
     bool TagsSelected() const { return Checked(frontend::Role::TagsChoice); }
     bool StatusVisible() const { return statusVisible_; }
     const std::wstring& StatusLabelText() const { return TextOf(frontend::Role::StatusLabel); }
+    const std::wstring& StatusNoteText() const { return TextOf(frontend::Role::StatusNote); }
     int Progress() const;
     bool LinkVisited() const { return linkVisited_; }
     const std::wstring& LastBrowsedFolder() const { return lastBrowsed_; }
@@ -64,6 +65,7 @@ public:
 
     // RunView
     void SetStatusText(const std::string& text) override;
+    void SetStatusNote(const std::string& text) override;
     void SetProgress(int percent) override;
     void SetStatusVisible(bool visible) override;
     void ShowError(const std::string& text, const std::string& caption) override;
@@ -81,6 +83,7 @@ private:
     void Command(int id, int code) override;
 
     RECT StatusRect() const;
+    RECT NoteRect() const;
     void CleanFolderText();
     void UpdateStartButton();
     void BrowseForFolder();

@@ -15,6 +15,7 @@
 using quillow::test::BoxRecorder;
 using quillow::test::Child;
 using quillow::test::Items;
+using quillow::test::kLayoutItems;
 using quillow::test::Program;
 using namespace quillow::ui;
 
@@ -54,13 +55,17 @@ private slots:
             QString stored;
             QStringList items;
         };
+        // The stored items as they were, then the layout's they lack.
         const Case cases[] = {
-            {"ogg\r\n", {"ogg"}},
-            {"mp3\r\n\r\nwav", {"mp3", "", "wav"}},
-            {"mp3\nwma\nogg\n", {"mp3", "wma", "ogg"}},
-            {"", {"mp3", "wma", "wav"}},
-            {QStringLiteral("aac\r\n") + QChar(0) + QStringLiteral("hidden\r\n"), {"aac"}},
-            {"toolong\r\nmp3\r\nmp3\r\n", {"toolong", "mp3", "mp3"}},
+            {"mp3\r\nwma\r\nwav\r\n", kLayoutItems},
+            {"ogg\r\n", {"ogg", "mp3", "wma", "wav", "flac", "opus", "m4a"}},
+            {"mp3\r\n\r\nwav", {"mp3", "", "wav", "wma", "flac", "ogg", "opus", "m4a"}},
+            {"MP3\nwma\nOGG\n", {"MP3", "wma", "OGG", "wav", "flac", "opus", "m4a"}},
+            {"", kLayoutItems},
+            {QStringLiteral("aac\r\n") + QChar(0) + QStringLiteral("hidden\r\n"),
+             QStringList{"aac"} + kLayoutItems},
+            {"toolong\r\nmp3\r\nmp3\r\n",
+             {"toolong", "mp3", "mp3", "wma", "wav", "flac", "ogg", "opus", "m4a"}},
         };
         for (const Case& c : cases) {
             {
@@ -99,8 +104,7 @@ private slots:
             QCOMPARE(boxes.boxes[0].title, QStringLiteral("Quillow"));
             QCOMPARE(boxes.boxes[0].text, QStringLiteral("Invalid data type for 'Extensions'"));
             QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
-            QCOMPARE(Items(Child<ExtensionBox>(p.mainWindow, "extensionBox")),
-                     QStringList({"mp3", "wma", "wav"}));
+            QCOMPARE(Items(Child<ExtensionBox>(p.mainWindow, "extensionBox")), kLayoutItems);
             QCOMPARE(Child<ExtensionBox>(p.mainWindow, "extensionBox")->currentText(),
                      QStringLiteral("mp3"));
             QVERIFY(p.mainWindow.isVisible());
@@ -121,8 +125,17 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("wav"));
         QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentIndex(), 2);
         Leave(w);
-        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "wma", "wav"}));
+        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), kLayoutItems);
         QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("wav"));
+        // The fixed entry completes as an item does, and is never added.
+        EnterBox(w);
+        quillow::test::TypeText(edit, QStringLiteral("Вс"));
+        QCOMPARE(edit->text(), QStringLiteral("все аудиофайлы"));
+        QCOMPARE(edit->selectedText(), QStringLiteral("е аудиофайлы"));
+        Leave(w);
+        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), kLayoutItems);
+        QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentIndex(),
+                 static_cast<int>(kLayoutItems.size()));
     }
 
     void longerStoredItemsAreShownWhole() {
@@ -141,26 +154,27 @@ private slots:
         QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->lineEdit()->selectedText(),
                  QStringLiteral("lac"));
         Leave(w);
-        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), QStringList({"mp3", "flac"}));
+        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")),
+                 QStringList({"mp3", "flac", "wma", "wav", "ogg", "opus", "m4a"}));
     }
 
-    void aFourthCharacterIsRefused() {
+    void aSeventeenthCharacterIsRefused() {
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
         EnterBox(w);
         QLineEdit* edit = Child<ExtensionBox>(w, "extensionBox")->lineEdit();
-        QTest::keyClicks(edit, QStringLiteral("oggx"));
-        QCOMPARE(edit->text(), QStringLiteral("ogg"));
+        QTest::keyClicks(edit, QStringLiteral("xyzabcdefghijklmq"));
+        QCOMPARE(edit->text(), QStringLiteral("xyzabcdefghijklm"));
         // Over a highlighted part a character is taken.
-        edit->setSelection(1, 2);
-        QTest::keyClicks(edit, QStringLiteral("p"));
-        QCOMPARE(edit->text(), QStringLiteral("op"));
+        edit->setSelection(1, 15);
+        QTest::keyClicks(edit, QStringLiteral("q"));
+        QCOMPARE(edit->text(), QStringLiteral("xq"));
         // A paste is cut to the limit.
         edit->selectAll();
-        QApplication::clipboard()->setText(QStringLiteral("opus"));
+        QApplication::clipboard()->setText(QStringLiteral("zyxwvutsrqponmlkjih"));
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(edit->text(), QStringLiteral("opu"));
+        QCOMPARE(edit->text(), QStringLiteral("zyxwvutsrqponmlk"));
     }
 
     void typedExtensionJoinsTheListOnLeavingAndIsStored() {
@@ -170,39 +184,39 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&w));
             EnterBox(w);
             QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(),
-                             QStringLiteral("ogg"));
+                             QStringLiteral("aac"));
             Leave(w);
             QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")),
-                     QStringList({"mp3", "wma", "wav", "ogg"}));
-            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("ogg"));
+                     kLayoutItems + QStringList{"aac"});
+            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("aac"));
             // Another case of the same text selects the item instead.
             EnterBox(w);
             QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(),
-                             QStringLiteral("OGG"));
+                             QStringLiteral("AAC"));
             Leave(w);
             QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")),
-                     QStringList({"mp3", "wma", "wav", "ogg"}));
-            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("ogg"));
+                     kLayoutItems + QStringList{"aac"});
+            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QStringLiteral("aac"));
             // An empty text adds nothing.
             EnterBox(w);
             QTest::keyClick(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), Qt::Key_Delete);
             QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->currentText(), QString());
             Leave(w);
-            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->count(), 4);
+            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->count(), 9);
             w.close();
         }
         QCOMPARE(UserSettings().value(QStringLiteral("1.1/Extensions")).toString(),
-                 QStringLiteral("mp3\r\nwma\r\nwav\r\nogg\r\n"));
+                 QStringLiteral("mp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\naac\r\n"));
         Program again;
         QCOMPARE(Items(Child<ExtensionBox>(again.mainWindow, "extensionBox")),
-                 QStringList({"mp3", "wma", "wav", "ogg"}));
+                 kLayoutItems + QStringList{"aac"});
         QCOMPARE(Child<ExtensionBox>(again.mainWindow, "extensionBox")->currentText(),
                  QStringLiteral("mp3"));
     }
 
     void startButtonTakingTheFocusAddsTheExtensionBeforeTheRun() {
         QTemporaryDir folder;
-        QFile file(folder.filePath(QStringLiteral("звук.ogg")));
+        QFile file(folder.filePath(QStringLiteral("звук.aac")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         Program p;
@@ -210,12 +224,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         Child<FolderEdit>(w, "folderEdit")->setText(folder.path());
         EnterBox(w);
-        QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("ogg"));
+        QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(), QStringLiteral("aac"));
         QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
-        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")),
-                 QStringList({"mp3", "wma", "wav", "ogg"}));
+        QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), kLayoutItems + QStringList{"aac"});
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  1/1"));
-        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("zvuk.ogg"))));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("zvuk.aac"))));
     }
 
     void extensionTypedJustBeforeClosingIsNotStored() {
@@ -225,12 +238,12 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&w));
             EnterBox(w);
             QTest::keyClicks(Child<ExtensionBox>(w, "extensionBox")->lineEdit(),
-                             QStringLiteral("ogg"));
+                             QStringLiteral("aac"));
             QVERIFY(w.close());
-            QCOMPARE(Child<ExtensionBox>(w, "extensionBox")->count(), 3);
+            QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), kLayoutItems);
         }
         QCOMPARE(UserSettings().value(QStringLiteral("1.1/Extensions")).toString(),
-                 QStringLiteral("mp3\r\nwma\r\nwav\r\n"));
+                 QStringLiteral("mp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\n"));
     }
 
     void unwritableSettingsAtCloseStoreNothingQuietly() {

@@ -174,7 +174,7 @@ private slots:
         for (int i = 0; i < Child<ExtensionBox>(w, "extensionBox")->count(); ++i) {
             items << Child<ExtensionBox>(w, "extensionBox")->itemText(i);
         }
-        QCOMPARE(items, QStringList({"mp3", "wma", "wav"}));
+        QCOMPARE(items, quillow::test::kLayoutItems + QStringList{"все аудиофайлы"});
         QVERIFY(!p.questionDialog->isVisible());
         // The written text with its accelerator marked.
         QCOMPARE(Child<FlatButton>(w, "startButton")->text(), QStringLiteral("&Запустить"));
@@ -623,14 +623,80 @@ private slots:
         }
     }
 
+    // The counter stays, reading 0/0, and the note above it says why; the
+    // next run that finds files takes the note away.
     void runOverAFolderWithoutMatchesShowsNoFiles() {
         Program p;
         MainWindow& w = p.mainWindow;
+        QVERIFY(Child<QLabel>(w, "statusNote")->isHidden());
+        WriteFile(folder_->path() + QStringLiteral("/ветер.mp3"));
         Child<FolderEdit>(w, "folderEdit")->setText(folder_->path());
+        auto* box = Child<ExtensionBox>(w, "extensionBox");
+        box->setEditText(QStringLiteral("flac"));
         QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
         QVERIFY(!Child<QLabel>(w, "statusLabel")->isHidden());
         QVERIFY(!Child<FlatGauge>(w, "progressGauge")->isHidden());
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  0/0"));
+        QVERIFY(!Child<QLabel>(w, "statusNote")->isHidden());
+        QCOMPARE(Child<QLabel>(w, "statusNote")->text(),
+                 QStringLiteral("ни один файл не подходит под «*.flac»"));
+        box->setCurrentIndex(static_cast<int>(quillow::test::kLayoutItems.size()));
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QCOMPARE(Child<QLabel>(w, "statusNote")->text(), QStringLiteral("в папке нет аудиофайлов"));
+        box->setCurrentIndex(0);
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  1/1"));
+        QVERIFY(Child<QLabel>(w, "statusNote")->isHidden());
+    }
+
+    // "flac" typed in full; then every audio file, chosen from the list: the
+    // files that come with an album stay as they are, in both actions.
+    void flacTypedAndEveryAudioFile_data() {
+        QTest::addColumn<bool>("fromTags");
+        QTest::addColumn<QStringList>("audio");
+        QTest::newRow("transliterate")
+            << false << QStringList({"groza.opus", "noch'", "pesnya.flac", "veter.mp3"});
+        QTest::newRow("from tags") << true
+                                   << QStringList({"Kino - Noch", "Ветер - Песня.flac",
+                                                   "Ветер - Песня.mp3", "Ёлка - Гроза.opus"});
+    }
+
+    void flacTypedAndEveryAudioFile() {
+        QFETCH(bool, fromTags);
+        QFETCH(QStringList, audio);
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QString dir = folder_->path();
+        const QString fixtures = QStringLiteral(QUILLOW_TAG_FIXTURES "/containers/");
+        QVERIFY(QFile::copy(fixtures + "flac-mutagen.flac", dir + "/песня.flac"));
+        QVERIFY(QFile::copy(fixtures + "flac-named.mp3", dir + "/ветер.mp3"));
+        QVERIFY(QFile::copy(fixtures + "opus-mutagen.opus", dir + "/гроза.opus"));
+        WriteFile(dir + "/ночь", Id3v23("Kino", "Noch") + QByteArray("\xFF\xFB\x90\x64", 4));
+        WriteFile(dir + "/обложка.jpg", QByteArray("\xFF\xD8\xFF\xE0JFIF", 8));
+        WriteFile(dir + "/альбом.m3u", "#EXTM3U\nветер.mp3\n");
+        WriteFile(dir + "/альбом.cue", "FILE \"ветер.mp3\" WAVE\n");
+        if (fromTags) {
+            QTest::mouseClick(Child<ClickLabel>(w, "tagsLabel"), Qt::LeftButton);
+        }
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
+        auto* box = Child<ExtensionBox>(w, "extensionBox");
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("FLAC"));
+        QCOMPARE(box->currentText(), QStringLiteral("flac"));  // completed to the item
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  1/1"));
+
+        box->setCurrentIndex(box->count() - 1);
+        QCOMPARE(box->currentText(), QStringLiteral("все аудиофайлы"));
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  4/4"));
+        QStringList expected = audio + QStringList({"альбом.cue", "альбом.m3u", "обложка.jpg"});
+        expected.sort();
+        QCOMPARE(Names(dir), expected);
+        // Never an item of its own, never stored.
+        QCOMPARE(quillow::test::Items(box), quillow::test::kLayoutItems);
     }
 
     void tagRunAsksWhenTagsDisagree() {
@@ -865,7 +931,7 @@ private slots:
             QVERIFY(p.mainWindow.close());
         }
         QCOMPARE(store.stores, 1);
-        QCOMPARE(store.stored, QStringLiteral("mp3\r\nwma\r\nwav\r\n"));
+        QCOMPARE(store.stored, QStringLiteral("mp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\n"));
     }
 
     void aFailureToStoreIsShownAndTheProgramStillEnds() {
@@ -894,12 +960,14 @@ private slots:
                            QStringLiteral("Brantmere"), QStringLiteral("Quillow"));
         const QVariant value = settings.value(QStringLiteral("1.1/Extensions"));
         QCOMPARE(value.typeId(), int(QMetaType::QString));
-        QCOMPARE(value.toString().toUtf8(), QByteArray("mp3\r\nwma\r\nwav\r\n"));
+        QCOMPARE(value.toString().toUtf8(),
+                 QByteArray("mp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\n"));
         QCOMPARE(settings.allKeys(), QStringList({"1.1/Extensions"}));
         // On Linux the value is a line of the configuration file, CR and LF escaped.
         QFile file(SettingsFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("[1.1]\nExtensions=mp3\\r\\nwma\\r\\nwav\\r\\n\n"));
+        QCOMPARE(file.readAll(),
+                 QByteArray("[1.1]\nExtensions=mp3\\r\\nwma\\r\\nwav\\r\\nflac\\r\\nogg\\r\\nopus\\r\\nm4a\\r\\n\n"));
     }
 };
 

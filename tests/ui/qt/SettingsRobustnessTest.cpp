@@ -31,7 +31,9 @@ namespace {
 const QString kInvalidType = QStringLiteral("Invalid data type for 'Extensions'");
 const QString kFailedGet = QStringLiteral("Failed to get data for 'Extensions'");
 const QString kFailedSet = QStringLiteral("Failed to set data for 'Extensions'");
-const QStringList kLayout = {QStringLiteral("mp3"), QStringLiteral("wma"), QStringLiteral("wav")};
+const QStringList kLayout = quillow::test::kLayoutItems;
+// "ogg", "mp3" as stored, then the layout's items they lack.
+const QStringList kOggMp3 = {"ogg", "mp3", "wma", "wav", "flac", "opus", "m4a"};
 
 // Asked once, before any file exists: every QSettings object reads the file
 // and Qt keeps what it read for the process, so asking again as root would
@@ -220,10 +222,9 @@ private slots:
         QVERIFY(o.atClose.isEmpty());
         if (readable) {
             QCOMPARE(o.atStart, QStringList());
-            QCOMPARE(o.items, (QStringList{"ogg", "mp3"}));
+            QCOMPARE(o.items, kOggMp3);
             QSettings reread(SettingsPath(), QSettings::IniFormat);
-            QCOMPARE(Parsed(reread.value(QStringLiteral("1.1/Extensions")).toString()),
-                     (QStringList{"ogg", "mp3"}));
+            QCOMPARE(Parsed(reread.value(QStringLiteral("1.1/Extensions")).toString()), kOggMp3);
         } else {
             // Qt could not read the value: the message, and the file untouched.
             QCOMPARE(o.atStart, QStringList{kFailedGet});
@@ -307,7 +308,7 @@ private slots:
         }
         ::chmod(folder.constData(), 0755);
         QCOMPARE(o.atStart, QStringList());
-        QCOMPARE(o.items, (QStringList{"ogg", "mp3"}));
+        QCOMPARE(o.items, kOggMp3);
         QVERIFY(o.atClose.isEmpty() || o.atClose == QStringList{kFailedSet});
         QFile file(SettingsPath());
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -32,12 +32,21 @@ struct Program {
     ui::TagVersionDialog* questionDialog;
 };
 
-// The texts of a combo box's list, in order.
+// The items of the extension box, in order, without the fixed entry that
+// ends its list (a list that lacks it ends in "<no fixed entry>").
 inline QStringList Items(const QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    if (items.isEmpty() || items.back() != QStringLiteral("все аудиофайлы")) {
+        items << QStringLiteral("<no fixed entry>");
+    } else {
+        items.removeLast();
+    }
     return items;
 }
+
+// The items of the window layout.
+inline const QStringList kLayoutItems = {"mp3", "wma", "wav", "flac", "ogg", "opus", "m4a"};
 
 // The control of a window by its object name; a missing one ends the test
 // program with the name, rather than a crash on a null pointer.
@@ -84,6 +93,16 @@ inline void AltKey(QWidget* widget, char32_t letter) {
     const QString text(QChar(static_cast<char16_t>(letter)));
     QTest::sendKeyEvent(QTest::Press, widget, key, text, Qt::AltModifier);
     QTest::sendKeyEvent(QTest::Release, widget, key, text, Qt::AltModifier);
+}
+
+// Characters typed one by one, any letters (QTest's key clicks take
+// Latin-1 only).
+inline void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
+    }
 }
 
 // What a test saw in a message box before pressing its only button.

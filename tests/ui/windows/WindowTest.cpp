@@ -146,6 +146,11 @@ std::string Id3File(const std::string& artist1, const std::string& title1,
            tagbytes::ArtistTitleV1(artist1, title1);
 }
 
+// The items of the window layout.
+const std::vector<std::wstring> kLayoutItems = {L"mp3", L"wma", L"wav", L"flac",
+                                                L"ogg", L"opus", L"m4a"};
+const std::wstring kLayoutStored = L"mp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\n";
+
 // ---------------------------------------------------------------- fixture
 
 class WindowTest : public ::testing::Test {
@@ -207,6 +212,8 @@ protected:
         SendMessageW(window_->Handle(), WM_LBUTTONUP, 0, at);
         Pump(10);
     }
+    // The items of the extension box, without the fixed entry that ends its
+    // list (a list that lacks it ends in "<no fixed entry>").
     std::vector<std::wstring> Items() const {
         std::vector<std::wstring> items;
         HWND box = Control(win::kExtensionBox);
@@ -217,6 +224,11 @@ protected:
             item.resize(static_cast<std::size_t>(
                 SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
             items.push_back(item);
+        }
+        if (items.empty() || items.back() != L"все аудиофайлы") {
+            items.push_back(L"<no fixed entry>");
+        } else {
+            items.pop_back();
         }
         return items;
     }
@@ -268,7 +280,7 @@ TEST_F(WindowTest, StartsAsTheLayoutSays) {
     EXPECT_FALSE(window.StatusVisible());
     EXPECT_FALSE(IsWindowVisible(Control(win::kProgressGauge)));
     EXPECT_EQ(TextOf(Control(win::kExtensionBox)), L"mp3");
-    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"mp3", L"wma", L"wav"}));
+    EXPECT_EQ(Items(), kLayoutItems);
     // Tahoma with the Cyrillic character set.
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(Control(win::kFolderEdit), WM_GETFONT, 0, 0));
     LOGFONTW logFont{};
@@ -452,41 +464,53 @@ TEST_F(WindowTest, ExtensionBoxCompletesLimitsAndAdds) {
     Type(edit, L"V");
     SetFocus(Control(win::kFolderEdit));
     Pump(10);
-    EXPECT_EQ(Items().size(), 3u);
+    EXPECT_EQ(Items(), kLayoutItems);
 
     SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
-    Type(edit, L"oggx");  // the fourth character is refused
-    EXPECT_EQ(TextOf(box), L"ogg");
+    Type(edit, L"xyzabcdefghijklmq");  // the seventeenth character is refused
+    EXPECT_EQ(TextOf(box), L"xyzabcdefghijklm");
     SetFocus(Control(win::kTransliterateChoice));
     Pump(10);
-    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"mp3", L"wma", L"wav", L"ogg"}));
+    std::vector<std::wstring> added = kLayoutItems;
+    added.push_back(L"xyzabcdefghijklm");
+    EXPECT_EQ(Items(), added);
+
+    // The fixed entry completes as an item does, and is never added.
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    Type(edit, L"Вс");
+    EXPECT_EQ(TextOf(box), L"все аудиофайлы");
+    SetFocus(Control(win::kFolderEdit));
+    Pump(10);
+    EXPECT_EQ(Items(), added);
 }
 
 TEST_F(WindowTest, ExtensionListRoundTripThroughTheRegistry) {
     Open();
     Close();
-    EXPECT_EQ(Stored(), (std::pair<DWORD, std::wstring>{
-                            REG_SZ, std::wstring(L"mp3\r\nwma\r\nwav\r\n") + L'\0'}));
+    EXPECT_EQ(Stored(), (std::pair<DWORD, std::wstring>{REG_SZ, kLayoutStored + L'\0'}));
 
     Open();
     HWND edit = ExtensionEdit();
     SetFocus(edit);
     SendMessageW(edit, EM_SETSEL, 0, -1);
-    Type(edit, L"ogg");
+    Type(edit, L"aac");
     SetFocus(Control(win::kFolderEdit));
     Pump(10);
     Close();
 
     Open();
-    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"mp3", L"wma", L"wav", L"ogg"}));
+    std::vector<std::wstring> added = kLayoutItems;
+    added.push_back(L"aac");
+    EXPECT_EQ(Items(), added);
     EXPECT_EQ(TextOf(Control(win::kExtensionBox)), L"mp3");
     // Typed and closed at once: not confirmed, not stored.
     SetFocus(ExtensionEdit());
     SendMessageW(ExtensionEdit(), EM_SETSEL, 0, -1);
-    Type(ExtensionEdit(), L"aac");
+    Type(ExtensionEdit(), L"ape");
     Close();
-    EXPECT_EQ(Stored().second, std::wstring(L"mp3\r\nwma\r\nwav\r\nogg\r\n") + L'\0');
+    EXPECT_EQ(Stored().second, kLayoutStored + L"aac\r\n" + L'\0');
 }
 
 TEST_F(WindowTest, StoredListsAsTheyLoad) {
@@ -494,11 +518,13 @@ TEST_F(WindowTest, StoredListsAsTheyLoad) {
         std::wstring stored;
         std::vector<std::wstring> items;
     };
+    // The stored items as they were, then the layout's they lack.
     const std::vector<Case> cases = {
-        {L"ogg\r\n", {L"ogg"}},
-        {L"mp3\r\n\r\nwav", {L"mp3", L"", L"wav"}},
-        {L"a\nb\n", {L"a", L"b"}},
-        {L"", {L"mp3", L"wma", L"wav"}},
+        {L"mp3\r\nwma\r\nwav\r\n", kLayoutItems},
+        {L"OGG\r\n", {L"OGG", L"mp3", L"wma", L"wav", L"flac", L"opus", L"m4a"}},
+        {L"mp3\r\n\r\nwav", {L"mp3", L"", L"wav", L"wma", L"flac", L"ogg", L"opus", L"m4a"}},
+        {L"a\nb\n", {L"a", L"b", L"mp3", L"wma", L"wav", L"flac", L"ogg", L"opus", L"m4a"}},
+        {L"", kLayoutItems},
     };
     for (const Case& c : cases) {
         StoreValue(REG_SZ, c.stored.c_str(),
@@ -520,7 +546,7 @@ TEST_F(WindowTest, NumberValueShowsTheErrorBoxAndKeepsTheLayoutItems) {
     EXPECT_EQ(seen[0].caption, L"Quillow");
     EXPECT_NE(seen[0].text.find(L"Invalid data type for 'Extensions'"), std::wstring::npos);
     EXPECT_EQ(seen[0].text.find(L"'Extensions'."), std::wstring::npos);
-    EXPECT_EQ(Items(), (std::vector<std::wstring>{L"mp3", L"wma", L"wav"}));
+    EXPECT_EQ(Items(), kLayoutItems);
 }
 
 // ---------------------------------------------------------------- runs
@@ -557,12 +583,15 @@ TEST_F(WindowTest, TransliterationRunWithACollision) {
     EXPECT_EQ(window.StatusLabelText(), L"Файлов:  3/3");
     EXPECT_EQ(window.Progress(), 100);
 
-    // A run that matches no file says so.
+    EXPECT_EQ(window.StatusNoteText(), L"");
+
+    // A run that matches no file says so above the counter, which stays.
     SetWindowTextW(Control(win::kExtensionBox), L"ogg");
     SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
     Pump();
     EXPECT_TRUE(window.StatusVisible());
     EXPECT_EQ(window.StatusLabelText(), L"Файлов:  0/0");
+    EXPECT_EQ(window.StatusNoteText(), L"ни один файл не подходит под «*.ogg»");
     EXPECT_EQ(window.Progress(), 0);
 }
 
@@ -1059,6 +1088,44 @@ TEST_F(WindowTest, TagRunOverTypedExtensionsAndPatterns) {
     }
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"Ветер - Песня.flac", "Кино - Ночь.flac",
                                                       "Ветер - Песня.wma"}));
+}
+
+// "flac" typed in full, then every audio file chosen from the list: the
+// files that come with an album stay as they are; a name from tags keeps
+// each file's own extension.
+TEST_F(WindowTest, FlacTypedAndEveryAudioFile) {
+    quillow::test::TempFolder folder;
+    const std::string fixtures = QUILLOW_TAG_FIXTURES "/containers/";
+    std::filesystem::copy_file(fixtures + "flac-mutagen.flac",
+                               quillow::test::FsPath(folder / "песня.flac"));
+    std::filesystem::copy_file(fixtures + "flac-named.mp3",
+                               quillow::test::FsPath(folder / "ветер.mp3"));
+    std::filesystem::copy_file(fixtures + "opus-mutagen.opus",
+                               quillow::test::FsPath(folder / "гроза.opus"));
+    folder.Write("обложка.jpg", "\xFF\xD8\xFF\xE0JFIF");
+    folder.Write("альбом.m3u", "#EXTM3U\r\nветер.mp3\r\n");
+    folder.Write("альбом.cue", "FILE \"ветер.mp3\" WAVE\r\n");
+    MainWindow& window = OpenFromTags(folder.path());
+    HWND edit = ExtensionEdit();
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    Type(edit, L"FLAC");
+    EXPECT_EQ(TextOf(Control(win::kExtensionBox)), L"flac");  // completed to the item
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(window.StatusLabelText(), L"Файлов:  1/1");
+
+    HWND box = Control(win::kExtensionBox);
+    SendMessageW(box, CB_SETCURSEL, SendMessageW(box, CB_GETCOUNT, 0, 0) - 1, 0);
+    EXPECT_EQ(TextOf(box), L"все аудиофайлы");
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(window.StatusLabelText(), L"Файлов:  3/3");
+    EXPECT_EQ(folder.Names(),
+              (std::set<std::string>{"Ветер - Песня.flac", "Ветер - Песня.mp3",
+                                     "Ёлка - Гроза.opus", "альбом.cue", "альбом.m3u",
+                                     "обложка.jpg"}));
+    EXPECT_EQ(Items(), kLayoutItems);
 }
 
 // ---------------------------------------------------------------- dots per inch

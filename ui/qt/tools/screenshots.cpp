@@ -3,7 +3,9 @@
 // Usage: quillow-screenshots OUTPUT_FOLDER
 #include <QApplication>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QFile>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -76,6 +78,30 @@ int main(int argc, char* argv[]) {
     mainWindow.findChild<QAbstractButton*>(QStringLiteral("startButton"))->click();
     QApplication::processEvents();
     ok = Save(&mainWindow, out + QStringLiteral("/main-after-run.png")) && ok;
+
+    // A run whose extension matches no file: the note above the counter.
+    auto* box = mainWindow.findChild<quillow::ui::ExtensionBox*>(QStringLiteral("extensionBox"));
+    box->setEditText(QStringLiteral("flac"));
+    mainWindow.findChild<QAbstractButton*>(QStringLiteral("startButton"))->click();
+    QApplication::processEvents();
+    ok = Save(&mainWindow, out + QStringLiteral("/main-nothing-matches.png")) && ok;
+
+    // The extension list dropped down, its fixed entry last, over the window.
+    box->setCurrentIndex(0);
+    box->showPopup();
+    QApplication::processEvents();
+    {
+        QPixmap shot = mainWindow.grab();
+        QWidget* popup = box->view()->window();
+        QPainter painter(&shot);
+        painter.drawPixmap(mainWindow.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))),
+                           popup->grab());
+        painter.end();
+        const QString path = out + QStringLiteral("/extension-list.png");
+        ok = shot.save(path, "PNG") && ok;
+        std::printf("%s\n", qPrintable(path));
+    }
+    box->hidePopup();
 
     // The question, grabbed while it is open, then answered.
     QTimer::singleShot(0, questionDialog, [&] {

@@ -140,6 +140,22 @@ int wmain(int argc, wchar_t** argv) {
     Pump(800);
     ok = Capture(window.Handle(), L"windows-main-after-run.bmp") && ok;
 
+    // A run whose extension matches no file: the note above the counter.
+    HWND box = window.Control(quillow::win::kExtensionBox);
+    SetWindowTextW(box, L"flac");
+    SendMessageW(window.Control(quillow::win::kStartButton), BM_CLICK, 0, 0);
+    Pump(400);
+    ok = Capture(window.Handle(), L"windows-main-nothing-matches.bmp") && ok;
+
+    // The extension list dropped down, its fixed entry last.
+    SendMessageW(box, CB_SETCURSEL, 0, 0);
+    SetFocus(box);
+    SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump(400);
+    ok = Capture(window.Handle(), L"windows-extension-list.bmp") && ok;
+    SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+    Pump(100);
+
     // The question, captured from inside its own modal loop.
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
