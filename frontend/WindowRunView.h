@@ -59,8 +59,8 @@ public:
 
     virtual void SetStatusText(const std::string& text) = 0;
     // The line above the status text; empty shows none. It shows and hides
-    // with the status text.
-    virtual void SetStatusNote(const std::string& text) = 0;
+    // with the status text. A view without that line shows nothing of it.
+    virtual void SetStatusNote(const std::string& text) { (void)text; }
     // Values below 0 show as 0, above 100 as 100.
     virtual void SetProgress(int percent) = 0;
     // Modal; returns when the user has dismissed it.

@@ -75,7 +75,6 @@ TEST(OutcomeText, AFolderThatRefusesEveryRenameGetsOneBoxAndEndsTheRun) {
     public:
         std::vector<std::string> texts;
         void SetStatusText(const std::string&) override {}
-        void SetStatusNote(const std::string&) override {}
         void SetProgress(int) override {}
         void SetStatusVisible(bool) override {}
         void ShowError(const std::string& text, const std::string&) override {
