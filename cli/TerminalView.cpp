@@ -25,11 +25,17 @@ namespace {
 
 constexpr const char* kProgram = "quillow-cli";
 
-// The stamp's members of a log record.
+// The stamp's members of a log record. Windows logs keep the system's own
+// time (100 ns since 1601), as they always have.
 std::string StampMembers(const platform::FileStamp& stamp) {
-    std::string members = ", \"size\": " + std::to_string(stamp.size) +
-                          ", \"mtime\": " + std::to_string(stamp.modified);
-    if (stamp.inode) members += ", \"inode\": " + std::to_string(*stamp.inode);
+#ifdef _WIN32
+    const std::int64_t mtime = platform::FiletimeFromNs(stamp.modifiedNs);
+#else
+    const std::int64_t mtime = stamp.modifiedNs;
+#endif
+    std::string members =
+        ", \"size\": " + std::to_string(stamp.size) + ", \"mtime\": " + std::to_string(mtime);
+    if (stamp.inodeKept) members += ", \"inode\": " + std::to_string(stamp.inode);
     return members;
 }
 
@@ -63,12 +69,13 @@ void TerminalView::FileDone(const FileOutcome& outcome) {
     };
     // A failure that would hit every file of the folder is said once, for
     // the folder, and ends the run.
-    const auto folderFailure = frontend::FolderWideFailure(outcome, folder_);
+    const bool folderFailure = outcome.folderFailure.has_value();
     if (folderFailure) {
         folderFailed_ = true;
         WriteLine(streams_.err, std::string(kProgram) + ": " +
                                     Shown(folder_, streams_.errIsTerminal) + ": " +
-                                    frontend::Say(*folderFailure));
+                                    Shown(frontend::FolderFailureText(*outcome.folderFailure),
+                                          streams_.errIsTerminal));
     }
     if (outcome.recovery != FileOutcome::Recovery::None) {
         // A leftover is no file of the run: one line on standard error, and a
@@ -100,13 +107,35 @@ void TerminalView::FileDone(const FileOutcome& outcome) {
     // own renames, so that it can be undone in turn.
     if (streams_.log != nullptr) {
         std::string record = JsonRecord(outcome, true);
-        if (startedStamp_ && outcome.status == Status::Renamed) {
+        const bool announced = startedStamp_ && startedName_ == outcome.oldName;
+        if (announced && outcome.status == Status::Renamed) {
             record.pop_back();
             record += StampMembers(*startedStamp_) + "}";
+        } else if (announced && !outcome.rename.leftUnder.empty()) {
+            // Neither at its new name nor back: an undo takes it as a rename
+            // that may have happened (the next run finishes it).
+            record.pop_back();
+            record += ", \"left_under\": " + JsonString(outcome.rename.leftUnder) +
+                      StampMembers(*startedStamp_) + "}";
         }
         WriteLog(record);
     }
     startedStamp_.reset();
+}
+
+void TerminalView::RunRefused(const FolderFailure& failure) {
+    refused_ = true;
+    WriteLine(streams_.err, std::string(kProgram) + ": " + Shown(folder_, streams_.errIsTerminal) +
+                                ": " +
+                                Shown(frontend::FolderFailureText(failure), streams_.errIsTerminal));
+}
+
+void TerminalView::JournalProblems(const std::vector<platform::JournalProblem>& problems) {
+    for (const platform::JournalProblem& problem : problems) {
+        WriteLine(streams_.err, std::string(kProgram) + ": " +
+                                    Shown(frontend::JournalProblemText(problem),
+                                          streams_.errIsTerminal));
+    }
 }
 
 void TerminalView::UnknownLeftovers(const std::vector<std::string>& names) {
@@ -118,18 +147,15 @@ void TerminalView::UnknownLeftovers(const std::vector<std::string>& names) {
     }
 }
 
-void TerminalView::RenameStarting(const std::string& oldPath, const std::string& newPath) {
-    startedStamp_.reset();
-    if (streams_.log == nullptr || dryRun_) return;
-    const std::string oldName = NamePart(oldPath);
-    const std::string newName = NamePart(newPath);
-    if (oldName == newName) return;
-    startedStamp_ = platform::StampOf(oldPath);
-    // Without a stamp there is no file to rename, and nothing to undo.
-    if (!startedStamp_) return;
-    WriteLog("{\"old\": " + JsonString(oldName) + ", \"new\": " + JsonString(newName) +
+void TerminalView::Announced(const platform::JournalStep& step) {
+    // The putting right of a leftover, or a name moved aside, is no rename
+    // of the run's own: not for an undo to take back.
+    if (streams_.log == nullptr || dryRun_ || !platform::IsOwnRename(step)) return;
+    startedName_ = step.oldName;
+    startedStamp_ = step.stamp;
+    WriteLog("{\"old\": " + JsonString(step.oldName) + ", \"new\": " + JsonString(step.newName) +
              ", \"status\": \"pending\", \"error\": null, \"folder\": " + JsonString(folder_) +
-             StampMembers(*startedStamp_) + "}");
+             StampMembers(step.stamp) + "}");
 }
 
 void TerminalView::WriteLog(const std::string& record) {

@@ -13,6 +13,7 @@
 #include "engine/RunView.h"
 #include "frontend/OutcomeText.h"
 #include "platform/FileStamp.h"
+#include "platform/JournalFormat.h"
 
 namespace quillow::cli {
 
@@ -57,9 +58,9 @@ public:
     void SetStopCheck(std::function<bool()> stopRequested) {
         stopRequested_ = std::move(stopRequested);
     }
-    bool StopRequested() const override {
-        return folderFailed_ || (stopRequested_ && stopRequested_());
-    }
+    bool StopRequested() const override { return stopRequested_ && stopRequested_(); }
+    // The run stopped at, or before, a failure of the whole folder.
+    bool FolderFailed() const { return folderFailed_ || refused_; }
     // An undo reports "NEW -> OLD" lines and counts files put back.
     void SetUndo(bool undo) { undo_ = undo; }
     // A dry run that could not tell the folder's file system says, after its
@@ -68,10 +69,14 @@ public:
 
     void ShowProgress(int done, int total) override;
     void SetStatusVisible(bool visible) override;
-    // Writes the log's "pending" record of the rename, with the file's size
-    // and modification time, and flushes it: a process killed during the
-    // rename leaves a log that still tells where the file went.
-    void RenameStarting(const std::string& oldPath, const std::string& newPath) override;
+    // A step the run's journal announces, right before it is taken: for a
+    // rename of the run's own, the log's "pending" record with the file's
+    // stamp as the journal records it, flushed, so that a process killed
+    // during the rename leaves a log that still tells where the file went.
+    void Announced(const platform::JournalStep& step);
+    // The run does not start: one line for the folder.
+    void RunRefused(const FolderFailure& failure) override;
+    void JournalProblems(const std::vector<platform::JournalProblem>& problems) override;
     // One processed file: its line on standard error (a failure), standard
     // output (-v, --json) and in the log; a leftover put right, its line on
     // standard error.
@@ -102,7 +107,9 @@ private:
     std::string folder_;
     std::string extension_;
     bool audio_ = false;
-    // The stamp of the file whose rename started, for its completed record.
+    // The file whose rename was announced last and its stamp, for its
+    // completed record.
+    std::string startedName_;
     std::optional<platform::FileStamp> startedStamp_;
     std::function<bool()> stopRequested_;
     int renamed_ = 0;
@@ -114,6 +121,7 @@ private:
     bool progressDrawn_ = false;
     std::size_t progressColumns_ = 0;  // of the progress line drawn last
     bool folderFailed_ = false;  // the run ended at a failure of the whole folder
+    bool refused_ = false;       // the run did not start
 };
 
 }  // namespace quillow::cli

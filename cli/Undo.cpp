@@ -124,9 +124,12 @@ bool ReadUndoLog(const Options& options, UndoPlan& plan, std::vector<std::string
         // A dry run renamed nothing.
         if (dryRun && *dryRun && **dryRun == "true") continue;
         const bool started = **status == "pending";
+        // A rename that could go neither on nor back left its file under its
+        // recovery name, which the next run puts right: it may have happened.
+        const bool leftUnder = text("left_under") != nullptr && *text("left_under");
         if (!started && **status != "renamed") {
             // A failed rename's pending record has nothing to undo.
-            if (*newName) {
+            if (*newName && !leftUnder) {
                 auto found = pending.find(**folder + '\0' + **oldName + '\0' + **newName);
                 if (found != pending.end() && !found->second.empty()) {
                     renames[found->second.back()].failed = true;
@@ -147,7 +150,19 @@ bool ReadUndoLog(const Options& options, UndoPlan& plan, std::vector<std::string
         const auto size = Number(text("size"));
         const auto modified = SignedNumber(text("mtime"));
         if (size && modified) {
-            rename.stamp = platform::FileStamp{*size, *modified, Number(text("inode"))};
+            platform::FileStamp stamp;
+            stamp.size = *size;
+#ifdef _WIN32
+            // Windows logs keep the system's own time (100 ns since 1601).
+            stamp.modifiedNs = platform::NsFromFiletime(*modified);
+#else
+            stamp.modifiedNs = *modified;
+#endif
+            if (const auto inode = Number(text("inode"))) {
+                stamp.inode = *inode;
+                stamp.inodeKept = true;
+            }
+            rename.stamp = stamp;
         }
         const std::string key = rename.folder + '\0' + rename.oldName + '\0' + rename.newName;
         if (started) {
@@ -170,33 +185,41 @@ bool ReadUndoLog(const Options& options, UndoPlan& plan, std::vector<std::string
 
 bool ReadLastJournalRun(const std::string& folder, const std::string& stateFolder,
                         UndoPlan& plan) {
-    const std::optional<platform::JournalRun> run = platform::LastJournalRun(folder, stateFolder);
-    if (!run) return false;
-    plan = UndoPlan{};
-    plan.reportBackAlready = false;
-    for (const platform::JournalStep& step : run->steps) {
-        // A leftover the run put right, or moved aside to check: the
-        // earlier run's business, not this one's.
-        if (!platform::IsOwnRename(step) || !platform::MayBeDone(*run, step)) continue;
-        platform::FileStamp stamp;
-        stamp.size = step.stamp.size;
-#ifdef _WIN32
-        // The journal counts nanoseconds since 1970, a FILETIME 100 ns since 1601.
-        stamp.modified = step.stamp.mtimeNs / 100 + 116444736000000000LL;
-#else
-        stamp.modified = step.stamp.mtimeNs;
-#endif
-        // One not known to be complete is taken back only from where its
-        // file provably is.
-        plan.renames.push_back({folder, step.oldName, step.newName, step.done, false, stamp});
+    platform::FolderIdentity identity;
+    if (!platform::IdentifyFolder(folder, identity)) return false;
+    const std::vector<std::string> files = platform::RunFilesOf(stateFolder, identity);
+    for (auto file = files.rbegin(); file != files.rend(); ++file) {
+        platform::RunRecord run;
+        platform::JournalProblem problem;
+        // An undo's own run is taken back only when asked for by its id.
+        if (!run.Load(*file, {}, problem) || run.Action() == platform::RunAction::Undo) continue;
+        UndoPlan found;
+        found.reportBackAlready = false;
+        for (std::size_t i = 0; i < run.StepCount(); ++i) {
+            platform::JournalStep step;
+            // A leftover the run put right, or moved aside to check: the
+            // earlier run's business, not this one's.
+            if (!run.MayBeDone(i) || !run.Step(i, step) || !platform::IsOwnRename(step)) continue;
+            // One not known to be complete is taken back only from where its
+            // file provably is.
+            found.renames.push_back(
+                {folder, step.oldName, step.newName, step.done, false, step.stamp});
+        }
+        if (!found.renames.empty()) {
+            plan = std::move(found);
+            return true;
+        }
     }
-    return true;
+    return false;
 }
 
 int TakeBack(const Options& options, TerminalView& view, const UndoPlan& plan) {
     const std::vector<UndoRename>& renames = plan.renames;
     int handled = 0;
-    DiskFolderAccess disk;
+    // The undo's renames are a run of their own in each folder's journal,
+    // recorded as a run's are, so that an undo killed halfway is put right
+    // and can be undone in turn.
+    std::map<std::string, std::unique_ptr<DiskFolderAccess>> disks;
     std::map<std::string, std::unique_ptr<SimulatedFolder>> simulated;
     // A dry run's view of the stamps: where it has pretended to move a file.
     std::map<std::string, std::optional<platform::FileStamp>> moved;
@@ -237,8 +260,17 @@ int TakeBack(const Options& options, TerminalView& view, const UndoPlan& plan) {
         }
         if (!it->complete && !it->stamp) continue;
         view.SetFolder(it->folder);
-        FolderAccess* folder = &disk;
-        if (options.dryRun) {
+        FolderAccess* folder = nullptr;
+        if (!options.dryRun) {
+            auto& disk = disks[it->folder];
+            if (!disk) {
+                disk = std::make_unique<DiskFolderAccess>();
+                disk->Journal().SetObserver(
+                    [&view](const platform::JournalStep& step) { view.Announced(step); });
+                (void)disk->Journal().Open(it->folder, platform::RunAction::Undo);
+            }
+            folder = disk.get();
+        } else {
             auto& pretended = simulated[it->folder];
             if (!pretended) {
                 std::vector<std::string> entries;
@@ -248,8 +280,6 @@ int TakeBack(const Options& options, TerminalView& view, const UndoPlan& plan) {
                 pretended->Load(it->folder, std::move(entries));
             }
             folder = pretended.get();
-        } else {
-            view.RenameStarting(current, previous);
         }
         // The file goes back from its new name to its old one, as a run's
         // rename would go, with the same outcome.

@@ -31,6 +31,7 @@
 #include "engine/SimulatedFolder.h"
 #include "frontend/OutcomeText.h"
 #include "platform/FileStamp.h"
+#include "platform/FolderIdentity.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "platform/Journal.h"
@@ -261,6 +262,11 @@ int main(int argc, char** argv) {
             Fail(frontend::Say(frontend::Said::FolderBusy));
             return kExitFolderBusy;
         }
+        // Gone or moved while waiting: a run now would not be on the folder asked for.
+        if (result == platform::FolderLock::Result::Gone) {
+            Fail(folder + ": " + frontend::Say(frontend::Said::FolderGoneWhileWaiting));
+            return kExitUsage;
+        }
         return 0;
     };
 
@@ -385,6 +391,9 @@ int main(int argc, char** argv) {
     view.SetStopCheck([] { return stopSignal.load() != 0; });
 
     DiskFolderAccess disk;
+    // The log's record of each rename is written from the journal's own
+    // announcement of it.
+    disk.Journal().SetObserver([&view](const platform::JournalStep& step) { view.Announced(step); });
     // The dry run refuses what the folder's file system would refuse.
     const platform::NamingRules rules =
         options.dryRun ? platform::FolderNamingRules(folderText, entries) : platform::NamingRules{};
@@ -404,5 +413,5 @@ int main(int argc, char** argv) {
 #endif
     if (!closeLog() && !interrupted) return kExitRenameFailed;
     if (interrupted) return StopExitStatus();
-    return view.Failures() > 0 ? kExitRenameFailed : 0;
+    return view.Failures() > 0 || view.FolderFailed() ? kExitRenameFailed : 0;
 }

@@ -3,27 +3,42 @@
 
 #include "engine/FolderAccess.h"
 #include "platform/FileSystem.h"
+#include "platform/NamingRules.h"
 #include "platform/ReadAhead.h"
 
 namespace quillow {
 
+platform::RunAction ActionOf(RunMode mode) {
+    return mode == RunMode::Transliterate ? platform::RunAction::Transliterate
+                                          : platform::RunAction::FromTags;
+}
+
 std::vector<platform::LeftoverRecovery> DiskFolderAccess::RecoverLeftovers(
-    const std::string& folder, const std::string& extension) {
+    const std::string& folder, const std::string& extension, RunMode mode) {
     lastCount_.reset();
-    // A run without a journal (no state folder) still renames; every leftover
-    // is then unknown to it and left alone.
-    (void)journal_.Open(folder);
+    // A run whose journal cannot be written still renames where a rename
+    // makes no name of its own (see FailureBeforeRun); its leftovers stay.
+    (void)journal_.Open(folder, ActionOf(mode));
     CountedScan scan{folder, "*." + extension, {}};
     std::vector<std::string> leftovers;
     if (!platform::ScanFolderFiles(scan.folder, scan.mask, scan.names, leftovers)) return {};
     std::vector<platform::LeftoverRecovery> recovered =
         platform::RecoverLeftovers(folder, leftovers, journal_);
     // Nothing moved: the pass's names still hold for the count.
-    if (std::all_of(recovered.begin(), recovered.end(),
-                    [](const platform::LeftoverRecovery& r) { return r.unknown; })) {
+    if (std::all_of(recovered.begin(), recovered.end(), [](const platform::LeftoverRecovery& r) {
+            return r.unknown || r.changed || !r.result.ok();
+        })) {
         recoveryScan_ = std::move(scan);
     }
     return recovered;
+}
+
+std::optional<FolderFailure> DiskFolderAccess::FailureBeforeRun(const std::string& folder) {
+    if (journal_.IsOpen() || journal_.Unavailable().empty()) return std::nullopt;
+    // Without a journal a rename may make no name of its own: where every
+    // rename takes two steps through such a name, none can be made.
+    if (platform::RenamesInOneStep(folder)) return std::nullopt;
+    return FolderFailure{FolderFailure::Cause::JournalUnavailable, journal_.Unavailable()};
 }
 
 int DiskFolderAccess::CountFolderFiles(const std::string& folder, const std::string& extension) {
@@ -61,7 +76,7 @@ platform::RenameResult DiskFolderAccess::RenameNoReplace(const std::string& oldP
     recoveryScan_.reset();
     // The readers' opening of the file ends before its rename (Windows does
     // not rename a file held open).
-    const std::optional<platform::JournalStamp> seen = platform::LeaveBeforeRename(oldPath);
+    const std::optional<platform::FileStamp> seen = platform::LeaveBeforeRename(oldPath);
     // The list holds files only: a listed name that has become a folder since
     // the listing is left alone (SourceGone).
     return platform::RenameNoReplace(oldPath, newPath, journal_, seen ? &*seen : nullptr);

@@ -31,8 +31,14 @@ FileOutcome RecoveryOutcome(const platform::LeftoverRecovery& recovery) {
     FileOutcome outcome{recovery.leftover, std::nullopt, FileOutcome::Status::Failed,
                         recovery.result};
     if (!recovery.newName.empty()) outcome.newName = recovery.newName;
-    outcome.recovery = outcome.newName ? FileOutcome::Recovery::Finished
-                                       : FileOutcome::Recovery::Removed;
+    outcome.recovery = !outcome.newName ? FileOutcome::Recovery::Removed
+                       : recovery.back  ? FileOutcome::Recovery::Back
+                                        : FileOutcome::Recovery::Finished;
+    if (recovery.changed) {
+        outcome.rename = {};
+        outcome.refusal = NameRefusal::ChangedSinceInterrupted;
+        return outcome;
+    }
     if (recovery.result.ok()) {
         outcome.status =
             outcome.newName ? FileOutcome::Status::Renamed : FileOutcome::Status::Unchanged;
@@ -51,12 +57,23 @@ void Engine::RunBatch(const std::string& folderText, const FileSelection& files,
     UpdateRunStatus(done, total);
     std::vector<std::string> unknown;
     for (const platform::LeftoverRecovery& recovery :
-         folder_.RecoverLeftovers(folderText, currentExtension_)) {
+         folder_.RecoverLeftovers(folderText, currentExtension_, mode)) {
         if (recovery.unknown) {
             unknown.push_back(recovery.leftover);
             continue;
         }
         view_.FileDone(RecoveryOutcome(recovery));
+    }
+    if (const std::vector<platform::JournalProblem> problems = folder_.JournalProblems();
+        !problems.empty()) {
+        view_.JournalProblems(problems);
+    }
+    if (const std::optional<FolderFailure> refused = folder_.FailureBeforeRun(folderText)) {
+        folder_.EndRun();
+        view_.SetStatusVisible(false);
+        view_.RunRefused(*refused);
+        if (!unknown.empty()) view_.UnknownLeftovers(unknown);
+        return;
     }
     // Fixed for the whole run: a renamed file is never visited again.
     std::vector<std::string> names;
@@ -81,6 +98,8 @@ void Engine::RunBatch(const std::string& folderText, const FileSelection& files,
             names.size(), [&](std::size_t i) { return JoinFolderAndName(folderText, names[i]); },
             readAheadStart_, folderText);
     }
+    runFolder_ = folderText;
+    folderFailed_ = false;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string fullPath = JoinFolderAndName(folderText, names[i]);
         if (mode == RunMode::Transliterate) {
@@ -91,11 +110,21 @@ void Engine::RunBatch(const std::string& folderText, const FileSelection& files,
         }
         ++done;
         UpdateRunStatus(done, total);
-        if (view_.StopRequested()) break;
+        // A failure every file of the folder would meet was told once, for
+        // the folder: the run ends there.
+        if (folderFailed_ || view_.StopRequested()) break;
     }
     folder_.EndRun();
     if (done == 0) view_.SetStatusVisible(false);
     if (!unknown.empty()) view_.UnknownLeftovers(unknown);
+}
+
+void Engine::Report(FileOutcome outcome) {
+    if (outcome.status == FileOutcome::Status::Failed && !folderFailed_) {
+        outcome.folderFailure = folder_.FolderWideFailure(runFolder_, outcome);
+        folderFailed_ = outcome.folderFailure.has_value();
+    }
+    view_.FileDone(outcome);
 }
 
 void Engine::UpdateRunStatus(int done, int total) {
@@ -104,10 +133,9 @@ void Engine::UpdateRunStatus(int done, int total) {
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath,
                             std::optional<tags::TagKind> tag) {
-    view_.RenameStarting(oldPath, newPath);
     FileOutcome outcome = RenameFile(folder_, oldPath, newPath);
     outcome.tag = tag;
-    view_.FileDone(outcome);
+    Report(std::move(outcome));
 }
 
 namespace {
@@ -211,7 +239,7 @@ void Engine::TransliterateAndRename(const std::string& fullPath) {
         refusal = WindowsRefusal(newName);
     }
     if (refusal) {
-        view_.FileDone({fileName, std::nullopt, FileOutcome::Status::Failed, {}, refusal});
+        Report({fileName, std::nullopt, FileOutcome::Status::Failed, {}, refusal});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName);
@@ -225,7 +253,14 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     tags::FileTags fileTags;
     {
         platform::FileSource source;
-        if (source.Open(fullPath)) fileTags = tags::ReadFileTags(source);
+        if (source.Open(fullPath)) {
+            fileTags = tags::ReadFileTags(source);
+        } else if (platform::ReadRefused(fullPath)) {
+            // Its tags are unknown, not absent: the file is not named "as it is".
+            Report({fileName, std::nullopt, FileOutcome::Status::Failed, {},
+                    NameRefusal::Unreadable});
+            return;
+        }
     }
     // A tag whose artist and title are both empty would give the name
     // " - .ext", losing the old one: it counts as absent.
@@ -274,8 +309,7 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     }
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {
-        view_.FileDone(
-            {fileName, std::nullopt, FileOutcome::Status::Failed, {}, newName.refusal, namedBy});
+        Report({fileName, std::nullopt, FileOutcome::Status::Failed, {}, newName.refusal, namedBy});
         return;
     }
     RenameOrReport(fullPath, FolderPart(fullPath) + newName.name, namedBy);

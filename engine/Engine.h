@@ -11,8 +11,6 @@
 
 namespace quillow {
 
-enum class RunMode { Transliterate, FromTags };
-
 // One no-replace rename through `folder`, as the file's outcome: renamed,
 // unchanged (the same name) or failed with the rename's cause.
 FileOutcome RenameFile(FolderAccess& folder, const std::string& oldPath,
@@ -62,8 +60,14 @@ public:
     void RenameFromTags(const std::string& fullPath);
 
 private:
+    // Reports a processed file; a failure every file of the folder would
+    // meet is marked so, and ends the run after it.
+    void Report(FileOutcome outcome);
+
     RunView& view_;
     FolderAccess& folder_;
+    std::string runFolder_;
+    bool folderFailed_ = false;
     std::string currentExtension_;
     platform::ReadAhead::Start readAheadStart_ = platform::ReadAhead::Start::WhenReadsWait;
 };

@@ -1,14 +1,18 @@
 #pragma once
-// The three file-system operations a run uses, behind an interface so that a
-// run can also be made against a simulated folder.
+// The file-system operations a run uses, behind an interface so that a run
+// can also be made against a simulated folder.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/RunView.h"
 #include "platform/FileSystem.h"
 #include "platform/Journal.h"
+#include "platform/Recovery.h"
 
 namespace quillow {
+
+enum class RunMode { Transliterate, FromTags };
 
 class FolderAccess {
 public:
@@ -18,16 +22,32 @@ public:
                                                      const std::string& mask) = 0;
     virtual platform::RenameResult RenameNoReplace(const std::string& oldPath,
                                                    const std::string& newPath) = 0;
-    // Puts right, before a run over the files of `extension`, what an
-    // interrupted run left in `folder` (see platform::RecoverLeftovers); one
-    // entry per leftover. Nothing by default: a simulated folder changes
-    // nothing on disk.
+    // Puts right, before a run of `mode` over the files of `extension`, what
+    // an interrupted run left in `folder` (see platform::RecoverLeftovers);
+    // one entry per leftover. Nothing by default.
     virtual std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
-                                                                     const std::string& extension) {
+                                                                     const std::string& extension,
+                                                                     RunMode mode) {
         (void)folder;
         (void)extension;
+        (void)mode;
         return {};
     }
+    // The run files of the journal that could not be used, after the recovery.
+    virtual std::vector<platform::JournalProblem> JournalProblems() { return {}; }
+    // What keeps the run from starting at all, after the recovery: a
+    // journal that cannot be written where every rename of the folder needs
+    // one. None by default.
+    virtual std::optional<FolderFailure> FailureBeforeRun(const std::string& folder) {
+        (void)folder;
+        return std::nullopt;
+    }
+    // Whether `outcome`, a failed file of `folder`, is a failure every file
+    // of the folder would meet (see FolderFailure), decided where the
+    // folder is: its file system read-only, the folder not writable or not
+    // searchable, gone, or the journal every rename here needs unwritable.
+    virtual std::optional<FolderFailure> FolderWideFailure(const std::string& folder,
+                                                           const FileOutcome& outcome);
     // After the run's last file.
     virtual void EndRun() {}
 };
@@ -50,7 +70,10 @@ public:
     // any is read once, as before. The run's journal opens here: the renames
     // that follow are recorded in it.
     std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
-                                                             const std::string& extension) override;
+                                                             const std::string& extension,
+                                                             RunMode mode) override;
+    std::vector<platform::JournalProblem> JournalProblems() override { return journal_.Problems(); }
+    std::optional<FolderFailure> FailureBeforeRun(const std::string& folder) override;
     platform::RunJournal& Journal() { return journal_; }
     // The run's record closes: no longer a run going on.
     void EndRun() override { journal_.Close(); }
@@ -65,5 +88,8 @@ private:
     std::optional<CountedScan> lastCount_;
     std::optional<CountedScan> recoveryScan_;  // the pass that found no leftovers
 };
+
+// The journal's action for a run of `mode`.
+platform::RunAction ActionOf(RunMode mode);
 
 }  // namespace quillow

@@ -12,6 +12,11 @@ enum class NameRefusal {
     // An undo: the file at the logged new name is not the one the log
     // recorded (its size or modification time differ).
     ChangedSinceLogged,
+    // A leftover of an interrupted run: the file under its name is not the
+    // one the journal recorded (written or replaced since).
+    ChangedSinceInterrupted,
+    // From tags: the file may not be read, so its tags are unknown.
+    Unreadable,
 };
 
 }  // namespace quillow

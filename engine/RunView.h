@@ -8,9 +8,26 @@
 
 #include "engine/NameRefusal.h"
 #include "platform/FileSystem.h"
+#include "platform/JournalFormat.h"
 #include "tags/FileTags.h"
 
 namespace quillow {
+
+// A failure that every file of the folder would meet: said once, for the
+// folder, and the run ends there.
+struct FolderFailure {
+    enum class Cause {
+        ReadOnly,            // the file system is read-only
+        NotWritable,         // the folder's permissions forbid making and removing names
+        NotSearchable,       // the folder's permissions forbid looking its names up
+        Vanished,            // the folder is gone (a stick pulled, a file system's driver ended)
+        JournalUnavailable,  // every rename here needs the journal, which cannot be written
+    };
+    Cause cause = Cause::NotWritable;
+    // JournalUnavailable: the journal and the system's reason; Vanished:
+    // the system's reason.
+    std::string detail;
+};
 
 // What became of one file.
 struct FileOutcome {
@@ -20,6 +37,7 @@ struct FileOutcome {
     enum class Recovery {
         None,
         Finished,  // the file went on to the name it was going to
+        Back,      // the file went back to the name it had
         Removed,   // nothing needed to move: the leftover was removed
     };
 
@@ -36,6 +54,9 @@ struct FileOutcome {
     // file (and in a transliteration).
     std::optional<tags::TagKind> tag{};
     Recovery recovery = Recovery::None;
+    // Set on the file whose failure every file of the folder would meet:
+    // the run ends after it, and the views say the folder's cause instead.
+    std::optional<FolderFailure> folderFailure{};
 };
 
 // The two tags a question is between: the kinds in the version-1 and
@@ -65,11 +86,13 @@ public:
     // while a run over every audio file picks them out): true ends the run
     // there, the file in hand finished.
     virtual bool StopRequested() const { return false; }
-    // Right before the file at `oldPath` is renamed to `newPath`, so that a
-    // record of the rename can be written before it happens.
-    virtual void RenameStarting(const std::string& oldPath, const std::string& newPath) {
-        (void)oldPath;
-        (void)newPath;
+    // The run does not start: every rename in the folder would fail so
+    // (a journal that cannot be written where each rename needs it).
+    virtual void RunRefused(const FolderFailure& failure) { (void)failure; }
+    // Run files of the journal that could not be used (told once, before
+    // the files): nothing they say was acted on.
+    virtual void JournalProblems(const std::vector<platform::JournalProblem>& problems) {
+        (void)problems;
     }
     // Names carrying a run token that this machine's journal does not know
     // (a run interrupted elsewhere): left alone, nothing tried on them, so

@@ -5,6 +5,8 @@
 #include "engine/Paths.h"
 #include "platform/FileSystem.h"
 #include "platform/Journal.h"
+#include "platform/NamingRules.h"
+#include "platform/TokenNames.h"
 
 namespace quillow {
 
@@ -17,19 +19,29 @@ void SimulatedFolder::Add(const std::string& name) {
     if (names_.insert(name).second) keys_.insert(platform::NameKey(rules_, name));
 }
 
+void SimulatedFolder::LearnFolder(const std::string& folder) {
+    facts_ = platform::RenameFactsOf(folder);
+    journalForecast_ = platform::JournalForecast(journal_.StateFolderPath());
+}
+
+std::optional<FolderFailure> SimulatedFolder::FailureBeforeRun(const std::string& folder) {
+    if (journalForecast_.empty() || platform::RenamesInOneStep(folder)) return std::nullopt;
+    return FolderFailure{FolderFailure::Cause::JournalUnavailable, journalForecast_};
+}
+
 std::vector<platform::LeftoverRecovery> SimulatedFolder::RecoverLeftovers(
-    const std::string& folder, const std::string& /*extension*/) {
+    const std::string& folder, const std::string& /*extension*/, RunMode /*mode*/) {
     recovered_.clear();
+    LearnFolder(folder);
     std::vector<std::string> leftovers;
     for (const std::string& name : names_) {
         if (!platform::TokenOfName(name).empty()) leftovers.push_back(name);
     }
-    platform::RunJournal journal;
-    (void)journal.OpenToRead(folder);
+    (void)journal_.OpenToRead(folder);
     std::vector<platform::LeftoverRecovery> plan =
-        platform::RecoverLeftovers(folder, leftovers, journal, true);
+        platform::RecoverLeftovers(folder, leftovers, journal_, true);
     for (const platform::LeftoverRecovery& step : plan) {
-        if (step.unknown || !step.result.ok()) continue;
+        if (step.unknown || step.changed || !step.result.ok()) continue;
         const auto gone = names_.find(step.leftover);
         if (gone != names_.end()) {
             keys_.erase(keys_.find(platform::NameKey(rules_, *gone)));
@@ -69,6 +81,7 @@ std::vector<std::string> SimulatedFolder::ListFolderFiles(const std::string& fol
 }
 
 void SimulatedFolder::Load(const std::string& folder, std::vector<std::string> names) {
+    LearnFolder(folder);
     folderPart_ = JoinFolderAndName(folder, "");
     for (const std::string& name : names) Add(name);
     listed_ = true;
@@ -99,8 +112,10 @@ platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPa
     }
     const std::string oldName = NamePart(oldPath);
     const auto old = names_.find(oldName);
+    if (oldName == newName && old != names_.end()) return {RenameStatus::Renamed, 0};
+    // The file system's refusal comes before any look at the names.
+    if (facts_.readOnly) return fail(RenameStatus::ReadOnlyFileSystem, EROFS);
     if (old == names_.end()) return fail(RenameStatus::SourceGone, ENOENT);
-    if (oldName == newName) return {RenameStatus::Renamed, 0};
     switch (platform::CheckName(rules_, newName)) {
         case RenameStatus::NameTooLong:
             return fail(RenameStatus::NameTooLong, ENAMETOOLONG);
@@ -114,6 +129,19 @@ platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPa
     const std::u32string newKey = platform::NameKey(rules_, newName);
     const std::size_t holders = keys_.count(newKey) - (newKey == oldKey ? 1 : 0);
     if (holders != 0) return fail(RenameStatus::Taken, EEXIST);
+    // Then the folder's permissions, as the system checks them last.
+    if (!facts_.writable) return fail(RenameStatus::NoPermission, EACCES);
+    if (facts_.ownFilesOnly && platform::OwnedByAnother(oldPath)) {
+        return fail(RenameStatus::NoPermission, EPERM);
+    }
+#ifndef _WIN32
+    // A change of letter case alone goes through a name of the run's own
+    // where case is folded (Windows changes it in place), which only a
+    // recorded run makes.
+    if (newKey == oldKey && !journalForecast_.empty()) {
+        return {RenameStatus::JournalUnavailable, 0, journalForecast_};
+    }
+#endif
     names_.erase(old);
     keys_.erase(keys_.find(oldKey));
     names_.insert(newName);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/FolderAccess.h"
+#include "platform/Journal.h"
 #include "platform/NamingRules.h"
 
 namespace quillow {
@@ -37,11 +38,20 @@ public:
     // folder, nothing changed), carried out on the names; the files it
     // would bring back are then counted and listed too.
     std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
-                                                             const std::string& extension) override;
+                                                             const std::string& extension,
+                                                             RunMode mode) override;
+    std::vector<platform::JournalProblem> JournalProblems() override { return journal_.Problems(); }
+    // What the real run's journal would meet: a run that would go unrecorded
+    // where every rename needs the journal does not start.
+    std::optional<FolderFailure> FailureBeforeRun(const std::string& folder) override;
 
-    // Only within the listed folder, never replacing, by the rules. A refused
-    // rename's system code is the errno value a real rename would most likely
-    // have given (EEXIST, ENOENT, ENAMETOOLONG, EINVAL).
+    // Only within the listed folder, never replacing, by the rules, and
+    // refused as the real run's would be first: on a read-only file system,
+    // in a folder that cannot be written, another user's file in a sticky
+    // folder, a change of letter case the journal would have to record
+    // while it cannot. A refused rename's system code is the errno value a
+    // real rename would most likely have given (EEXIST, ENOENT,
+    // ENAMETOOLONG, EINVAL, EROFS, EACCES, EPERM).
     platform::RenameResult RenameNoReplace(const std::string& oldPath,
                                            const std::string& newPath) override;
 
@@ -50,6 +60,7 @@ public:
 
 private:
     void Add(const std::string& name);
+    void LearnFolder(const std::string& folder);
 
     platform::NamingRules rules_;
     std::set<std::string> names_;         // exactly as they are
@@ -57,6 +68,9 @@ private:
     std::string folderPart_;              // folder text + separator, once listed
     bool listed_ = false;
     std::vector<std::string> recovered_;  // names the recovery would bring
+    platform::RunJournal journal_;        // the earlier runs, read only
+    platform::FolderRenameFacts facts_;
+    std::string journalForecast_;  // why the real run would go unrecorded; empty: it would not
 };
 
 }  // namespace quillow

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontend/WindowRules.h"
+
 namespace quillow::frontend {
 
 namespace {
@@ -39,34 +41,54 @@ std::string StatusText(int done, int total) {
     return Say(Said::Status, {std::to_string(done), std::to_string(total)});
 }
 
-std::optional<Said> FolderWideFailure(const FileOutcome& outcome, const std::string& folder) {
-    if (outcome.status != FileOutcome::Status::Failed || outcome.refusal || folder.empty() ||
-        outcome.recovery != FileOutcome::Recovery::None) {
-        return std::nullopt;
+std::string FolderFailureText(const FolderFailure& failure) {
+    using Cause = FolderFailure::Cause;
+    switch (failure.cause) {
+        case Cause::ReadOnly:
+            return Say(Said::FolderReadOnly);
+        case Cause::NotWritable:
+            return Say(Said::FolderNotWritable);
+        case Cause::NotSearchable:
+            return Say(Said::FolderNotSearchable);
+        case Cause::Vanished:
+            return Say(Said::FolderVanished, {failure.detail});
+        case Cause::JournalUnavailable:
+            break;
     }
-    switch (outcome.rename.status) {
-        case platform::RenameStatus::ReadOnlyFileSystem:
-            return Said::FolderReadOnly;
-        case platform::RenameStatus::NoPermission:
-            // A file of its own (a read-only file, an ACL) fails alone; a
-            // folder that cannot be written fails them all.
-            if (!platform::FolderWritable(folder)) return Said::FolderNotWritable;
-            return std::nullopt;
-        default:
-            return std::nullopt;
-    }
+    return Say(Said::JournalRequired, {failure.detail});
 }
 
-std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome,
-                                        std::optional<Said> folderFailure) {
+std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome) {
     if (outcome.status != FileOutcome::Status::Failed) return std::nullopt;
-    const std::string cause = folderFailure ? Say(*folderFailure) : OutcomeReason(outcome);
+    const std::string cause =
+        outcome.folderFailure ? FolderFailureText(*outcome.folderFailure) : OutcomeReason(outcome);
     std::string text = Say(Said::RenameBoxText, {outcome.oldName});
     if (!cause.empty()) {
         text += '\n';
         text += Say(Said::RenameBoxCause, {cause});
     }
     return ErrorBoxTexts{std::move(text), Say(Said::RenameBoxCaption, {outcome.oldName})};
+}
+
+ErrorBoxTexts RunRefusedBox(const FolderFailure& failure) {
+    std::string text = failure.cause == FolderFailure::Cause::JournalUnavailable
+                           ? Say(Said::JournalRequiredBoxText, {failure.detail})
+                           : FolderFailureText(failure);
+    return {std::move(text), std::string(kApplicationTitle)};
+}
+
+std::string JournalProblemText(const platform::JournalProblem& problem) {
+    if (problem.line == 0) return Say(Said::JournalProblem, {problem.file, problem.what});
+    return Say(Said::JournalLineProblem,
+               {problem.file, std::to_string(problem.line), problem.what});
+}
+
+ErrorBoxTexts JournalProblemsBox(const std::vector<platform::JournalProblem>& problems) {
+    std::string list;
+    for (const platform::JournalProblem& problem : problems) {
+        list += "\n" + JournalProblemText(problem);
+    }
+    return {Say(Said::JournalProblemsBoxText, {list}), Say(Said::JournalProblemsBoxCaption)};
 }
 
 ErrorBoxTexts UnknownLeftoversBox(const std::vector<std::string>& names) {
@@ -92,6 +114,8 @@ std::string RenameReason(const platform::RenameResult& result, const std::string
             return Say(Said::NoPermission);
         case RenameStatus::ReadOnlyFileSystem:
             return Say(Said::ReadOnlyFileSystem);
+        case RenameStatus::JournalUnavailable:
+            return Say(Said::JournalUnavailable, {result.detail});
         case RenameStatus::Other:
             break;
     }
@@ -138,6 +162,10 @@ std::string RefusalReason(NameRefusal refusal) {
             return Say(Said::Colon);
         case NameRefusal::ChangedSinceLogged:
             return Say(Said::ChangedSinceLogged);
+        case NameRefusal::ChangedSinceInterrupted:
+            return Say(Said::ChangedSinceInterrupted);
+        case NameRefusal::Unreadable:
+            return Say(Said::Unreadable);
         case NameRefusal::Hidden:
             break;
     }
@@ -146,14 +174,20 @@ std::string RefusalReason(NameRefusal refusal) {
 
 std::string OutcomeReason(const FileOutcome& outcome) {
     if (outcome.status == FileOutcome::Status::Failed) {
-        return outcome.refusal ? RefusalReason(*outcome.refusal)
-                               : RenameReason(outcome.rename, outcome.newName.value_or(""));
+        if (outcome.refusal) return RefusalReason(*outcome.refusal);
+        std::string reason = RenameReason(outcome.rename, outcome.newName.value_or(""));
+        if (!outcome.rename.leftUnder.empty()) {
+            reason += "; " + Say(Said::LeftUnder, {outcome.rename.leftUnder});
+        }
+        return reason;
     }
     switch (outcome.recovery) {
         case FileOutcome::Recovery::None:
             break;
         case FileOutcome::Recovery::Finished:
             return Say(Said::RenameFinished, {outcome.newName.value_or("")});
+        case FileOutcome::Recovery::Back:
+            return Say(Said::RenameTakenBack, {outcome.newName.value_or("")});
         case FileOutcome::Recovery::Removed:
             return Say(Said::LeftoverRemoved);
     }

@@ -31,6 +31,8 @@ enum class Said {
     RenameFailed,
     RenameFailedWithCause,        // the system's own words
     RenameFailedWithWindowsCode,  // the system's number
+    JournalUnavailable,           // a rename that needs the journal, which cannot be written
+    LeftUnder,                    // added to a cause: where the file waits
     // Why no new name was made.
     Separator,
     ControlCharacter,
@@ -38,9 +40,12 @@ enum class Said {
     DeviceName,
     Colon,
     ChangedSinceLogged,
+    ChangedSinceInterrupted,
+    Unreadable,
     // A leftover of an interrupted run, put right.
     LeftoverRemoved,
     RenameFinished,
+    RenameTakenBack,
     UnknownLeftover,          // quillow-cli's line for each
     UnknownLeftoversBoxText,  // a window's one box for them all
     UnknownLeftoversBoxCaption,
@@ -49,8 +54,17 @@ enum class Said {
     NoAudioFiles,
     FolderReadOnly,
     FolderNotWritable,
+    FolderNotSearchable,
+    FolderVanished,
+    JournalRequired,    // the run does not start
+    JournalRequiredBoxText,
+    JournalProblem,     // a run file of the journal not used
+    JournalLineProblem,
+    JournalProblemsBoxText,
+    JournalProblemsBoxCaption,
     Interrupted,
     FolderBusy,  // quillow-cli
+    FolderGoneWhileWaiting,
     FolderBusyBoxText,
     FolderBusyBoxCaption,
     RulesAssumed,
@@ -89,14 +103,20 @@ inline constexpr SaidText kOutcomeTexts[] = {
     {Said::RenameFailed, "переименование не удалось"},
     {Said::RenameFailedWithCause, "переименование не удалось: %s"},
     {Said::RenameFailedWithWindowsCode, "переименование не удалось (код ошибки Windows %d)"},
+    {Said::JournalUnavailable, "журнал Quillow недоступен: %s"},
+    {Said::LeftUnder, "файл ждёт под именем «%s», его вернёт следующий запуск"},
     {Said::Separator, "имя из тэгов содержит разделитель папок"},
     {Said::ControlCharacter, "имя из тэгов содержит управляющий символ"},
     {Said::Hidden, "новое имя начинается с точки: файл стал бы скрытым"},
     {Said::DeviceName, "новое имя в Windows означает устройство (CON, PRN, AUX, NUL, COM, LPT)"},
     {Said::Colon, "имя из тэгов содержит двоеточие, недопустимое в Windows"},
     {Said::ChangedSinceLogged, "файл изменился после переименования и оставлен как есть"},
+    {Said::ChangedSinceInterrupted,
+     "файл изменился после прерванного переименования и оставлен как есть"},
+    {Said::Unreadable, "нет прав на чтение"},
     {Said::LeftoverRemoved, "остаток прерванного переименования удалён"},
     {Said::RenameFinished, "прерванное переименование завершено: «%s»"},
+    {Said::RenameTakenBack, "прерванное переименование отменено: возвращено прежнее имя «%s»"},
     {Said::UnknownLeftover,
      "остаток прерванного переименования, неизвестный журналу этого компьютера; не тронут"},
     {Said::UnknownLeftoversBoxText,
@@ -107,8 +127,23 @@ inline constexpr SaidText kOutcomeTexts[] = {
     {Said::NoAudioFiles, "в папке нет аудиофайлов"},
     {Said::FolderReadOnly, "файловая система доступна только для чтения, переименование остановлено"},
     {Said::FolderNotWritable, "нет прав на запись в папку, переименование остановлено"},
+    {Said::FolderNotSearchable, "нет прав на просмотр папки, переименование остановлено"},
+    {Said::FolderVanished, "папка больше недоступна (%s), переименование остановлено"},
+    {Said::JournalRequired,
+     "журнал Quillow недоступен: %s; в этой папке без него переименовать нельзя, "
+     "переименование не начато"},
+    {Said::JournalRequiredBoxText,
+     "Журнал Quillow недоступен: %s.\nВ этой папке без него переименовать нельзя, "
+     "переименование не начато."},
+    {Said::JournalProblem, "журнал %s не прочитан: %s; по нему ничего не сделано"},
+    {Said::JournalLineProblem,
+     "журнал %s, строка %d: %s; запись не принята, по этому журналу ничего не сделано"},
+    {Said::JournalProblemsBoxText, "Часть журнала Quillow не прочитана, по ней ничего не сделано:%s"},
+    {Said::JournalProblemsBoxCaption, "Quillow - журнал"},
     {Said::Interrupted, "Прервано."},
     {Said::FolderBusy, "папка занята другим запуском Quillow"},
+    {Said::FolderGoneWhileWaiting,
+     "папка исчезла или перемещена, пока запуск ждал её; переименование не начато"},
     {Said::FolderBusyBoxText, "Папка занята другим запуском Quillow."},
     {Said::FolderBusyBoxCaption, "Quillow"},
     {Said::RulesAssumed,
@@ -143,17 +178,22 @@ struct ErrorBoxTexts {
     std::string text;
     std::string caption;
 };
-// A failure that every file of `folder` would meet (its file system is
-// read-only, or the folder itself cannot be written), said once for the
-// folder, after which the run ends; none for a failure of one file.
-std::optional<Said> FolderWideFailure(const FileOutcome& outcome, const std::string& folder);
+// The words for a failure every file of the folder would meet (the run
+// ends after it, or does not start).
+std::string FolderFailureText(const FolderFailure& failure);
 
 // The error box a window shows for an outcome: one for every file that
 // failed (named by its old name), none otherwise. Below the box's text, a
-// line with the cause: the folder's (`folderFailure`) or the file's own, in
-// the words quillow-cli uses.
-std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome,
-                                        std::optional<Said> folderFailure = std::nullopt);
+// line with the cause: the folder's (outcome.folderFailure) or the file's
+// own, in the words quillow-cli uses.
+std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome);
+// The box of a run that does not start.
+ErrorBoxTexts RunRefusedBox(const FolderFailure& failure);
+
+// A run file of the journal that could not be used, in one line.
+std::string JournalProblemText(const platform::JournalProblem& problem);
+// The one box a window shows for them.
+ErrorBoxTexts JournalProblemsBox(const std::vector<platform::JournalProblem>& problems);
 
 // The one box a window shows after a run for the names with a run token
 // this machine's journal does not know, one name a line.

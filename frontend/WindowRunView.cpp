@@ -38,11 +38,20 @@ void WindowRunView::FileDone(const FileOutcome& outcome) {
     if (folderFailed_) {
         return;
     }
-    const std::optional<Said> folderFailure = FolderWideFailure(outcome, runFolder_);
-    folderFailed_ = folderFailure.has_value();
-    if (const auto box = OutcomeBox(outcome, folderFailure)) {
+    folderFailed_ = outcome.folderFailure.has_value();
+    if (const auto box = OutcomeBox(outcome)) {
         ShowError(box->text, box->caption);
     }
+}
+
+void WindowRunView::RunRefused(const FolderFailure& failure) {
+    const ErrorBoxTexts box = RunRefusedBox(failure);
+    ShowError(box.text, box.caption);
+}
+
+void WindowRunView::JournalProblems(const std::vector<platform::JournalProblem>& problems) {
+    const ErrorBoxTexts box = JournalProblemsBox(problems);
+    ShowError(box.text, box.caption);
 }
 
 void WindowRunView::UnknownLeftovers(const std::vector<std::string>& names) {

@@ -44,6 +44,10 @@ public:
         SetProgress(RunPercent(done, total));
     }
     void FileDone(const FileOutcome& outcome) override;
+    // One box for a run that does not start.
+    void RunRefused(const FolderFailure& failure) override;
+    // One box for the run files of the journal that could not be used.
+    void JournalProblems(const std::vector<platform::JournalProblem>& problems) override;
     // One box after the run for all the names another machine's run left.
     void UnknownLeftovers(const std::vector<std::string>& names) override;
     // The window's own stop (Esc, closing), asked after every file, or the

@@ -61,6 +61,10 @@ enum class RenameStatus {
     NameTooLong,
     NoPermission,
     ReadOnlyFileSystem,
+    // The rename needs a name with the run's token, which only a journal
+    // that records it may make, and the journal cannot be written: `detail`
+    // names the journal and the system's reason.
+    JournalUnavailable,
     Other,  // see systemCode
 };
 
@@ -68,68 +72,32 @@ struct RenameResult {
     RenameStatus status = RenameStatus::Other;
     int systemCode =
         0;  // the errno (POSIX) or GetLastError() (Windows) value behind the status; 0 when none
+    std::string detail{};  // JournalUnavailable: the journal and why
+    // The file could go neither on nor back: it waits under this name (its
+    // recovery name), which the next run puts right. Empty otherwise.
+    std::string leftUnder{};
     bool ok() const { return status == RenameStatus::Renamed; }
 };
 
 class RunJournal;
-struct JournalStamp;
+struct FileStamp;
 
 // Renames `oldPath` to `newPath` without ever replacing an existing entry.
 // Equal paths succeed without change while the old file exists. A path
 // holding a zero byte is refused (NameNotAllowed). Everything about a
 // failure is in the result (errno is not part of it). With a journal, the
 // rename is recorded there before each step and completed after it, and the
-// names it makes for a moment carry the journal's run token; without one,
-// they carry a token of the process and nothing is recorded. The run's
-// form (with a journal, open or not) renames files only: a folder at
-// `oldPath` is SourceGone.
+// names it makes for a moment carry the journal's run token; a rename that
+// would need such a name while the journal cannot record it fails
+// (JournalUnavailable). Without a journal, such names carry a token of the
+// process and nothing is recorded. The run's form (with a journal, open or
+// not) renames files only: a folder at `oldPath` is SourceGone.
+// See platform/Recovery.h for the steps and what a killed run leaves.
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath);
-// `seen`: the file's size and modification time from a look at `oldPath`
-// itself made just now, which the journal records without a look of its own.
+// `seen`: the file's stamp from a look at `oldPath` itself made just now,
+// which the journal records without a look of its own.
 RenameResult RenameNoReplace(const std::string& oldPath, const std::string& newPath,
-                             RunJournal& journal, const JournalStamp* seen = nullptr);
-
-// Where a rename has no atomic no-replace call (FUSE exFAT and NTFS), or a
-// change of letter case only must go through another name, the file passes
-// through its recovery name: the new name, kRecoveryMark and the run's token
-// ("Песня.mp3.quillow-rename-3f9a2c71"; the new name's stem cut at a
-// character boundary when the whole would exceed 255 bytes, its extension
-// kept). A run killed at any instant leaves each file under its old name,
-// its new name or its recovery name; a name held for it meanwhile is a
-// placeholder file holding PlaceholderContent(token) (or, when killed while
-// creating it, nothing).
-std::string PlaceholderContent(std::string_view token);
-
-// The recovery name for a rename to `newName` (a bare name) by the run of `token`.
-std::string RecoveryName(const std::string& newName, std::string_view token,
-                         std::size_t maxBytes = 255);
-
-// What the next run did with one leftover of an interrupted one.
-struct LeftoverRecovery {
-    std::string leftover;  // the leftover's bare name
-    std::string newName;   // where its file went; "" when nothing needed to move
-    RenameResult result;   // Renamed when done; else why the file stays under `leftover`
-    // A name with a run token that this machine's journal does not know (a
-    // stick interrupted on another machine, or a journal lost): left alone.
-    bool unknown = false;
-    // Of a run that is still going (another process's): not a leftover;
-    // never returned.
-    bool alive = false;
-};
-
-// Puts right what the earlier runs recorded in `journal` (opened on
-// `folder`) left there: `leftovers` are the names with a run token that the
-// folder's scan found. A file goes on, never replacing, to the name it was
-// going to (or back to its old name when that is taken), a placeholder of
-// ours holding that name is removed first; a placeholder or a second link of
-// a file already at its new name is removed. Only what the journal lists
-// and finds as recorded (names, token, size, modification time) is touched;
-// nothing is removed by its name after a check: it is first moved to a name
-// of this run's own and checked there, and put back when it is not ours.
-// With `dryRun`, only what it would do: nothing changes, nothing is written.
-std::vector<LeftoverRecovery> RecoverLeftovers(const std::string& folder,
-                                               const std::vector<std::string>& leftovers,
-                                               RunJournal& journal, bool dryRun = false);
+                             RunJournal& journal, const FileStamp* seen = nullptr);
 
 // True when `path` names an existing directory (links followed).
 bool IsDirectory(const std::string& path);
@@ -138,5 +106,29 @@ bool IsDirectory(const std::string& path);
 // On Windows: its volume is not read-only and its security lets this user
 // add a name to it; true when the system cannot tell.
 bool FolderWritable(const std::string& folder);
+// The folder's permissions let this process look its names up (POSIX: the
+// search permission; always true on Windows).
+bool FolderSearchable(const std::string& folder);
+// The folder is still there, a folder; false with the system's reason when
+// not (a stick pulled, a file system's driver ended, the folder removed).
+bool FolderReachable(const std::string& folder, std::string& reason);
+// What the folder's file system and permissions say of renames in it,
+// learned without changing anything, so that a dry run refuses what a real
+// run would meet first.
+struct FolderRenameFacts {
+    bool readOnly = false;  // the file system is mounted read-only
+    bool writable = true;   // names may be made and removed (FolderWritable)
+    // A sticky folder of another user: only this process's own files may be
+    // renamed in it.
+    bool ownFilesOnly = false;
+};
+FolderRenameFacts RenameFactsOf(const std::string& folder);
+// In a folder whose facts say ownFilesOnly: the file at `path` belongs to
+// another user, and so may not be renamed.
+bool OwnedByAnother(const std::string& path);
+
+// The tag readers could not open `path` because this process may not read
+// it (asked only after such a failure).
+bool ReadRefused(const std::string& path);
 
 }  // namespace quillow::platform

@@ -1,60 +1,26 @@
-// The journal's file format, its folder and its pruning; the folder's
-// identity is the system's (posix/ and windows/).
+// The journal's runs: reading a run file back as input from anyone, listing
+// a folder's runs, pruning them, and writing this run's record.
 //
 // One file per run: <state>/journal/<folder key>-<start ns>-<token>.run, in
-// text lines:
-//   quillow-journal 1 <token> <start ns>
-//   F <canonical path> <volume> <path in volume>
-//   R <id> <old> <recovery> <new> <size> <mtime ns>   before a rename
-//   A <id> <old> <aside> <size> <mtime ns>            before a leftover is moved aside
-//   P <id>                                           before a placeholder holds <new>
-//   D <id>                                           after the step
-//   E                                                the run ended, every step completed or settled
-// Fields are escaped (EscapeField); a line cut short by a crash is ignored,
-// and so are the zeros a run killed before its end leaves after its lines
-// (space it had reserved for more).
+// the lines of platform/JournalFormat.h.
 #include "platform/Journal.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <system_error>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-
-#include "platform/windows/WideText.h"
-#include <share.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstring>
-#endif
-#include <cerrno>
+#include <limits>
+
+#include "platform/FileStamp.h"
+#include "platform/FolderOps.h"
+#include "platform/JournalFile.h"
+#include "platform/TokenNames.h"
 
 namespace quillow::platform {
 
 namespace {
 
-template <typename Number>
-void AppendNumber(std::string& out, Number value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
+using detail::JournalReader;
 
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -62,317 +28,322 @@ std::int64_t NowNs() {
         .count();
 }
 
-std::filesystem::path PathOf(const std::string& utf8) {
+std::string InJournal(const std::string& journal, const std::string& name) {
 #ifdef _WIN32
-    std::wstring wide;
-    ToUtf16(utf8, wide);
-    return std::filesystem::path(wide);
+    return journal + "\\" + name;
 #else
-    return std::filesystem::path(utf8);
+    return journal + "/" + name;
 #endif
 }
 
-std::string JournalFolder(const std::string& state) {
-#ifdef _WIN32
-    return state + "\\journal";
-#else
-    return state + "/journal";
-#endif
+// <key>-<start>-<token>.run: the key and the token, or false.
+bool SplitRunFileName(std::string_view name, std::string_view& key, std::string_view& token) {
+    constexpr std::size_t kKey = 16;
+    constexpr std::string_view kSuffix = ".run";
+    if (name.size() < kKey + 2 + kTokenLength + kSuffix.size() ||
+        name.substr(name.size() - kSuffix.size()) != kSuffix) {
+        return false;
+    }
+    key = name.substr(0, kKey);
+    token = name.substr(name.size() - kSuffix.size() - kTokenLength, kTokenLength);
+    return name[kKey] == '-' && name[name.size() - kSuffix.size() - kTokenLength - 1] == '-' &&
+           IsToken(token);
 }
 
-// 16 hexadecimal digits naming a folder's runs (FNV-1a of its identity).
-std::string FolderKey(const FolderIdentity& folder) {
+std::uint64_t HashOf(std::string_view text) {
     std::uint64_t hash = 1469598103934665603ull;
-    for (const char c : folder.volume + "\n" + folder.pathInVolume) {
+    for (const char c : text) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    return hash;
 }
 
-bool IsHex(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
+// The flags of a step's entry.
+enum : std::uint8_t {
+    kAside = 1 << 0,
+    kHolds = 1 << 1,
+    kGone = 1 << 2,
+    kDone = 1 << 3,
+    kBack = 1 << 4,
+    kUnmoved = 1 << 5,
+};
 
-// The run files of one folder, oldest first (their names sort by start).
-std::vector<std::filesystem::path> RunFiles(const std::string& state, const std::string& key) {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(PathOf(JournalFolder(state)), error), end;
-         !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > key.size() + 1 && name.compare(0, key.size(), key) == 0 &&
-            name[key.size()] == '-' && name.size() > 4 &&
-            name.compare(name.size() - 4, 4, ".run") == 0) {
-            files.push_back(it->path());
+// Lines of a run file, one at a time, in bounded memory.
+class LineReader {
+public:
+    explicit LineReader(const JournalReader& file) : file_(file) {}
+    // The next whole line (without its newline) and its offset; false at
+    // the end of the data (the end of the file, a cut last line, or the
+    // zeros a killed run leaves after its lines), or, with `tooLong`, at a
+    // line longer than any the format has.
+    bool Next(std::string_view& line, std::uint64_t& offset, bool& tooLong, bool& failed) {
+        tooLong = false;
+        failed = false;
+        for (;;) {
+            const char* begin = buffer_.data() + start_;
+            const char* end = buffer_.data() + filled_;
+            const char* newline = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+            const char* zero = static_cast<const char*>(std::memchr(begin, '\0', end - begin));
+            if (zero != nullptr && (newline == nullptr || zero < newline)) return false;
+            if (newline != nullptr) {
+                line = std::string_view(begin, static_cast<std::size_t>(newline - begin));
+                offset = fileOffset_ + start_;
+                start_ += line.size() + 1;
+                if (line.size() > journal::kMaxLine) {
+                    tooLong = true;
+                    return false;
+                }
+                return true;
+            }
+            if (filled_ - start_ > journal::kMaxLine) {
+                tooLong = true;
+                return false;
+            }
+            if (eof_) return false;
+            // Keep the line begun, read more after it.
+            std::memmove(buffer_.data(), begin, filled_ - start_);
+            fileOffset_ += start_;
+            filled_ -= start_;
+            start_ = 0;
+            const std::int64_t got =
+                file_.ReadAt(fileOffset_ + filled_, buffer_.data() + filled_, buffer_.size() - filled_);
+            if (got < 0) {
+                failed = true;
+                return false;
+            }
+            if (got == 0) eof_ = true;
+            filled_ += static_cast<std::size_t>(got);
         }
     }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
-std::int64_t ModifiedNs(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time(path, error);
-    if (error) return 0;
-    const auto system = std::filesystem::file_time_type::clock::to_sys(time);
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(system.time_since_epoch()).count();
-}
+private:
+    const JournalReader& file_;
+    std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+    std::size_t start_ = 0;
+    std::size_t filled_ = 0;
+    std::uint64_t fileOffset_ = 0;  // of buffer_[0]
+    bool eof_ = false;
+};
 
-// Whether the run that writes `path` still lives (holds its lock).
-bool IsAlive(const std::filesystem::path& path) {
-#ifdef _WIN32
-    // A living run denies others the right to write.
-    const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
-    if (fd < 0) return errno == EACCES;
-    ::_close(fd);
-    return false;
-#else
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool alive = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return alive;
-#endif
-}
+}  // namespace
 
-bool ReadRunFile(const std::filesystem::path& path, JournalRun& run) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    if (!detail::ParseRun(text, run)) return false;
-    run.lastWriteNs = ModifiedNs(path);
-    run.alive = IsAlive(path);
+// ------------------------------------------------------------------ RunRecord
+
+RunRecord::RunRecord() = default;
+RunRecord::~RunRecord() = default;
+RunRecord::RunRecord(RunRecord&&) noexcept = default;
+RunRecord& RunRecord::operator=(RunRecord&&) noexcept = default;
+
+bool RunRecord::Load(const std::string& path, std::string_view token, JournalProblem& problem) {
+    *this = RunRecord{};
+    path_ = path;
+    problem = JournalProblem{path, 0, {}};
+    auto reader = std::make_unique<JournalReader>();
+    if (!reader->Open(path, problem.what)) return false;
+    LineReader lines(*reader);
+    std::string_view text;
+    std::uint64_t offset = 0;
+    bool tooLong = false;
+    bool failed = false;
+    std::size_t number = 0;
+    journal::Line line;
+    std::string fault;
+    const auto refuse = [&](const std::string& what) {
+        problem.line = number;
+        problem.what = what;
+        steps_.clear();
+        return false;
+    };
+    while (lines.Next(text, offset, tooLong, failed)) {
+        ++number;
+        if (!journal::ParseLine(text, number == 1 ? std::string_view() : std::string_view(token_),
+                                line, fault)) {
+            return refuse(fault);
+        }
+        switch (line.kind) {
+            case journal::Line::Kind::Header:
+                if (!token.empty() && line.token != token) {
+                    return refuse("заголовок называет другой запуск");
+                }
+                token_ = line.token;
+                startedNs_ = line.startedNs;
+                action_ = line.action;
+                version_ = line.version;
+                break;
+            case journal::Line::Kind::Folder:
+                folderPath_ = line.canonicalPath;
+                volume_ = line.volume;
+                pathInVolume_ = line.pathInVolume;
+                break;
+            case journal::Line::Kind::Undoes:
+                undoes_.push_back(line.token);
+                break;
+            case journal::Line::Kind::Step:
+                // Numbered in order, each once.
+                if (line.id != static_cast<long>(steps_.size())) return refuse("шаг не по порядку");
+                steps_.push_back(
+                    {offset, static_cast<std::uint8_t>(
+                                 line.step.kind == JournalStep::Kind::Aside ? kAside : 0)});
+                break;
+            case journal::Line::Kind::Mark: {
+                if (line.id >= static_cast<long>(steps_.size())) {
+                    return refuse("отметка шага, которого нет");
+                }
+                static constexpr struct {
+                    char mark;
+                    std::uint8_t flag;
+                } kMarks[] = {{'P', kHolds}, {'X', kGone}, {'D', kDone}, {'B', kBack}, {'N', kUnmoved}};
+                for (const auto& m : kMarks) {
+                    if (m.mark == line.mark) steps_[static_cast<std::size_t>(line.id)].flags |= m.flag;
+                }
+                break;
+            }
+            case journal::Line::Kind::End:
+                settled_ = true;
+                break;
+        }
+    }
+    if (failed) return refuse(detail::LastErrorText());
+    if (tooLong) {
+        ++number;
+        return refuse("строка длиннее любой строки журнала");
+    }
+    if (number == 0) return refuse("нет заголовка журнала");
+    if (version_ == 1) {
+        // Version 1 wrote no line for a placeholder gone: a completed step's
+        // placeholder was taken over or removed with it.
+        for (Entry& entry : steps_) {
+            if ((entry.flags & (kDone | kBack | kUnmoved)) != 0) entry.flags |= kGone;
+        }
+    }
+    alive_ = detail::RunFileAlive(path);
+    lastWriteNs_ = reader->ModifiedNs();
+    reader_ = std::move(reader);
+    // The names of the steps that may have left something, for StepFor.
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const std::uint8_t flags = steps_[i].flags;
+        const bool completed = (flags & (kDone | kBack | kUnmoved)) != 0;
+        const bool standing = (flags & kHolds) != 0 && (flags & kGone) == 0;
+        if (completed && !standing) continue;
+        JournalStep step;
+        if (!Step(i, step)) return refuse("файл журнала изменился при чтении");
+        if (!completed) open_.emplace_back(HashOf(step.recoveryName), static_cast<std::uint32_t>(i));
+    }
+    std::sort(open_.begin(), open_.end());
     return true;
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        const std::size_t space = line.find(' ', start);
-        const std::size_t end = space == std::string_view::npos ? line.size() : space;
-        fields.push_back(line.substr(start, end - start));
-        if (space == std::string_view::npos) break;
-        start = space + 1;
+bool RunRecord::Step(std::size_t i, JournalStep& step) const {
+    if (i >= steps_.size() || !reader_) return false;
+    char buffer[journal::kMaxLine + 1];
+    const std::int64_t got = reader_->ReadAt(steps_[i].offset, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    const std::string_view read(buffer, static_cast<std::size_t>(got));
+    const std::size_t newline = read.find('\n');
+    if (newline == std::string_view::npos) return false;
+    journal::Line line;
+    std::string fault;
+    if (!journal::ParseLine(read.substr(0, newline), token_, line, fault) ||
+        line.kind != journal::Line::Kind::Step || line.id != static_cast<long>(i)) {
+        return false;
     }
-    return fields;
+    step = std::move(line.step);
+    const std::uint8_t flags = steps_[i].flags;
+    step.holdsName = (flags & kHolds) != 0;
+    step.placeholderGone = (flags & kGone) != 0;
+    step.done = (flags & kDone) != 0;
+    step.back = (flags & kBack) != 0;
+    step.unmoved = (flags & kUnmoved) != 0;
+    return true;
 }
 
-template <class Number>
-bool ParseNumber(std::string_view text, Number& value) {
-    if (text.empty() || text.size() > 20) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
+bool RunRecord::MayBeDone(std::size_t i) const {
+    if (i >= steps_.size()) return false;
+    const std::uint8_t flags = steps_[i].flags;
+    if ((flags & (kBack | kUnmoved)) != 0) return false;
+    // A step's completion is written with the next line: only the last step
+    // of a run that did not end may have completed unrecorded.
+    return (flags & kDone) != 0 || (!settled_ && i + 1 == steps_.size());
 }
 
-// Whether a run file's last line says the run ended settled; read from its
-// end, so that a settled run costs no more than a look.
-bool EndsSettled(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 3) return false;
-    char tail[3];
-    in.seekg(size - 3);
-    return in.read(tail, 3) && std::string_view(tail, 3) == "\nE\n";
+long RunRecord::StepFor(std::string_view name) const {
+    const std::uint64_t hash = HashOf(name);
+    auto it = std::upper_bound(open_.begin(), open_.end(),
+                               std::make_pair(hash, std::numeric_limits<std::uint32_t>::max()));
+    while (it != open_.begin()) {
+        --it;
+        if (it->first != hash) break;
+        JournalStep step;
+        if (Step(it->second, step) && step.recoveryName == name) return static_cast<long>(it->second);
+    }
+    return -1;
 }
 
-// The token in a run file's name (<key>-<start>-<token>.run).
-std::string TokenOfRunFile(const std::filesystem::path& path) {
-    const std::string name = path.filename().string();
-    if (name.size() < kTokenLength + 5) return {};
-    const std::string token = name.substr(name.size() - 4 - kTokenLength, kTokenLength);
-    return IsHex(token) && name[name.size() - 5 - kTokenLength] == '-' ? token : std::string();
+std::vector<std::size_t> RunRecord::OpenSteps() const {
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const std::uint8_t flags = steps_[i].flags;
+        const bool completed = (flags & (kDone | kBack | kUnmoved)) != 0;
+        const bool standing = (flags & kHolds) != 0 && (flags & kGone) == 0;
+        if (!completed || standing) open.push_back(i);
+    }
+    return open;
+}
+
+// ------------------------------------------------------------------ listing
+
+namespace {
+
+// The run files of `keys` in the journal folder, oldest first.
+std::vector<std::string> RunFilesWithKeys(const std::string& journal,
+                                          const std::vector<std::string>& keys) {
+    std::vector<std::string> names;
+    std::string reason;
+    detail::ListJournalFolder(journal, names, reason);
+    // Their names sort by start after the key.
+    std::vector<std::pair<std::string, std::string>> found;  // (start and token, name)
+    for (const std::string& name : names) {
+        std::string_view key;
+        std::string_view token;
+        if (!SplitRunFileName(name, key, token)) continue;
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
+        found.emplace_back(name.substr(key.size() + 1), name);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (const auto& [start, name] : found) paths.push_back(InJournal(journal, name));
+    return paths;
 }
 
 }  // namespace
 
-namespace detail {
-
-void AppendEscapedField(std::string& out, std::string_view field) {
-    if (field.empty()) {
-        out += '%';
-        return;
-    }
-    // Written in place, room for the longest form made first: a run writes
-    // three fields a file into a line whose buffer it keeps.
-    const std::size_t start = out.size();
-    out.resize(start + 3 * field.size());
-    char* to = out.data() + start;
-    for (const char c : field) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b == '%' || b == 0x7F) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            *to++ = '%';
-            *to++ = kHex[b >> 4];
-            *to++ = kHex[b & 0xF];
-        } else {
-            *to++ = c;
-        }
-    }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+std::vector<std::string> RunFilesOf(const std::string& stateFolder, const FolderIdentity& folder) {
+    if (stateFolder.empty()) return {};
+    std::vector<std::string> keys{folder.Key()};
+    if (!folder.legacyKey.empty()) keys.push_back(folder.legacyKey);
+    return RunFilesWithKeys(detail::JournalFolderOf(stateFolder), keys);
 }
 
-std::string EscapeField(std::string_view field) {
-    std::string out;
-    out.reserve(field.size());
-    AppendEscapedField(out, field);
-    return out;
+// ------------------------------------------------------------------ RunJournal
+
+namespace {
+
+std::string UnavailableText(const std::string& stateFolder, const std::string& reason) {
+    const std::string where = stateFolder.empty() ? std::string("папка состояния не определена")
+                                                  : detail::JournalFolderOf(stateFolder);
+    return reason.empty() ? where : where + ": " + reason;
 }
 
-bool UnescapeField(std::string_view field, std::string& out) {
-    out.clear();
-    if (field == "%") return true;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '%') {
-            out += field[i];
-            continue;
-        }
-        if (i + 2 >= field.size()) return false;
-        const std::string hex(field.substr(i + 1, 2));
-        if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
-            !std::isxdigit(static_cast<unsigned char>(hex[1]))) {
-            return false;
-        }
-        out += static_cast<char>(std::stoi(hex, nullptr, 16));
-        i += 2;
-    }
-    return true;
-}
+}  // namespace
 
-bool ParseRun(std::string_view text, JournalRun& run) {
-    run = JournalRun{};
-    std::size_t lineNumber = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t newline = text.find('\n', start);
-        // A last line without its end was cut by a crash.
-        if (newline == std::string_view::npos) break;
-        const std::vector<std::string_view> f = Fields(text.substr(start, newline - start));
-        start = newline + 1;
-        ++lineNumber;
-        if (lineNumber == 1) {
-            if (f.size() != 4 || f[0] != "quillow-journal" || f[1] != "1" ||
-                f[2].size() != kTokenLength || !IsHex(f[2]) || !ParseNumber(f[3], run.startedNs)) {
-                return false;
-            }
-            run.token = std::string(f[2]);
-            continue;
-        }
-        if (f.empty()) continue;
-        long id = -1;
-        if (f[0] == "F" && f.size() == 4) {
-            UnescapeField(f[1], run.folder.canonicalPath);
-            UnescapeField(f[2], run.folder.volume);
-            UnescapeField(f[3], run.folder.pathInVolume);
-        } else if (f[0] == "R" && f.size() == 7 && ParseNumber(f[1], id) &&
-                   id == static_cast<long>(run.steps.size())) {
-            JournalStep step;
-            if (UnescapeField(f[2], step.oldName) && UnescapeField(f[3], step.recoveryName) &&
-                UnescapeField(f[4], step.newName) && ParseNumber(f[5], step.stamp.size) &&
-                ParseNumber(f[6], step.stamp.mtimeNs)) {
-                run.steps.push_back(std::move(step));
-            }
-        } else if (f[0] == "A" && f.size() == 6 && ParseNumber(f[1], id) &&
-                   id == static_cast<long>(run.steps.size())) {
-            JournalStep step;
-            step.kind = JournalStep::Kind::Aside;
-            if (UnescapeField(f[2], step.oldName) && UnescapeField(f[3], step.recoveryName) &&
-                ParseNumber(f[4], step.stamp.size) && ParseNumber(f[5], step.stamp.mtimeNs)) {
-                run.steps.push_back(std::move(step));
-            }
-        } else if (f[0] == "E" && f.size() == 1) {
-            run.settled = true;
-        } else if ((f[0] == "P" || f[0] == "D") && f.size() == 2 && ParseNumber(f[1], id) &&
-                   id >= 0 && id < static_cast<long>(run.steps.size())) {
-            (f[0] == "P" ? run.steps[static_cast<std::size_t>(id)].holdsName
-                         : run.steps[static_cast<std::size_t>(id)].done) = true;
-        }
-    }
-    return lineNumber >= 1;
-}
-
-}  // namespace detail
-
-std::string NewRunToken() {
-    std::random_device device;
-    std::mt19937_64 rng((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-                        static_cast<std::uint64_t>(NowNs()));
-    char text[kTokenLength + 1];
-    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(rng() & 0xFFFFFFFFu));
-    return text;
-}
-
-std::string_view TokenOfName(std::string_view name) {
-    for (const std::string_view mark : {kRecoveryMark, kAsideMark}) {
-        const std::size_t tail = mark.size() + kTokenLength;
-        if (name.size() <= tail) continue;
-        const std::size_t at = name.size() - tail;
-        if (name.compare(at, mark.size(), mark) != 0) continue;
-        const std::string_view token = name.substr(name.size() - kTokenLength);
-        if (IsHex(token)) return token;
+std::string JournalForecast(const std::string& stateFolder) {
+    if (stateFolder.empty()) return UnavailableText(stateFolder, {});
+    std::string reason;
+    if (!detail::JournalFolderUsable(detail::JournalFolderOf(stateFolder), reason)) {
+        return UnavailableText(stateFolder, reason);
     }
     return {};
-}
-
-std::string NameBeforeMark(std::string_view name) {
-    if (TokenOfName(name).empty()) return {};
-    for (const std::string_view mark : {kRecoveryMark, kAsideMark}) {
-        const std::size_t tail = mark.size() + kTokenLength;
-        if (name.compare(name.size() - tail, mark.size(), mark) == 0) {
-            return std::string(name.substr(0, name.size() - tail));
-        }
-    }
-    return {};
-}
-
-bool IsOwnRename(const JournalStep& step) {
-    // Not the putting right of an earlier run's leftover.
-    return step.kind == JournalStep::Kind::Rename && TokenOfName(step.oldName).empty() &&
-           TokenOfName(step.newName).empty();
-}
-
-bool MayBeDone(const JournalRun& run, const JournalStep& step) {
-    // A step's completion is written with the next line: only the last step
-    // of a run that did not end may have completed unrecorded.
-    return step.done || (!run.settled && !run.steps.empty() && &step == &run.steps.back());
-}
-
-const JournalStep* JournalRun::StepFor(std::string_view name) const {
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        // A completed step's file has left the name: what is there now was
-        // put there by a later step of the run (one whose record a power
-        // cut may have lost, as the name may be used again).
-        if (it->recoveryName == name && !it->done) return &*it;
-    }
-    return nullptr;
-}
-
-std::vector<JournalRun> ReadJournal(const std::string& stateFolder, const FolderIdentity& folder) {
-    std::vector<JournalRun> runs;
-    if (stateFolder.empty()) return runs;
-    for (const auto& file : RunFiles(stateFolder, FolderKey(folder))) {
-        JournalRun run;
-        if (ReadRunFile(file, run)) runs.push_back(std::move(run));
-    }
-    return runs;
-}
-
-std::optional<JournalRun> LastJournalRun(const std::string& folder,
-                                         const std::string& stateFolder) {
-    FolderIdentity identity;
-    if (!IdentifyFolder(folder, identity)) return std::nullopt;
-    std::vector<JournalRun> runs = ReadJournal(stateFolder, identity);
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        for (const JournalStep& step : it->steps) {
-            if (IsOwnRename(step) && MayBeDone(*it, step)) return std::move(*it);
-        }
-    }
-    return std::nullopt;
 }
 
 RunJournal::RunJournal() : RunJournal(StateFolder()) {}
@@ -382,89 +353,144 @@ RunJournal::RunJournal(std::string stateFolder)
 
 RunJournal::~RunJournal() { Close(); }
 
-void RunJournal::Close() {
-    if (fd_ >= 0) (void)Write(open_.empty() ? "E\n" : "");
-#ifdef _WIN32
-    if (fd_ >= 0) ::_close(fd_);
-#else
-    if (fd_ >= 0) {
-        UnmapWindow();
-        // The space reserved beyond the lines goes; a run killed before this
-        // leaves zeros there, which no line ends in.
-        (void)::ftruncate(fd_, static_cast<off_t>(length_));
-        ::close(fd_);
-    }
-    if (lockFd_ >= 0) ::close(lockFd_);
-    lockFd_ = -1;
-    length_ = 0;
-    mapping_ = true;
-#endif
-    runFolder_.Close();
-    fd_ = -1;
-    runFile_.clear();
-    earlier_.clear();
-    durable_ = false;
-    nextId_ = 0;
-    open_.clear();
-    doneLines_.clear();
+bool RunJournal::IsOpen() const { return writer_ != nullptr && writer_->IsOpen(); }
+
+void RunJournal::Fail(const std::string& reason) {
+    unavailable_ = UnavailableText(stateFolder_, reason);
+    if (writer_) writer_->Close();
+    writer_.reset();
 }
 
-bool RunJournal::Open(const std::string& folder) {
-    // A new run: its own token and file (one access may serve many runs).
-    Close();
-    token_ = NewRunToken();
-    if (stateFolder_.empty() || !IdentifyFolder(folder, identity_)) return false;
-    std::error_code error;
-    std::filesystem::create_directories(PathOf(JournalFolder(stateFolder_)), error);
-    if (error) return false;
-    const std::string key = FolderKey(identity_);
-    std::vector<std::filesystem::path> files = RunFiles(stateFolder_, key);
-    // Room for this run among the runs kept.
-    while (files.size() > kRunsKept - 1) {
-        std::filesystem::remove(files.front(), error);
-        files.erase(files.begin());
+bool RunJournal::List(const std::string& folder) {
+    if (!IdentifyFolder(folder, identity_)) return false;
+    for (const std::string& path : RunFilesOf(stateFolder_, identity_)) {
+        std::string_view key;
+        std::string_view token;
+        const std::string name = path.substr(detail::JournalFolderOf(stateFolder_).size() + 1);
+        if (SplitRunFileName(name, key, token)) earlier_.push_back({path, std::string(token)});
     }
-    ListEarlier(files);
-    startedNs_ = NowNs();
-    char start[24];
-    std::snprintf(start, sizeof start, "%020lld", static_cast<long long>(startedNs_));
-#ifdef _WIN32
-    runFile_ = JournalFolder(stateFolder_) + "\\" + key + "-" + start + "-" + token_ + ".run";
-#else
-    runFile_ = JournalFolder(stateFolder_) + "/" + key + "-" + start + "-" + token_ + ".run";
-#endif
-    runFolder_.Open(folder);
     return true;
 }
 
 bool RunJournal::OpenToRead(const std::string& folder) {
     Close();
-    if (stateFolder_.empty() || !IdentifyFolder(folder, identity_)) return false;
-    ListEarlier(RunFiles(stateFolder_, FolderKey(identity_)));
+    unavailable_.clear();
+    if (stateFolder_.empty()) return false;
+    return List(folder);
+}
+
+bool RunJournal::Open(const std::string& folder, RunAction action) {
+    // A new run: its own token and file (one access may serve many runs).
+    Close();
+    unavailable_.clear();
+    token_ = NewRunToken();
+    runFolder_.Open(folder);
+    if (stateFolder_.empty()) {
+        Fail({});
+        (void)IdentifyFolder(folder, identity_);
+        return false;
+    }
+    if (!List(folder)) {
+        // No folder to record a run of: nothing the journal could be blamed for.
+        return false;
+    }
+    const std::string journal = detail::JournalFolderOf(stateFolder_);
+    std::string reason;
+    if (!detail::MakeJournalFolder(journal, reason)) {
+        Fail(reason);
+        return false;
+    }
+    Prune();
+    startedNs_ = NowNs();
+    char start[24];
+    std::snprintf(start, sizeof start, "%020lld", static_cast<long long>(startedNs_));
+    runFile_ = InJournal(journal, identity_.Key() + "-" + start + "-" + token_ + ".run");
+    writer_ = std::make_unique<detail::JournalWriter>();
+    if (!writer_->Create(runFile_, reason) ||
+        !writer_->Append(journal::HeaderLines(token_, startedNs_, action, identity_.canonicalPath,
+                                              identity_.volume, identity_.pathInVolume),
+                         reason)) {
+        if (writer_->IsOpen()) {
+            writer_->Close();
+            detail::RemoveRunFile(runFile_);
+        }
+        Fail(reason);
+        return false;
+    }
     return true;
 }
 
-void RunJournal::ListEarlier(const std::vector<std::filesystem::path>& files) {
-    for (const auto& file : files) {
-        const std::string token = TokenOfRunFile(file);
-        if (!token.empty()) earlier_.push_back({file, token});
-    }
-}
-
-bool RunJournal::IsSettled(EarlierRun& earlier) {
-    if (!earlier.settled) earlier.settled = EndsSettled(earlier.path);
+bool RunJournal::SettledOf(EarlierRun& earlier) const {
+    if (!earlier.settled) earlier.settled = detail::RunFileEndsSettled(earlier.path);
     return *earlier.settled;
 }
 
-const JournalRun* RunJournal::RunOf(EarlierRun& earlier) {
-    if (!earlier.run) {
-        JournalRun run;
-        // A file whose header names another token is no record of this one.
-        earlier.run = ReadRunFile(earlier.path, run) && run.token == earlier.token
-                          ? std::move(run)
-                          : JournalRun{};
+const RunRecord* RunJournal::RecordOf(EarlierRun& earlier) const {
+    if (earlier.unreadable) return nullptr;
+    if (!earlier.record) {
+        auto record = std::make_shared<RunRecord>();
+        JournalProblem problem;
+        if (!record->Load(earlier.path, earlier.token, problem)) {
+            earlier.unreadable = true;
+            problems_.push_back(std::move(problem));
+            return nullptr;
+        }
+        earlier.record = std::move(record);
     }
-    return earlier.run->token.empty() ? nullptr : &*earlier.run;
+    return earlier.record.get();
+}
+
+bool RunJournal::Prunable(EarlierRun& earlier) const {
+    if (SettledOf(earlier)) return true;
+    const RunRecord* record = RecordOf(earlier);
+    // A run file that cannot be read whole may still explain a leftover.
+    if (record == nullptr || record->Alive()) return false;
+    const auto path = [this](const std::string& name) {
+#ifdef _WIN32
+        return identity_.canonicalPath + "\\" + name;
+#else
+        return identity_.canonicalPath + "/" + name;
+#endif
+    };
+    for (const std::size_t i : record->OpenSteps()) {
+        JournalStep step;
+        if (!record->Step(i, step)) return false;
+        // A name it made for a moment that is still there, or a placeholder
+        // of its own (or an empty file where one was being made).
+        if (!step.Completed() && StampOf(path(step.recoveryName))) return false;
+        if (step.PlaceholderMayStand()) {
+            const std::optional<FileStamp> there = StampOf(path(step.newName));
+            if (there && (there->size == 0 ||
+                          detail::HoldsPlaceholderOf(path(step.newName), {record->Token()}))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void RunJournal::Prune() {
+    // Room for this run among the runs kept, within the bytes kept: the
+    // oldest runs that can go, never one whose leftovers may still wait.
+    std::uint64_t bytes = 0;
+    for (const EarlierRun& earlier : earlier_) bytes += detail::RunFileSize(earlier.path);
+    std::size_t count = earlier_.size();
+    for (auto it = earlier_.begin();
+         it != earlier_.end() && (count > journal::kRunsKept - 1 || bytes > journal::kBytesKept);) {
+        if (!Prunable(*it)) {
+            ++it;
+            continue;
+        }
+        const std::uint64_t size = detail::RunFileSize(it->path);
+        it->record.reset();  // closed before it goes (Windows keeps an open file)
+        if (!detail::RemoveRunFile(it->path)) {
+            ++it;
+            continue;
+        }
+        bytes -= std::min(bytes, size);
+        --count;
+        it = earlier_.erase(it);
+    }
 }
 
 std::vector<std::string> RunJournal::EarlierTokens() const {
@@ -473,212 +499,165 @@ std::vector<std::string> RunJournal::EarlierTokens() const {
     return tokens;
 }
 
-const JournalRun* RunJournal::RunOfName(std::string_view name) const {
-    const std::string_view token = TokenOfName(name);
-    if (token.empty()) return nullptr;
+const RunRecord* RunJournal::RunOfToken(std::string_view token) const {
+    if (!IsToken(token)) return nullptr;
     for (EarlierRun& earlier : earlier_) {
-        if (earlier.token == token) return RunOf(earlier);
+        if (earlier.token == token) return RecordOf(earlier);
+    }
+    for (EarlierRun& earlier : elsewhere_) {
+        if (earlier.token == token) return RecordOf(earlier);
+    }
+    if (stateFolder_.empty()) return nullptr;
+    // The folder moved (or was reached another way) since: the token finds
+    // its run, if that run recorded this folder's volume.
+    const std::string journal = detail::JournalFolderOf(stateFolder_);
+    if (!journalNames_) {
+        journalNames_.emplace();
+        std::string reason;
+        detail::ListJournalFolder(journal, *journalNames_, reason);
+    }
+    for (const std::string& name : *journalNames_) {
+        std::string_view key;
+        std::string_view found;
+        if (!SplitRunFileName(name, key, found) || found != token) continue;
+        elsewhere_.push_back({InJournal(journal, name), std::string(token)});
+        const RunRecord* record = RecordOf(elsewhere_.back());
+        if (record != nullptr && record->Volume() == identity_.volume) return record;
     }
     return nullptr;
 }
 
-std::vector<const JournalRun*> RunJournal::UnsettledRuns() const {
-    std::vector<const JournalRun*> runs;
+const RunRecord* RunJournal::RunOfName(std::string_view name) const {
+    return RunOfToken(TokenOfName(name));
+}
+
+std::vector<const RunRecord*> RunJournal::UnsettledRuns() const {
+    std::vector<const RunRecord*> runs;
     for (EarlierRun& earlier : earlier_) {
-        if (IsSettled(earlier)) continue;
-        if (const JournalRun* run = RunOf(earlier)) runs.push_back(run);
+        if (SettledOf(earlier)) continue;
+        if (const RunRecord* record = RecordOf(earlier)) runs.push_back(record);
     }
     return runs;
 }
 
-bool RunJournal::StartFile() {
-    if (fd_ >= 0) return true;
-    if (runFile_.empty()) return false;
-#ifdef _WIN32
-    std::wstring wide;
-    if (!ToUtf16(runFile_, wide)) return false;
-    // Others may read it, not write: that tells them the run lives.
-    fd_ = ::_wsopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY,
-                    _SH_DENYWR, _S_IREAD | _S_IWRITE);
-#else
-    // Read and write: a mapping the lines are stored into needs both.
-    fd_ = ::open(runFile_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    // Held while the run lives, and gone with the process however it ends:
-    // on an opening of its own, never the mapped one. A killed process's
-    // mapping may outlive it for a while (the system tears a threaded
-    // process's memory down later), and a lock on the opening it maps would
-    // then tell the next run that the killed one still works. Opened for
-    // writing too: where flock is made of byte-range locks (NFS), an
-    // exclusive one needs that.
-    if (fd_ >= 0) {
-        lockFd_ = ::open(runFile_.c_str(), O_RDWR | O_CLOEXEC);
-        if (lockFd_ >= 0) (void)::flock(lockFd_, LOCK_EX | LOCK_NB);
+bool RunJournal::Write(std::string_view lines) {
+    if (!IsOpen()) return false;
+    std::string reason;
+    bool written = true;
+    if (!pending_.empty()) {
+        // The completions waiting go out with the line (the buffer is kept:
+        // a run writes one such pair per file).
+        pending_ += lines;
+        written = writer_->Append(pending_, reason);
+        pending_.clear();
+    } else {
+        written = writer_->Append(lines, reason);
     }
-#endif
-    if (fd_ < 0) return false;
-    return WriteNow("quillow-journal 1 " + token_ + " " + std::to_string(startedNs_) + "\nF " +
-                 detail::EscapeField(identity_.canonicalPath) + " " +
-                 detail::EscapeField(identity_.volume) + " " +
-                 detail::EscapeField(identity_.pathInVolume) + "\n");
-}
-
-bool RunJournal::Write(const std::string& line) {
-    if (doneLines_.empty()) return WriteNow(line);
-    // The completions waiting go out in the same write as the line (the
-    // buffer is kept: a run writes one such pair per file).
-    doneLines_ += line;
-    const bool written = WriteNow(doneLines_);
-    doneLines_.clear();
-    return written;
-}
-
-bool RunJournal::WriteNow(const std::string& line) {
-#ifdef _WIN32
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const int got = ::_write(fd_, line.data() + written,
-                                 static_cast<unsigned>(line.size() - written));
-        if (got <= 0) return false;
-        written += static_cast<std::size_t>(got);
-    }
-    return true;
-#else
-    // Line by line, each one's newline stored after the rest of it: a
-    // process killed in the middle of a copy leaves a line without its end,
-    // which a reader ignores, never one with bytes missing.
-    std::string_view text(line);
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::size_t size = end == std::string_view::npos ? text.size() : end + 1;
-        if (!Store(text.substr(0, size))) return false;
-        text.remove_prefix(size);
-    }
-    return true;
-#endif
-}
-
-#ifndef _WIN32
-namespace {
-constexpr std::uint64_t kWindowBytes = 256 * 1024;
-}  // namespace
-
-bool RunJournal::MapWindow() {
-    UnmapWindow();
-    static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t start = length_ / page * page;
-    // Reserved first: a store into a hole the disk has no room for would
-    // kill the process.
-    if (::posix_fallocate(fd_, static_cast<off_t>(start), static_cast<off_t>(kWindowBytes)) != 0) {
+    if (!written) {
+        Fail(reason);
         return false;
     }
-    void* window = ::mmap(nullptr, kWindowBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_,
-                          static_cast<off_t>(start));
-    if (window == MAP_FAILED) return false;
-    window_ = static_cast<char*>(window);
-    windowStart_ = start;
+    writtenSinceSync_ += lines.size();
     return true;
 }
-
-void RunJournal::UnmapWindow() {
-    if (window_ != nullptr) ::munmap(window_, kWindowBytes);
-    window_ = nullptr;
-}
-
-bool RunJournal::Store(std::string_view text) {
-    if (mapping_ && (window_ == nullptr || length_ + text.size() > windowStart_ + kWindowBytes)) {
-        // A file system that cannot reserve or map (or a line longer than a
-        // window) is written to plainly, from here on.
-        mapping_ = MapWindow() && length_ + text.size() <= windowStart_ + kWindowBytes;
-        if (!mapping_) UnmapWindow();
-    }
-    if (!mapping_) {
-        std::size_t written = 0;
-        while (written < text.size()) {
-            const ssize_t got = ::pwrite(fd_, text.data() + written, text.size() - written,
-                                         static_cast<off_t>(length_ + written));
-            if (got <= 0) return false;
-            written += static_cast<std::size_t>(got);
-        }
-        length_ += text.size();
-        return true;
-    }
-    char* at = window_ + (length_ - windowStart_);
-    if (text.size() > 1) std::memcpy(at, text.data(), text.size() - 1);
-    // The compiler keeps the last byte's store after the others; a process
-    // stops between two instructions, so what was stored before stays.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    at[text.size() - 1] = text.back();
-    length_ += text.size();
-    return true;
-}
-#endif
 
 long RunJournal::Announce(const JournalStep& step) {
-    if (!StartFile()) return -1;
+    if (observer_) observer_(step);
+    if (!IsOpen()) return -1;
     const long id = nextId_;
-    // Built in place: one line per rename of the run.
-    std::string& line = lineBuffer_;
-    line.clear();
-    line += step.kind == JournalStep::Kind::Rename ? "R " : "A ";
-    AppendNumber(line, id);
-    line += ' ';
-    detail::AppendEscapedField(line, step.oldName);
-    line += ' ';
-    detail::AppendEscapedField(line, step.recoveryName);
-    line += ' ';
-    if (step.kind == JournalStep::Kind::Rename) {
-        detail::AppendEscapedField(line, step.newName);
-        line += ' ';
-    }
-    AppendNumber(line, step.stamp.size);
-    line += ' ';
-    AppendNumber(line, step.stamp.mtimeNs);
-    line += '\n';
-    if (!Write(line)) return -1;
+    lineBuffer_.clear();
+    journal::AppendStepLine(lineBuffer_, id, step, token_);
+    if (!Write(lineBuffer_)) return -1;
     ++nextId_;
     open_.push_back(id);
     return id;
 }
 
 bool RunJournal::HoldingName(long id) {
-    if (id < 0 || !Write("P " + std::to_string(id) + "\n")) return false;
-#ifndef _WIN32
-    // The placeholder is told from a stray empty file by the journal's time,
-    // which a store into a page already written does not move.
-    if (mapping_) (void)::futimens(fd_, nullptr);
-#endif
+    if (id < 0 || !IsOpen()) return false;
+    std::string line;
+    journal::AppendPlaceholderLine(line, id, NowNs());
+    if (!Write(line)) return false;
+    writer_->Touch();
+    holding_.push_back(id);
     return true;
 }
 
+namespace {
+
+void Forget(std::vector<long>& ids, long id) {
+    const auto it = std::find(ids.rbegin(), ids.rend(), id);
+    if (it != ids.rend()) ids.erase(std::next(it).base());
+}
+
+}  // namespace
+
+void RunJournal::PlaceholderGone(long id) {
+    if (id < 0 || !IsOpen()) return;
+    journal::AppendMarkLine(pending_, 'X', id);
+    Forget(holding_, id);
+}
+
 void RunJournal::Done(long id) {
-    if (id < 0 || fd_ < 0) return;
-    doneLines_ += "D ";
-    AppendNumber(doneLines_, id);
-    doneLines_ += '\n';
-    Settled(id);
+    if (id < 0 || !IsOpen()) return;
+    journal::AppendMarkLine(pending_, 'D', id);
+    Forget(open_, id);
+}
+
+void RunJournal::Back(long id) {
+    if (id < 0 || !IsOpen()) return;
+    journal::AppendMarkLine(pending_, 'B', id);
+    Forget(open_, id);
 }
 
 void RunJournal::Settled(long id) {
-    const auto it = std::find(open_.rbegin(), open_.rend(), id);
-    if (it != open_.rend()) open_.erase(std::next(it).base());
+    if (id < 0 || !IsOpen()) return;
+    journal::AppendMarkLine(pending_, 'N', id);
+    Forget(open_, id);
+}
+
+void RunJournal::Undoes(const std::string& token) {
+    if (IsOpen()) (void)Write("U " + token + "\n");
 }
 
 bool RunJournal::MakeDurable() {
-    if (durable_) return true;
-    if (!StartFile()) return false;
-#ifdef _WIN32
-    durable_ = ::_commit(fd_) == 0;
-#else
-    durable_ = (window_ == nullptr || ::msync(window_, kWindowBytes, MS_SYNC) == 0) &&
-               ::fdatasync(fd_) == 0;
-    // The file's own entry in its folder, too.
-    const int folder = ::open(JournalFolder(stateFolder_).c_str(), O_RDONLY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder);
-        ::close(folder);
+    if (!IsOpen()) return false;
+    if (!pending_.empty() && !Write({})) return false;
+    if (writtenSinceSync_ == 0 && folderSynced_) return true;
+    std::string reason;
+    if (!writer_->Sync(reason)) {
+        Fail(reason);
+        return false;
     }
-#endif
-    return durable_;
+    writtenSinceSync_ = 0;
+    folderSynced_ = true;
+    return true;
+}
+
+void RunJournal::Close() {
+    if (IsOpen()) {
+        if (nextId_ == 0 && pending_.empty()) {
+            // Nothing to recover or undo: no record.
+            writer_->Close();
+            detail::RemoveRunFile(runFile_);
+        } else {
+            (void)Write(open_.empty() && holding_.empty() ? "E\n" : "");
+            writer_->Close();
+        }
+    }
+    writer_.reset();
+    runFolder_.Close();
+    runFile_.clear();
+    earlier_.clear();
+    elsewhere_.clear();
+    journalNames_.reset();
+    problems_.clear();
+    nextId_ = 0;
+    open_.clear();
+    holding_.clear();
+    pending_.clear();
+    writtenSinceSync_ = 0;
+    folderSynced_ = false;
 }
 
 }  // namespace quillow::platform

@@ -1,116 +1,118 @@
 #pragma once
 // The write-ahead journal of renames, kept in the user's state folder (never
-// in the music folder), and the folder identity it is keyed by.
+// in the music folder): what each run did, so that the next run can put
+// right what a killed one left, and an undo can take any run back.
 //
 // A run's renames are recorded one line each, written before the step they
-// announce and completed by a line after it, so that a run killed at any
-// instant leaves a journal that names every leftover it could have made.
-// The run's random token is part of every name and placeholder a run makes:
-// the next run recovers a leftover only when its token, names, size and
-// modification time are those the journal recorded, and never touches what
-// carries no token of ours.
+// announce and completed by a line after it (platform/JournalFormat.h). The
+// run's random token is part of every name and placeholder a run makes for
+// a moment (platform/TokenNames.h): the next run recovers such a name only
+// when the journal's record of that token says what it is, and never
+// touches a name no record explains (platform/Recovery.h).
+//
+// Every run file is read as input from anyone: only regular files are
+// opened, never through a link and never waiting; each is read in one
+// pass of bounded memory and every line checked; a file that breaks the
+// format is reported and never acted on.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/FolderIdentity.h"
+#include "platform/JournalFormat.h"
 #include "platform/NativeFile.h"
+#include "platform/StateFolder.h"
 
 namespace quillow::platform {
 
-// $XDG_STATE_HOME/quillow, else $HOME/.local/state/quillow (POSIX);
-// %LOCALAPPDATA%\Quillow (Windows). Empty when none can be told.
-std::string StateFolder();
+namespace detail {
+class JournalReader;
+class JournalWriter;
+}  // namespace detail
 
-// What names a folder across unplugging and plugging back its volume: inode
-// numbers and FAT file IDs do not survive that, a volume's serial and the
-// path inside it do.
-struct FolderIdentity {
-    std::string canonicalPath;  // links and ".." resolved
-    std::string volume;         // "uuid:…", "serial:…", or the device number as the last resort
-    std::string pathInVolume;   // the folder's path from the volume's root
-};
-// False when the folder cannot be resolved.
-bool IdentifyFolder(const std::string& folder, FolderIdentity& identity);
+// One run as its file records it. Loaded in one pass that keeps a few bytes
+// a step; a step's names are read from the file again when asked for.
+class RunRecord {
+public:
+    RunRecord();
+    ~RunRecord();
+    RunRecord(RunRecord&&) noexcept;
+    RunRecord& operator=(RunRecord&&) noexcept;
 
-// Tokens are 8 lowercase hexadecimal digits, random per run.
-inline constexpr std::size_t kTokenLength = 8;
-std::string NewRunToken();
+    // Reads the run file at `path`, expected to be the run of `token`
+    // (empty: whichever it names). False, with the reason in `problem`,
+    // when it cannot be read whole or breaks the format.
+    bool Load(const std::string& path, std::string_view token, JournalProblem& problem);
 
-// Names that a run gives a file or a placeholder for a moment: the name it
-// stands for, the kind, then the run's token.
-inline constexpr std::string_view kRecoveryMark = ".quillow-rename-";
-inline constexpr std::string_view kAsideMark = ".quillow-aside-";
-// The token of a name that ends with kRecoveryMark or kAsideMark and a
-// token; empty for every other name (a user's "x.quillow-rename" included).
-std::string_view TokenOfName(std::string_view name);
-// The bare name a token name stands for (a recovery name: the file's new
-// name; a name moved aside: where it was); empty when it is none.
-std::string NameBeforeMark(std::string_view name);
-
-// A file's size and modification time (ns since the epoch), as recorded.
-struct JournalStamp {
-    std::uint64_t size = 0;
-    std::int64_t mtimeNs = 0;
-    bool operator==(const JournalStamp&) const = default;
-};
-
-// One announced step of a run.
-struct JournalStep {
-    enum class Kind {
-        Rename,  // old -> (recovery ->) new
-        Aside,   // a leftover moved to `recovery` to be checked there; `oldName` is where it was
-    };
-    Kind kind = Kind::Rename;
-    std::string oldName;
-    std::string recoveryName;
-    std::string newName;
-    JournalStamp stamp;
-    bool holdsName = false;  // a placeholder was being made at newName
-    bool done = false;
-};
-
-struct JournalRun {
-    std::string token;
-    std::int64_t startedNs = 0;
-    std::int64_t lastWriteNs = 0;  // the journal file's own modification time
+    const std::string& Path() const { return path_; }
+    const std::string& Token() const { return token_; }
+    std::int64_t StartedNs() const { return startedNs_; }
+    RunAction Action() const { return action_; }
+    const std::string& FolderPath() const { return folderPath_; }
+    const std::string& Volume() const { return volume_; }
+    const std::string& PathInVolume() const { return pathInVolume_; }
+    // The runs an undo run took back.
+    const std::vector<std::string>& Undoes() const { return undoes_; }
     // Still going in another process (or in this one): its names are in
-    // use, not leftovers. A run holds its journal file locked while it lives.
-    bool alive = false;
-    // Ended with every step completed or settled: it left nothing behind.
-    bool settled = false;
-    FolderIdentity folder;
-    std::vector<JournalStep> steps;
-    // The step not completed that made (or moved aside) `name` under its
-    // token; null when none.
-    const JournalStep* StepFor(std::string_view name) const;
+    // use, not leftovers. A run holds its file locked while it lives.
+    bool Alive() const { return alive_; }
+    // Ended with every step completed and no placeholder left.
+    bool Settled() const { return settled_; }
+    // The run file's modification time when read.
+    std::int64_t LastWriteNs() const { return lastWriteNs_; }
+
+    std::size_t StepCount() const { return steps_.size(); }
+    // Step `i` with what the later lines say of it; false when the file no
+    // longer gives its line as it did.
+    bool Step(std::size_t i, JournalStep& step) const;
+    // Whether step `i` may have completed: recorded so, or the last step of
+    // a run that ended without its last line (its completion would have
+    // gone out with the next line).
+    bool MayBeDone(std::size_t i) const;
+    // The step not completed that made `name` (its recovery or aside name);
+    // -1 when none. The newest such step: an earlier one's file left the
+    // name, and what is there now was put there by a later step.
+    long StepFor(std::string_view name) const;
+    // Steps not completed, and steps whose placeholder may still stand.
+    std::vector<std::size_t> OpenSteps() const;
+
+private:
+    struct Entry {
+        std::uint64_t offset = 0;  // of its line in the file
+        std::uint8_t flags = 0;
+    };
+    std::string path_;
+    std::string token_;
+    std::int64_t startedNs_ = 0;
+    RunAction action_ = RunAction::Unknown;
+    int version_ = 0;
+    std::string folderPath_, volume_, pathInVolume_;
+    std::vector<std::string> undoes_;
+    bool alive_ = false;
+    bool settled_ = false;
+    std::int64_t lastWriteNs_ = 0;
+    std::vector<Entry> steps_;
+    // Not completed or with a placeholder that may stand: hashes of their
+    // token names, for StepFor.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> open_;
+    std::unique_ptr<detail::JournalReader> reader_;
 };
 
-// A rename of the run's own (not the putting right of a leftover).
-bool IsOwnRename(const JournalStep& step);
-// Whether the step may have completed: recorded so, or the last step of a
-// run that ended without its last line (its completion would be there).
-bool MayBeDone(const JournalRun& run, const JournalStep& step);
+// The run files of one folder (under its key and, where it differs, the key
+// earlier releases used), oldest first, as paths.
+std::vector<std::string> RunFilesOf(const std::string& stateFolder, const FolderIdentity& folder);
 
-// How many runs of one folder the journal keeps.
-inline constexpr std::size_t kRunsKept = 20;
+// Why a run would go unrecorded in `stateFolder`, asked without making
+// anything (a dry run's forecast), in the words Unavailable() would use;
+// empty when it would be recorded.
+std::string JournalForecast(const std::string& stateFolder);
 
-// Every recorded run of the folder, oldest first (read only).
-std::vector<JournalRun> ReadJournal(const std::string& stateFolder, const FolderIdentity& folder);
-
-// The newest recorded run of `folder` that completed a rename of its own (a
-// step from a name to another, not the putting right of a leftover).
-std::optional<JournalRun> LastJournalRun(const std::string& folder,
-                                         const std::string& stateFolder = StateFolder());
-
-// The journal of one run. Nothing is written until the first step; when it
-// opens, all but the newest kRunsKept - 1 earlier runs of the folder are
-// removed, and the rest are listed but read only when asked for: most runs
-// find no leftover, and reading 19 runs of thousands of steps each would cost
-// more than the renames.
+// The journal of one run.
 class RunJournal {
 public:
     RunJournal();
@@ -119,41 +121,68 @@ public:
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    // For a run over `folder`; false (and the run goes unrecorded) when the
-    // folder or the state folder cannot be used.
-    bool Open(const std::string& folder);
+    // For a run over `folder`: the earlier runs are listed (and the oldest
+    // settled ones pruned), and this run's file is made. False when the run
+    // goes unrecorded: Unavailable() says why.
+    bool Open(const std::string& folder, RunAction action = RunAction::Unknown);
     // The earlier runs only, for a run that changes nothing (the dry run):
     // nothing is pruned or written.
     bool OpenToRead(const std::string& folder);
-    bool IsOpen() const { return !runFile_.empty(); }
+    // This run is being recorded.
+    bool IsOpen() const;
+    // Why this run goes unrecorded, in words naming the state folder (the
+    // system's reason); empty while it is recorded, or before Open.
+    const std::string& Unavailable() const { return unavailable_; }
     const std::string& Token() const { return token_; }
     const FolderIdentity& Folder() const { return identity_; }
-    // The tokens of the earlier runs (from their files' names).
-    std::vector<std::string> EarlierTokens() const;
-    // The earlier run whose token `name` carries; null when none.
-    const JournalRun* RunOfName(std::string_view name) const;
-    // The earlier runs that did not end settled, oldest first: only these can
-    // have left a name of theirs behind.
-    std::vector<const JournalRun*> UnsettledRuns() const;
+    const std::string& StateFolderPath() const { return stateFolder_; }
 
+    // The tokens of the folder's earlier runs.
+    std::vector<std::string> EarlierTokens() const;
+    // The earlier run of `token`: one of the folder's, or, for a folder that
+    // moved within its volume since, any run of the token that recorded the
+    // same volume. Null when none can be read.
+    const RunRecord* RunOfToken(std::string_view token) const;
+    // The run whose token `name` carries; null when none.
+    const RunRecord* RunOfName(std::string_view name) const;
+    // The folder's earlier runs that did not end settled, oldest first:
+    // only these can have left a name of theirs behind.
+    std::vector<const RunRecord*> UnsettledRuns() const;
+    // The run files that could not be used so far.
+    const std::vector<JournalProblem>& Problems() const { return problems_; }
+
+    // Told of every step announced, recorded or not (quillow-cli's log
+    // keeps its own record of the rename from it).
+    void SetObserver(std::function<void(const JournalStep&)> observer) {
+        observer_ = std::move(observer);
+    }
     // Announces a step (written before it is taken); its number for the
-    // lines that follow. -1 when it could not be written.
+    // lines that follow. -1 when the run is not recorded or the line could
+    // not be written (then Unavailable() says why).
     long Announce(const JournalStep& step);
     // The new name of step `id` is about to be held by a placeholder.
     bool HoldingName(long id);
-    // Step `id` is complete. Its line goes out with the next one written (or
-    // at Close): a run killed before that leaves the step open, and what an
-    // open step names is checked on disk before anything is done with it.
+    // The placeholder of step `id` is gone.
+    void PlaceholderGone(long id);
+    // Step `id` is complete (the file at its new name; an aside name gone).
+    // Its line goes out with the next one written (or at Close): a run
+    // killed before that leaves the step open, and what an open step names
+    // is checked on disk before anything is done with it.
     void Done(long id);
+    // The file of rename `id` is back at its old name.
+    void Back(long id);
     // Step `id` ended with nothing moved.
     void Settled(long id);
-    // Before a step that a power cut could leave half-done: what is written
-    // so far reaches the disk (once per run suffices: the run's token is then
-    // on record, and with it every name this run makes).
+    // This run takes back the run of `token` (an undo).
+    void Undoes(const std::string& token);
+    // What is written so far reaches the disk: before each name with a
+    // token or a placeholder appears, since a power cut after it must find
+    // the record that explains it.
     bool MakeDurable();
 
-    // Ends the run's record (the file stays for the next run to read); a run
-    // whose every step was completed or settled says so in its last line.
+    // Ends the run's record (the file stays for the next run to read, but
+    // for a run that recorded nothing); a run whose every step completed
+    // says so in its last line.
     void Close();
 
     // The run's folder from Open to Close (see detail::FolderBase): the
@@ -162,57 +191,42 @@ public:
 
 private:
     struct EarlierRun {
-        std::filesystem::path path;
+        std::string path;
         std::string token;
-        std::optional<bool> settled{};   // looked up on demand
-        std::optional<JournalRun> run{};  // read on demand; empty token: unreadable
+        std::optional<bool> settled{};          // looked up on demand
+        std::shared_ptr<RunRecord> record{};    // read on demand
+        bool unreadable = false;
     };
-    bool Write(const std::string& line);
-    bool WriteNow(const std::string& line);
-    bool StartFile();
-#ifndef _WIN32
-    // The lines are stored into a window of the file mapped in memory: a
-    // run writes a line per file, and a system call for each would cost more
-    // than the rename it announces. A process killed at any instant leaves
-    // what it stored in the system's cache, as it would a write(); the space
-    // is reserved before use, so that a full disk cannot fault a store.
-    bool MapWindow();
-    void UnmapWindow();
-    bool Store(std::string_view text);
-    char* window_ = nullptr;
-    std::uint64_t windowStart_ = 0;
-    std::uint64_t length_ = 0;  // bytes of lines in the file
-    bool mapping_ = true;       // false once the system would not map: plain writes
-    int lockFd_ = -1;           // the run file again, locked while the run lives
-#endif
-    detail::FolderBase runFolder_;
-    // The earlier runs' files, listed by their tokens and read on demand.
-    void ListEarlier(const std::vector<std::filesystem::path>& files);
-    static bool IsSettled(EarlierRun& earlier);
-    // Null when the file cannot be read as that run's record.
-    static const JournalRun* RunOf(EarlierRun& earlier);
+    bool List(const std::string& folder);
+    void Prune();
+    bool Write(std::string_view lines);
+    void Fail(const std::string& reason);
+    const RunRecord* RecordOf(EarlierRun& earlier) const;
+    bool SettledOf(EarlierRun& earlier) const;
+    // Whether an earlier run may go: settled, or no name its open steps
+    // made is in the folder.
+    bool Prunable(EarlierRun& earlier) const;
 
     std::string stateFolder_;
     std::string token_;
     FolderIdentity identity_;
     mutable std::vector<EarlierRun> earlier_;
+    mutable std::vector<EarlierRun> elsewhere_;  // runs of other keys found by token
+    mutable std::optional<std::vector<std::string>> journalNames_;  // listed once, when asked
+    mutable std::vector<JournalProblem> problems_;
+    std::unique_ptr<detail::JournalWriter> writer_;
+    std::string unavailable_;
+    std::function<void(const JournalStep&)> observer_;
+    detail::FolderBase runFolder_;
     std::string runFile_;
-    int fd_ = -1;
-    bool durable_ = false;
     long nextId_ = 0;
-    std::vector<long> open_;  // announced, neither done nor settled
-    std::string doneLines_;   // completions not yet written
-    std::string lineBuffer_;  // the line being announced
+    std::vector<long> open_;       // announced, neither completed nor settled
+    std::vector<long> holding_;    // placeholders made and not gone
+    std::string pending_;          // completions not yet written
+    std::string lineBuffer_;       // the line being announced
+    std::uint64_t writtenSinceSync_ = 0;
+    bool folderSynced_ = false;
     std::int64_t startedNs_ = 0;
 };
-
-namespace detail {
-// The journal's line escaping: bytes up to space, "%" and DEL as %XX.
-std::string EscapeField(std::string_view field);
-void AppendEscapedField(std::string& out, std::string_view field);
-bool UnescapeField(std::string_view field, std::string& out);
-// Parses one run's journal text; false when its header is not there.
-bool ParseRun(std::string_view text, JournalRun& run);
-}  // namespace detail
 
 }  // namespace quillow::platform

@@ -42,6 +42,14 @@ RenameStatus CheckName(const NamingRules& rules, std::string_view name) {
 }
 
 std::u32string NameKey(const NamingRules& rules, std::string_view name) {
+    if (rules.foldsCase && rules.foldsAsciiOnly) {
+        std::u32string key(name.begin(), name.end());
+        for (char32_t& c : key) {
+            if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+            c &= 0xFF;
+        }
+        return key;
+    }
     if (rules.foldsCase) return FoldedUnits(name);
     return std::u32string(name.begin(), name.end());  // the bytes themselves
 }

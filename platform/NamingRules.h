@@ -20,6 +20,9 @@ struct NamingRules {
     // cannot read and that names no subtype): the strictest rules, those of
     // FAT and exFAT, stand in.
     bool assumed = false;
+    // Letter case is folded for ASCII letters only (Linux's vfat driver:
+    // "Ария" and "ария" are two names there).
+    bool foldsAsciiOnly = false;
 };
 
 // The rules of the file system that holds `folder`, whose entries are
@@ -29,6 +32,12 @@ struct NamingRules {
 // system the source's boot sector when it can be read), and letter case
 // from looking up an entry's name in the other case. Nothing is written.
 NamingRules FolderNamingRules(const std::string& folder, const std::vector<std::string>& entries);
+
+// Whether the file system of `folder` renames without replacing in one
+// call (POSIX: renameat2's RENAME_NOREPLACE, known by the file system's
+// type; Windows: always). Elsewhere every rename takes two steps through a
+// name of the run's own, which only a journal that records it may make.
+bool RenamesInOneStep(const std::string& folder);
 
 // What `name` breaks of `rules`: NameTooLong, NameNotAllowed, or Renamed
 // when the file system takes it. An empty name, "." and ".." are not allowed.

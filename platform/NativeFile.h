@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileStamp.h"
+
 namespace quillow::platform::detail {
 
 #ifdef _WIN32
@@ -16,20 +18,6 @@ inline constexpr NativeFile kNoFile = nullptr;
 using NativeFile = int;
 inline constexpr NativeFile kNoFile = -1;
 #endif
-
-// What tells one version of a file from another: bytes read while the
-// identity was this one are taken to be the file's bytes as long as it
-// stays this one. POSIX: device, inode, length, modification and status
-// change times (nanoseconds); Windows: length, last write and creation
-// times (device and file stay 0: the path's attributes do not carry them).
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;
-    std::int64_t changed = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // A run's folder, held open while the run lasts, so that the calls on its
 // files name them in it: a call given the whole path walks every folder of
@@ -73,12 +61,12 @@ private:
 // itself (no link followed to it), so that its identity describes what a
 // rename of the name moves.
 // `base`: the run's folder, when `path` may be a name in it.
-bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity,
+bool OpenForReading(const std::string& path, NativeFile& file, FileStamp& identity,
                     bool* ofTheName = nullptr, const FolderBase* base = nullptr);
 // The identity of the regular file at `path`, taken by path (on POSIX one
 // call, a link not followed: a link is no regular file here; on Windows an
 // opening for attributes only, sharing everything); false when there is none.
-bool IdentityOfPath(const std::string& path, FileIdentity& identity,
+bool IdentityOfPath(const std::string& path, FileStamp& identity,
                     const FolderBase* base = nullptr);
 // Up to `count` bytes at `offset`, fewer at the end of the file; -1 on
 // failure.

@@ -80,14 +80,14 @@ FileVisit* FileVisit::OnThisThread(const std::string& path) {
     return tVisit != nullptr && tVisit->path_ == path ? tVisit : nullptr;
 }
 
-bool FileVisit::Join(detail::FileIdentity& identity) {
+bool FileVisit::Join(FileStamp& identity) {
     if (state_ == State::Unopened) {
         const Clock::time_point start = Clock::now();
         if (readAhead_) {
             // One call by path: the same regular file, unchanged since its
             // bytes were read ahead?
-            detail::FileIdentity now;
-            if (detail::IdentityOfPath(path_, now, base_) && now == readAhead_->identity) {
+            FileStamp now;
+            if (detail::IdentityOfPath(path_, now, base_) && now.SameVersion(readAhead_->identity)) {
                 bytes_ = std::move(*readAhead_);
                 state_ = State::Unchanged;
                 usedReadAhead_ = true;
@@ -128,7 +128,7 @@ std::int64_t FileVisit::Read(std::uint64_t offset, void* buffer, std::size_t cou
     const Clock::time_point start = Clock::now();
     if (state_ == State::Unchanged) {
         // Bytes the readers did not read ahead: the file is opened after all.
-        detail::FileIdentity ignored;
+        FileStamp ignored;
         if (!detail::OpenForReading(path_, file_, ignored, nullptr, base_)) {
             waited_ += Clock::now() - start;
             return -1;
@@ -173,7 +173,7 @@ std::unique_ptr<FileBytes> FileVisit::TakeBytes() {
     return std::make_unique<FileBytes>(std::move(bytes_));
 }
 
-std::optional<JournalStamp> LeaveBeforeRename(const std::string& path) {
+std::optional<FileStamp> LeaveBeforeRename(const std::string& path) {
     FileVisit* visit = FileVisit::OnThisThread(path);
     if (visit == nullptr) return std::nullopt;
     visit->CloseOpening();
@@ -184,8 +184,7 @@ std::optional<JournalStamp> LeaveBeforeRename(const std::string& path) {
         Clock::now() - visit->foundRegular_ >= 1ms) {
         return std::nullopt;
     }
-    const detail::FileIdentity& found = visit->bytes_.identity;
-    return JournalStamp{found.size, found.modified};
+    return visit->bytes_.identity;
 }
 
 ReadAhead::ReadAhead(std::size_t count, PathAt pathAt, Reader read, Start start,
@@ -268,7 +267,7 @@ bool ReadAhead::NextFilesBeginNotCached(std::size_t files) const {
     for (std::size_t i = turnBeforeStart_; i < turnBeforeStart_ + files; ++i) {
         try {
             detail::NativeFile file = detail::kNoFile;
-            detail::FileIdentity identity;
+            FileStamp identity;
             if (!detail::OpenForReading(pathAt_(i), file, identity, nullptr, &folder_)) return false;
             const detail::CacheAnswer answer = detail::AskWhetherCached(file, 0);
             detail::CloseFile(file);
@@ -333,7 +332,7 @@ void ReadAhead::LookUpNames() {
     for (std::size_t i; !stopLookUps_.load(std::memory_order_relaxed) &&
                         (i = nextToLookUp_.fetch_add(1)) < count_;) {
         try {
-            detail::FileIdentity ignored;
+            FileStamp ignored;
             (void)detail::IdentityOfPath(pathAt_(i), ignored, &folder_);
         } catch (...) {
             // Only a lookup saved: the file's read and turn look again.

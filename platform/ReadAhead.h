@@ -38,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Journal.h"
+#include "platform/FileStamp.h"
 #include "platform/NativeFile.h"
 
 namespace quillow::platform {
@@ -52,7 +52,7 @@ struct FileBytes {
         std::size_t asked = 0;  // more than bytes.size(): the file ended there
         std::vector<unsigned char> bytes;
     };
-    detail::FileIdentity identity;
+    FileStamp identity;
     std::vector<Piece> pieces;
     std::size_t kept = 0;  // bytes in pieces
 };
@@ -84,10 +84,10 @@ public:
 private:
     friend class ReadOnlyFile;
     friend class ReadAhead;
-    friend std::optional<JournalStamp> LeaveBeforeRename(const std::string& path);
+    friend std::optional<FileStamp> LeaveBeforeRename(const std::string& path);
 
     // A ReadOnlyFile joins the opening (made at the first join) and leaves it.
-    bool Join(detail::FileIdentity& identity);
+    bool Join(FileStamp& identity);
     void Leave() { --joined_; }
     std::int64_t Read(std::uint64_t offset, void* buffer, std::size_t count);
     void CloseOpening();
@@ -131,7 +131,7 @@ private:
 // that file's size and modification time: as recent as a look made now
 // would be, give or take the rename's own call, so the rename's record can
 // take them instead of looking again.
-std::optional<JournalStamp> LeaveBeforeRename(const std::string& path);
+std::optional<FileStamp> LeaveBeforeRename(const std::string& path);
 
 // The read-ahead over a run's list of files. Worker threads run `read` on
 // the files after the current turn, at most kWindow files and kKeptBytes

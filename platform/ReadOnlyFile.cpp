@@ -13,7 +13,7 @@ ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
 bool ReadOnlyFile::Open(const std::string& path) {
     Close();
-    detail::FileIdentity identity;
+    FileStamp identity;
     if (FileVisit* visit = FileVisit::OnThisThread(path)) {
         if (!visit->Join(identity)) return false;
         visit_ = visit;

@@ -1,14 +1,16 @@
 // Folder listing and directory test on POSIX systems.
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/FileSystem.h"
-#include "platform/Journal.h"
+#include "platform/TokenNames.h"
 #include "platform/NameFolding.h"
 #include "platform/posix/PosixInternals.h"
 
@@ -109,11 +111,16 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
             break;
         }
         const std::string_view name(entry->d_name);
+        // A name with a run token is what an interrupted rename left, never
+        // a file of a run, whatever the mask: the recovery deals with it.
+        if (!TokenOfName(name).empty()) {
 #ifdef DT_DIR
-        if (entry->d_type != DT_DIR && !TokenOfName(name).empty()) onLeftover(name);
+            if (entry->d_type != DT_DIR) onLeftover(name);
 #else
-        if (!TokenOfName(name).empty()) onLeftover(name);
+            onLeftover(name);
 #endif
+            continue;
+        }
         // Dot-files stand for hidden entries; "." and ".." go with them.
         if (entry->d_name[0] == '.') continue;
         const int quick = suffixMask.Match(name);
@@ -163,6 +170,53 @@ bool IsDirectory(const std::string& path) {
 bool FolderWritable(const std::string& folder) {
     if (folder.find('\0') != std::string::npos) return false;
     return ::access(folder.empty() ? "/" : folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool FolderSearchable(const std::string& folder) {
+    if (folder.find('\0') != std::string::npos) return false;
+    return ::access(folder.empty() ? "/" : folder.c_str(), X_OK) == 0;
+}
+
+bool FolderReachable(const std::string& folder, std::string& reason) {
+    struct stat st {};
+    if (folder.find('\0') != std::string::npos) {
+        reason = std::strerror(EINVAL);
+        return false;
+    }
+    if (::stat(folder.empty() ? "/" : folder.c_str(), &st) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        reason = std::strerror(ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
+FolderRenameFacts RenameFactsOf(const std::string& folder) {
+    FolderRenameFacts facts;
+    const std::string path = folder.empty() ? "/" : folder;
+    if (folder.find('\0') != std::string::npos) return facts;
+    struct statvfs fs {};
+    facts.readOnly = ::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+    facts.writable = FolderWritable(folder);
+    struct stat st {};
+    // Root may rename anything; the folder's owner anything in it.
+    facts.ownFilesOnly = ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0 &&
+                         ::geteuid() != 0 && st.st_uid != ::geteuid();
+    return facts;
+}
+
+bool OwnedByAnother(const std::string& path) {
+    struct stat st {};
+    return path.find('\0') == std::string::npos && ::lstat(path.c_str(), &st) == 0 &&
+           st.st_uid != ::geteuid();
+}
+
+bool ReadRefused(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return false;
+    return ::access(path.c_str(), R_OK) != 0 && errno == EACCES;
 }
 
 }  // namespace quillow::platform

@@ -32,7 +32,12 @@ NamingRules RulesOfType(const std::string& type, const std::string& options,
     };
     caseKnown = true;
     NamingRules windows{true, true, true};
-    if (type == "vfat" || type == "msdos" || type == "exfat") return windows;
+    if (type == "vfat" || type == "msdos") {
+        // Linux's FAT drivers fold ASCII letters only, whatever the charset.
+        windows.foldsAsciiOnly = true;
+        return windows;
+    }
+    if (type == "exfat") return windows;
     if (type == "cifs" || type == "smb3") {
         // mapposix and mapchars carry the reserved characters in private
         // code points, so the server takes them.
@@ -149,8 +154,10 @@ std::optional<bool> LooksUpInOtherCase(const std::string& folder,
 
 }  // namespace
 
-NamingRules FolderNamingRules(const std::string& folder, const std::vector<std::string>& entries) {
-    const std::string path = folder.empty() ? "/" : folder;
+namespace {
+
+// The folder's mount, its type from statfs where /proc tells none.
+Mount MountOfFolder(const std::string& path) {
     struct stat st {};
     Mount mount;
     if (::stat(path.c_str(), &st) == 0) FindMount(st.st_dev, mount);
@@ -184,6 +191,27 @@ NamingRules FolderNamingRules(const std::string& folder, const std::vector<std::
         }
     }
 #endif
+    return mount;
+}
+
+}  // namespace
+
+bool RenamesInOneStep(const std::string& folder) {
+    const Mount mount = MountOfFolder(folder.empty() ? "/" : folder);
+    // The file systems whose Linux drivers take RENAME_NOREPLACE; FUSE
+    // (exfat-fuse, ntfs-3g), NFS and SMB do not.
+    static constexpr std::string_view kOneStep[] = {
+        "ext2", "ext3", "ext4", "xfs", "btrfs", "tmpfs", "f2fs", "vfat", "msdos", "exfat",
+        "ntfs3", "hfsplus", "bcachefs", "ubifs", "shmem", "ramfs", "jfs", "reiserfs", "nilfs2"};
+    for (const std::string_view type : kOneStep) {
+        if (mount.type == type) return true;
+    }
+    return false;
+}
+
+NamingRules FolderNamingRules(const std::string& folder, const std::vector<std::string>& entries) {
+    const std::string path = folder.empty() ? "/" : folder;
+    const Mount mount = MountOfFolder(path);
     const bool fuse = mount.type.rfind("fuse", 0) == 0;
     bool caseKnown = false;
     std::string bootSectorId;

@@ -3,7 +3,11 @@
 // of the platform interface.
 #include <string>
 
+#include <sys/stat.h>
+
+#include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderOps.h"
 #include "platform/TestHooks.h"
 
 namespace quillow::platform::detail {
@@ -13,20 +17,12 @@ namespace quillow::platform::detail {
 // link by its target. DT_UNKNOWN and links are resolved with fstatat.
 bool IsListedEntry(int dirFd, const char* name, unsigned char type);
 
-// The ways of renaming without replacing, in the order they are tried: each
-// is used when the file system refuses the one before it.
-enum class RenameMethod {
-    NoReplaceCall,  // renameat2(RENAME_NOREPLACE) or the system's equivalent
-    LinkUnlink,     // link to the new name, then unlink the old one
-    Placeholder,    // exclusive create of the new name, rename over only that
-};
-
-// RenameNoReplace starting at `first`, as if the file system had refused the
-// methods before it.
-RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
-                                 RenameMethod first);
-RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
-                                 RenameMethod first, RunJournal& journal,
-                                 const JournalStamp* seen = nullptr);
+// The stamp of what `st` describes; `inodeKept`: its file system keeps
+// inode numbers across mounts.
+FileStamp StampOfStat(const struct stat& st, bool inodeKept);
+// Whether the file system of `path` (of the open folder `dirFd`) keeps
+// inode numbers across mounts: FAT, exFAT and FUSE make them up at each.
+bool KeepsInodes(const std::string& path);
+bool KeepsInodesOfFolder(int dirFd);
 
 }  // namespace quillow::platform::detail

@@ -24,13 +24,13 @@ std::int64_t Nanoseconds(const timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-FileIdentity IdentityOf(const struct stat& st) {
-    FileIdentity id;
+FileStamp IdentityOf(const struct stat& st) {
+    FileStamp id;
     id.device = static_cast<std::uint64_t>(st.st_dev);
-    id.file = static_cast<std::uint64_t>(st.st_ino);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
     id.size = static_cast<std::uint64_t>(st.st_size < 0 ? 0 : st.st_size);
-    id.modified = Nanoseconds(st.st_mtim);
-    id.changed = Nanoseconds(st.st_ctim);
+    id.modifiedNs = Nanoseconds(st.st_mtim);
+    id.changedNs = Nanoseconds(st.st_ctim);
     return id;
 }
 
@@ -79,7 +79,7 @@ FolderBase::At FolderBase::Locate(const FolderBase* base, const std::string& pat
     return base != nullptr ? base->Locate(path) : At{AT_FDCWD, path.c_str()};
 }
 
-bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity,
+bool OpenForReading(const std::string& path, NativeFile& file, FileStamp& identity,
                     bool* ofTheName, const FolderBase* base) {
     // The system takes a zero-terminated path: one with a zero byte inside
     // would address some other file.
@@ -121,7 +121,7 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     return true;
 }
 
-bool IdentityOfPath(const std::string& path, FileIdentity& identity, const FolderBase* base) {
+bool IdentityOfPath(const std::string& path, FileStamp& identity, const FolderBase* base) {
     if (path.empty() || path.find('\0') != std::string::npos) return false;
     const FolderBase::At at = FolderBase::Locate(base, path);
     struct stat st {};

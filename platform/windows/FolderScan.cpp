@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "platform/FileSystem.h"
-#include "platform/Journal.h"
+#include "platform/TokenNames.h"
 #include "platform/NameFolding.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsInternals.h"
@@ -54,9 +54,11 @@ bool ScanFolder(const std::string& folder, std::string_view mask, OnEntry onEntr
     bool ok = true;
     do {
         const std::string name = FromUtf16(data.cFileName);
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-            !TokenOfName(name).empty()) {
-            onLeftover(name);
+        // A name with a run token is what an interrupted rename left, never
+        // a file of a run, whatever the mask: the recovery deals with it.
+        if (!TokenOfName(name).empty()) {
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) onLeftover(name);
+            continue;
         }
         if (!detail::IsListedAttributes(data.dwFileAttributes)) continue;
         if (!detail::MatchesFoldedMask(FoldedUnits(name), foldedMask)) continue;
@@ -164,6 +166,43 @@ bool FolderWritable(const std::string& folder) {
     const bool writable = !readOnlyVolume && SecurityGrants(handle, FILE_ADD_FILE);
     ::CloseHandle(handle);
     return writable;
+}
+
+bool FolderSearchable(const std::string& /*folder*/) { return true; }
+
+bool FolderReachable(const std::string& folder, std::string& reason) {
+    std::wstring wide;
+    if (!detail::ToWidePath(folder.empty() ? std::string("\\") : folder + "\\", wide)) {
+        reason = "недопустимый путь";
+        return false;
+    }
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        const DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_DIRECTORY;
+        reason = "код ошибки Windows " + std::to_string(error);
+        return false;
+    }
+    return true;
+}
+
+FolderRenameFacts RenameFactsOf(const std::string& folder) {
+    FolderRenameFacts facts;
+    facts.writable = FolderWritable(folder);
+    return facts;
+}
+
+bool OwnedByAnother(const std::string&) { return false; }
+
+bool ReadRefused(const std::string& path) {
+    std::wstring wide;
+    if (!detail::ToWidePath(path, wide)) return false;
+    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    return ::GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 }  // namespace quillow::platform

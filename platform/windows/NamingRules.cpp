@@ -9,4 +9,6 @@ NamingRules FolderNamingRules(const std::string& /*folder*/,
     return NamingRules{true, true, true};
 }
 
+bool RenamesInOneStep(const std::string& /*folder*/) { return true; }
+
 }  // namespace quillow::platform

@@ -18,7 +18,7 @@ std::uint64_t Length(DWORD high, DWORD low) {
 // ID tell which file it is; the change time moves with every write and
 // attribute change, even one that puts the last-write time back (as many
 // tag editors do).
-bool IdentityOfHandle(HANDLE handle, FileIdentity& identity) {
+bool IdentityOfHandle(HANDLE handle, FileStamp& identity) {
     BY_HANDLE_FILE_INFORMATION info{};
     FILE_BASIC_INFO basic{};
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
@@ -26,12 +26,12 @@ bool IdentityOfHandle(HANDLE handle, FileIdentity& identity) {
         !::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
         return false;
     }
-    identity = FileIdentity{};
+    identity = FileStamp{};
     identity.device = info.dwVolumeSerialNumber;
-    identity.file = Length(info.nFileIndexHigh, info.nFileIndexLow);
+    identity.inode = Length(info.nFileIndexHigh, info.nFileIndexLow);
     identity.size = Length(info.nFileSizeHigh, info.nFileSizeLow);
-    identity.modified = basic.LastWriteTime.QuadPart;
-    identity.changed = basic.ChangeTime.QuadPart;
+    identity.modifiedNs = NsFromFiletime(basic.LastWriteTime.QuadPart);
+    identity.changedNs = NsFromFiletime(basic.ChangeTime.QuadPart);
     return true;
 }
 
@@ -43,7 +43,7 @@ FolderBase::~FolderBase() = default;
 void FolderBase::Open(const std::string&) {}
 void FolderBase::Close() {}
 
-bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& identity,
+bool OpenForReading(const std::string& path, NativeFile& file, FileStamp& identity,
                     bool* ofTheName, const FolderBase*) {
     // The rename looks at the name itself for its record (see RenameNoReplace).
     if (ofTheName != nullptr) *ofTheName = false;
@@ -65,7 +65,7 @@ bool OpenForReading(const std::string& path, NativeFile& file, FileIdentity& ide
     return true;
 }
 
-bool IdentityOfPath(const std::string& path, FileIdentity& identity, const FolderBase*) {
+bool IdentityOfPath(const std::string& path, FileStamp& identity, const FolderBase*) {
     std::wstring wide;
     if (path.empty() || !ToWidePath(path, wide)) return false;
     // Opened for its attributes only, sharing everything: no other program

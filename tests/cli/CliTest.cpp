@@ -29,6 +29,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "platform/Journal.h"
+#include "platform/TokenNames.h"
 #include "support/TempFolder.h"
 #include "support/Windows1251.h"
 

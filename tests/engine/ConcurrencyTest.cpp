@@ -21,6 +21,7 @@
 #include "engine/Engine.h"
 #include "platform/FileSystem.h"
 #include "platform/Journal.h"
+#include "platform/TokenNames.h"
 #include "platform/TestHooks.h"
 #include "support/FuseImages.h"
 #include "support/TagBytes.h"

@@ -31,6 +31,7 @@
 #include "engine/Transliteration.h"
 #include "platform/FileSystem.h"
 #include "platform/Journal.h"
+#include "platform/TokenNames.h"
 #include "platform/TestHooks.h"
 #include "support/TagBuilder.h"
 #include "support/TempFolder.h"

@@ -4,6 +4,7 @@
 #include "platform/HiddenNames.h"
 #include "support/FakeFolder.h"
 #include "support/RecordingView.h"
+#include "support/TempFolder.h"
 
 using namespace quillow;
 using quillow::test::FakeFolder;
@@ -170,4 +171,56 @@ TEST(RunBatch, StopEndsTheRunAfterTheFileInHand) {
     EXPECT_EQ(view.outcomes.size(), 2u);
     EXPECT_EQ(folder.renames, (std::vector<std::string>{"а.mp3 -> a.mp3", "б.mp3 -> b.mp3"}));
     EXPECT_EQ(view.calls.back(), "progress 50");
+}
+
+// The engine, not a view, decides that a failure would meet every file of
+// the folder: that file's outcome says so, and nothing after it is tried.
+TEST(RunBatch, AFailureOfTheWholeFolderEndsTheRunAfterIt) {
+    Harness run;
+    run.folder.names = {"б.mp3", "в.mp3", "г.mp3"};
+    run.folder.failures = {{"v.mp3", {platform::RenameStatus::ReadOnlyFileSystem, 30}}};
+    run.engine.RunBatch("/music", "mp3", RunMode::Transliterate);
+    ASSERT_EQ(run.view.outcomes.size(), 2u);
+    EXPECT_FALSE(run.view.outcomes[0].folderFailure);
+    ASSERT_TRUE(run.view.outcomes[1].folderFailure);
+    EXPECT_EQ(run.view.outcomes[1].folderFailure->cause, FolderFailure::Cause::ReadOnly);
+    EXPECT_EQ(run.folder.renames, (std::vector<std::string>{"б.mp3 -> b.mp3", "в.mp3 -> v.mp3"}));
+    EXPECT_EQ(run.view.errors.size(), 1u);
+}
+
+TEST(RunBatch, WhichFailuresMeetEveryFileOfTheFolder) {
+    using R = platform::RenameStatus;
+    using Cause = FolderFailure::Cause;
+    const quillow::test::TempFolder there;
+    const std::string present = there.path();
+    const std::string missing = there / "no such folder";
+    const struct {
+        const char* what;
+        platform::RenameResult result;
+        std::string oldName, newName;
+        std::string folder;
+        std::optional<Cause> cause;
+    } rows[] = {
+        {"read-only", {R::ReadOnlyFileSystem, 30}, "б.mp3", "b.mp3", present, Cause::ReadOnly},
+        {"journal needed by every rename", {R::JournalUnavailable, 0, "full"}, "б.mp3", "b.mp3",
+         present, Cause::JournalUnavailable},
+        {"journal needed by a change of letter case alone", {R::JournalUnavailable, 0, "full"},
+         "b.mp3", "B.mp3", present, std::nullopt},
+        {"taken", {R::Taken, 17}, "б.mp3", "b.mp3", missing, std::nullopt},
+        {"gone, and so is the folder", {R::SourceGone, 2}, "б.mp3", "b.mp3", missing,
+         Cause::Vanished},
+        {"gone, the folder still there", {R::SourceGone, 2}, "б.mp3", "b.mp3", present,
+         std::nullopt},
+#ifndef _WIN32
+        {"no permission where the folder cannot be searched", {R::NoPermission, 13}, "б.mp3",
+         "b.mp3", missing, Cause::NotSearchable},
+#endif
+    };
+    FakeFolder folder;
+    for (const auto& row : rows) {
+        const FileOutcome outcome{row.oldName, row.newName, FileOutcome::Status::Failed, row.result};
+        const std::optional<FolderFailure> failure = folder.FolderWideFailure(row.folder, outcome);
+        EXPECT_EQ(failure.has_value(), row.cause.has_value()) << row.what;
+        if (failure && row.cause) EXPECT_EQ(failure->cause, *row.cause) << row.what;
+    }
 }

@@ -95,7 +95,8 @@ TEST(RunOnDisk, CapitalExtensionSelectsBothCasesAndCyrillicExtensionIsTransliter
     EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"a.mp3", "B.MP3", "pesnya.MP3"}));
 }
 
-TEST(RunOnDisk, ReadOnlyFolderReportsEveryFileAndChangesNothing) {
+// One box names the folder's cause, and the run ends there.
+TEST(RunOnDisk, ReadOnlyFolderStopsAtTheFirstFileAndChangesNothing) {
     DiskRun run;
     run.dir.Write("ёж.mp3");
     run.dir.Write("уж.mp3");
@@ -116,8 +117,10 @@ TEST(RunOnDisk, ReadOnlyFolderReportsEveryFileAndChangesNothing) {
     }
     run.Run();
     if (mounted) std::system(("umount '" + ro + "'").c_str());
-    EXPECT_EQ(run.view.errors, (std::vector<std::string>{"ёж.mp3 - ошибка переименования файла.",
-                                                         "уж.mp3 - ошибка переименования файла."}));
+    EXPECT_EQ(run.view.errors, (std::vector<std::string>{"ёж.mp3 - ошибка переименования файла."}));
+    EXPECT_NE(run.view.lastErrorText.find(mounted ? "только для чтения" : "нет прав на запись в папку"),
+              std::string::npos)
+        << run.view.lastErrorText;
     EXPECT_EQ(run.dir.Names(), (std::set<std::string>{"ёж.mp3", "уж.mp3"}));
 }
 

@@ -68,9 +68,10 @@ TEST(OutcomeText, EachOutcomeSaysItsReasonAndFailuresGetTheBox) {
     }
 }
 
-// A folder that refuses every rename: one box naming the folder's cause, and
-// the run ends; a file that refuses alone gets its own box and the run goes on.
-TEST(OutcomeText, AFolderThatRefusesEveryRenameGetsOneBoxAndEndsTheRun) {
+// A failure the engine found every file of the folder would meet: its box
+// names the folder's cause; a run that does not start gets one box of its
+// own, naming the journal and why.
+TEST(OutcomeText, AFolderWideFailureGetsTheFoldersCause) {
     class Boxes : public WindowRunView {
     public:
         std::vector<std::string> texts;
@@ -87,24 +88,24 @@ TEST(OutcomeText, AFolderThatRefusesEveryRenameGetsOneBoxAndEndsTheRun) {
     };
     using S = FileOutcome::Status;
     using R = platform::RenameStatus;
-    const FileOutcome readOnly{"а.mp3", "a.mp3", S::Failed, {R::ReadOnlyFileSystem, EROFS}};
+    FileOutcome readOnly{"а.mp3", "a.mp3", S::Failed, {R::ReadOnlyFileSystem, EROFS}};
+    readOnly.folderFailure = FolderFailure{FolderFailure::Cause::ReadOnly, {}};
     const FileOutcome taken{"б.mp3", "b.mp3", S::Failed, {R::Taken, EEXIST}};
 
     Boxes view;
     view.BeginRun("/music");
     view.FileDone(taken);
-    EXPECT_FALSE(view.StopRequested());
     view.FileDone(readOnly);
-    EXPECT_TRUE(view.StopRequested());
     view.FileDone(readOnly);  // a file already in hand when the run ended
-    ASSERT_EQ(view.texts.size(), 2u);
+    view.RunRefused({FolderFailure::Cause::JournalUnavailable, "/home/u/.local/state/quillow/journal: Read-only file system"});
+    ASSERT_EQ(view.texts.size(), 3u);
     EXPECT_NE(view.texts[0].find("Причина: имя «b.mp3» уже занято."), std::string::npos);
     EXPECT_NE(view.texts[1].find("Причина: файловая система доступна только для чтения, "
                                  "переименование остановлено."),
               std::string::npos);
-    // The next run starts afresh.
-    view.BeginRun("/music");
-    EXPECT_FALSE(view.StopRequested());
+    EXPECT_EQ(view.texts[2],
+              "Журнал Quillow недоступен: /home/u/.local/state/quillow/journal: Read-only file "
+              "system.\nВ этой папке без него переименовать нельзя, переименование не начато.");
 }
 
 TEST(OutcomeText, RunTexts) {

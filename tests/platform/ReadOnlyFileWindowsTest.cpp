@@ -31,14 +31,14 @@ std::string ReadString(const ReadOnlyFile& file, std::uint64_t offset, std::size
 // editors do, still changes the identity the read-ahead compares; so does
 // another file put at the same name with the same size and times.
 TEST(ReadOnlyFileWindows, IdentityNoticesAnEditThatKeepsTheWriteTime) {
-    using quillow::platform::detail::FileIdentity;
+    using quillow::platform::FileStamp;
     using quillow::platform::detail::IdentityOfPath;
     TempFolder folder;
     const std::string path = folder / "a.mp3";
     WriteFile(path, "TAG old title");
-    FileIdentity before;
+    FileStamp before;
     ASSERT_TRUE(IdentityOfPath(path, before));
-    EXPECT_NE(before.file, 0u);
+    EXPECT_NE(before.inode, 0u);
     ::Sleep(20);
     const HANDLE file = ::CreateFileW(FsPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -49,18 +49,18 @@ TEST(ReadOnlyFileWindows, IdentityNoticesAnEditThatKeepsTheWriteTime) {
     ASSERT_TRUE(::WriteFile(file, "TAG new title", 13, &done, nullptr));
     ASSERT_TRUE(::SetFileTime(file, &created, &accessed, &written));
     ::CloseHandle(file);
-    FileIdentity after;
+    FileStamp after;
     ASSERT_TRUE(IdentityOfPath(path, after));
     EXPECT_EQ(after.size, before.size);
-    EXPECT_EQ(after.modified, before.modified);
-    EXPECT_NE(after, before);
+    EXPECT_EQ(after.modifiedNs, before.modifiedNs);
+    EXPECT_FALSE(after.SameVersion(before));
 
     // The same identity through an opening as by path.
     quillow::platform::detail::NativeFile native = quillow::platform::detail::kNoFile;
-    FileIdentity opened;
+    FileStamp opened;
     ASSERT_TRUE(quillow::platform::detail::OpenForReading(path, native, opened));
     quillow::platform::detail::CloseFile(native);
-    EXPECT_EQ(opened, after);
+    EXPECT_TRUE(opened.SameVersion(after));
 }
 
 TEST(ReadOnlyFileWindows, ReadsAtPositionsAndStopsAtTheEnd) {

@@ -21,9 +21,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
+#include "platform/FolderOps.h"
 #include "platform/Journal.h"
-#include "platform/Leftovers.h"
-#include "platform/posix/PosixInternals.h"
+#include "platform/JournalFile.h"
+#include "platform/Recovery.h"
+#include "platform/TestHooks.h"
+#include "platform/TokenNames.h"
+#include "support/JournalFiles.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -55,6 +59,14 @@ struct Recorded {
 // and time of the file under its recovery name; its token.
 std::string InterruptedRun(const TempFolder& folder, const std::map<std::string, std::string>& files,
                            const std::vector<Recorded>& steps) {
+    if (steps.empty()) {
+        const std::string token = NewRunToken();
+        for (const auto& [name, content] : files) {
+            WriteFile(folder / WithToken(name, token), WithToken(content, token));
+        }
+        quillow::test::WriteRunFile(folder.path(), token);
+        return token;
+    }
     RunJournal run;
     EXPECT_TRUE(run.Open(folder.path()));
     const std::string token = run.Token();
@@ -69,8 +81,8 @@ std::string InterruptedRun(const TempFolder& folder, const std::map<std::string,
         step.newName = r.target;
         struct stat st {};
         if (::lstat((folder / step.recoveryName).c_str(), &st) == 0) {
-            step.stamp = {static_cast<std::uint64_t>(st.st_size),
-                          st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec};
+            step.stamp.size = static_cast<std::uint64_t>(st.st_size);
+            step.stamp.modifiedNs = st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
         }
         if (r.changedSince) ++step.stamp.size;
         const long id = run.Announce(step);
@@ -112,7 +124,8 @@ TEST(Recovery, WhatTheJournalListsAndNothingElse) {
         const char* what;
         std::map<std::string, std::string> before;  // name -> content
         std::vector<Recorded> journal;
-        std::string newName;  // of the one report ("" with none, "?" unknown)
+        // Of the one report ("" with none, "?" unknown, "!" changed since).
+        std::string newName;
         RenameStatus status;
         std::map<std::string, std::string> after;
     };
@@ -153,7 +166,7 @@ TEST(Recovery, WhatTheJournalListsAndNothingElse) {
         {"an empty song on its way", {{Recovery("x.mp3"), ""}}, {toX}, "x.mp3",
          RenameStatus::Renamed, {{"x.mp3", ""}}},
         {"changed since it was recorded: not ours any more", {{Recovery("x.mp3"), song}},
-         {{"a.mp3", Recovery("x.mp3"), "x.mp3", false, true}}, "?", RenameStatus::Renamed,
+         {{"a.mp3", Recovery("x.mp3"), "x.mp3", false, true}}, "!", RenameStatus::Renamed,
          {{Recovery("x.mp3"), song}}},
         {"record lost to a power cut, the run's token on record", {{Recovery("x.mp3"), song}}, {},
          "x.mp3", RenameStatus::Renamed, {{"x.mp3", song}}},
@@ -180,7 +193,8 @@ TEST(Recovery, WhatTheJournalListsAndNothingElse) {
         } else {
             ASSERT_EQ(done.size(), 1u) << c.what;
             EXPECT_EQ(done[0].unknown, c.newName == "?") << c.what;
-            if (c.newName != "?") {
+            EXPECT_EQ(done[0].changed, c.newName == "!") << c.what;
+            if (c.newName != "?" && c.newName != "!") {
                 EXPECT_EQ(done[0].newName, c.newName) << c.what;
                 EXPECT_EQ(done[0].result.status, c.status) << c.what;
             }
@@ -208,7 +222,7 @@ TEST(Recovery, StepsWhoseRecordsAPowerCutLost) {
         ASSERT_TRUE(run.MakeDurable());
         // Step 0: a.mp3 went to x.mp3's recovery name and back (x.mp3 refused it).
         WriteFile(folder / "a.mp3", "a");
-        run.Done(run.Announce({JournalStep::Kind::Rename, "a.mp3",
+        run.Back(run.Announce({JournalStep::Kind::Rename, "a.mp3",
                                WithToken(Recovery("x.mp3"), token), "x.mp3", {1, 0}}));
         runFile = RunFilePath(token);
         ASSERT_FALSE(runFile.empty());
@@ -258,7 +272,7 @@ TEST(Recovery, SecondLinkOfAMovedFileIsRemoved) {
                          WithToken(Recovery("x.mp3"), token), "x.mp3", {4, 0}};
         struct stat st {};
         ASSERT_EQ(::lstat((folder / "x.mp3").c_str(), &st), 0);
-        step.stamp.mtimeNs = st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+        step.stamp.modifiedNs = st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
         run.Announce(step);
         ASSERT_EQ(::link((folder / "x.mp3").c_str(), (folder / step.recoveryName).c_str()), 0);
     }
@@ -314,7 +328,8 @@ TEST(Recovery, EachStepsFailureLeavesTheFileUnderOneOfItsNames) {
         std::string to;
     };
     const Case cases[] = {{"a.mp3", "A.mp3"}, {"ёж.mp3", "yozh.mp3"}};
-    for (const RenameMethod method : {RenameMethod::LinkUnlink, RenameMethod::Placeholder}) {
+    for (const RenameMethod method : {RenameMethod::LinkUnlink, RenameMethod::ExchangePlaceholder,
+                                      RenameMethod::Placeholder}) {
         for (const Case& c : cases) {
             const std::set<std::string> ownNames = {
                 c.from, c.to, RecoveryName(c.to, quillow::platform::detail::ProcessToken())};
@@ -332,7 +347,16 @@ TEST(Recovery, EachStepsFailureLeavesTheFileUnderOneOfItsNames) {
                     detail::RenameNoReplaceFrom(folder / c.from, folder / c.to, method);
                 test_hooks::folderChangeHook = nullptr;
                 if (failAt == 0) total = changes;
-                const std::set<std::string> entries = AllEntries(folder.path());
+                std::set<std::string> entries = AllEntries(folder.path());
+                // Besides the song, at most its run's placeholder under a name
+                // with its token, which the next run removes (a failed removal
+                // after the swap onto the placeholder).
+                for (auto it = entries.begin(); it != entries.end();) {
+                    const bool placeholder =
+                        !TokenOfName(*it).empty() &&
+                        ReadFile(folder / *it) == PlaceholderContent(detail::ProcessToken());
+                    it = placeholder && entries.size() > 1 ? entries.erase(it) : std::next(it);
+                }
                 ASSERT_EQ(entries.size(), 1u) << trace;
                 const std::string& name = *entries.begin();
                 EXPECT_EQ(ownNames.count(name), 1u) << trace << ": " << name;
@@ -367,10 +391,12 @@ TEST(Journal, CompletionsGoWithTheNextLineAndSettledRunsAreSkipped) {
         RunJournal run;
         ASSERT_TRUE(run.Open(folder.path()));
         settled = run.Token();
-        const long first = run.Announce({JournalStep::Kind::Rename, "a.mp3", "r0", "b.mp3", {1, 2}});
+        const long first = run.Announce(
+            {JournalStep::Kind::Rename, "a.mp3", RecoveryName("b.mp3", settled), "b.mp3", {1, 2}});
         run.Done(first);
         EXPECT_EQ(RunFileText(settled).find("D 0"), std::string::npos);
-        run.Settled(run.Announce({JournalStep::Kind::Rename, "c.mp3", "r1", "d.mp3", {3, 4}}));
+        run.Settled(run.Announce(
+            {JournalStep::Kind::Rename, "c.mp3", RecoveryName("d.mp3", settled), "d.mp3", {3, 4}}));
         const std::string text = RunFileText(settled);
         EXPECT_NE(text.find("D 0\nR 1 "), std::string::npos) << text;
         EXPECT_EQ(text.find("\nE\n"), std::string::npos);
@@ -381,8 +407,10 @@ TEST(Journal, CompletionsGoWithTheNextLineAndSettledRunsAreSkipped) {
         RunJournal run;
         ASSERT_TRUE(run.Open(folder.path()));
         open = run.Token();
-        run.Done(run.Announce({JournalStep::Kind::Rename, "e.mp3", "r2", "f.mp3", {5, 6}}));
-        (void)run.Announce({JournalStep::Kind::Rename, "g.mp3", "r3", "h.mp3", {7, 8}});
+        run.Done(run.Announce(
+            {JournalStep::Kind::Rename, "e.mp3", RecoveryName("f.mp3", open), "f.mp3", {5, 6}}));
+        (void)run.Announce(
+            {JournalStep::Kind::Rename, "g.mp3", RecoveryName("h.mp3", open), "h.mp3", {7, 8}});
     }
     const std::string text = RunFileText(open);
     EXPECT_NE(text.find("D 0\n"), std::string::npos);
@@ -391,18 +419,25 @@ TEST(Journal, CompletionsGoWithTheNextLineAndSettledRunsAreSkipped) {
     RunJournal next;
     ASSERT_TRUE(next.Open(folder.path()));
     EXPECT_EQ(next.EarlierTokens(), (std::vector<std::string>{settled, open}));
-    const std::vector<const JournalRun*> unsettled = next.UnsettledRuns();
+    const std::vector<const RunRecord*> unsettled = next.UnsettledRuns();
     ASSERT_EQ(unsettled.size(), 1u);
-    EXPECT_EQ(unsettled[0]->token, open);
-    ASSERT_EQ(unsettled[0]->steps.size(), 2u);
-    EXPECT_TRUE(unsettled[0]->steps[0].done);
-    EXPECT_FALSE(unsettled[0]->steps[1].done);
-    const JournalRun* byName = next.RunOfName("b.mp3" + std::string(kRecoveryMark) + settled);
+    EXPECT_EQ(unsettled[0]->Token(), open);
+    ASSERT_EQ(unsettled[0]->StepCount(), 2u);
+    JournalStep step;
+    ASSERT_TRUE(unsettled[0]->Step(0, step));
+    EXPECT_TRUE(step.done);
+    ASSERT_TRUE(unsettled[0]->Step(1, step));
+    EXPECT_FALSE(step.Completed());
+    EXPECT_EQ(step.oldName, "g.mp3");
+    const RunRecord* byName = next.RunOfName("b.mp3" + std::string(kRecoveryMark) + settled);
     ASSERT_NE(byName, nullptr);
-    EXPECT_TRUE(byName->settled);
-    ASSERT_EQ(byName->steps.size(), 2u);
-    EXPECT_TRUE(byName->steps[0].done);
-    EXPECT_FALSE(byName->steps[1].done);
+    EXPECT_TRUE(byName->Settled());
+    ASSERT_EQ(byName->StepCount(), 2u);
+    ASSERT_TRUE(byName->Step(0, step));
+    EXPECT_TRUE(step.done);
+    ASSERT_TRUE(byName->Step(1, step));
+    EXPECT_FALSE(step.done);
+    EXPECT_TRUE(step.unmoved);
 }
 
 // Runs `steps` in a child process, which exits with their result unless
@@ -430,7 +465,8 @@ TEST(Journal, RunKilledMidwayLeavesEveryLineItWrote) {
         if (!run.Open(folder.path())) return 2;
         for (long i = 0; i < kSteps; ++i) {
             const std::string old = longName + std::to_string(i) + ".mp3";
-            const long id = run.Announce({JournalStep::Kind::Rename, old, "r", "new" + old,
+            const long id = run.Announce({JournalStep::Kind::Rename, old,
+                                          RecoveryName("new" + old, run.Token()), "new" + old,
                                           {static_cast<std::uint64_t>(i), i}});
             if (id != i) return 3;
             run.Done(id);
@@ -442,20 +478,21 @@ TEST(Journal, RunKilledMidwayLeavesEveryLineItWrote) {
 
     RunJournal next;
     ASSERT_TRUE(next.Open(folder.path()));
-    const std::vector<const JournalRun*> unsettled = next.UnsettledRuns();
+    const std::vector<const RunRecord*> unsettled = next.UnsettledRuns();
     ASSERT_EQ(unsettled.size(), 1u);
-    const JournalRun& run = *unsettled[0];
-    EXPECT_FALSE(run.settled);
-    EXPECT_FALSE(run.alive);
-    ASSERT_EQ(run.steps.size(), static_cast<std::size_t>(kSteps));
+    const RunRecord& run = *unsettled[0];
+    EXPECT_FALSE(run.Settled());
+    EXPECT_FALSE(run.Alive());
+    ASSERT_EQ(run.StepCount(), static_cast<std::size_t>(kSteps));
     for (long i = 0; i < kSteps; ++i) {
-        const JournalStep& step = run.steps[static_cast<std::size_t>(i)];
+        JournalStep step;
+        ASSERT_TRUE(run.Step(static_cast<std::size_t>(i), step)) << i;
         ASSERT_EQ(step.oldName, longName + std::to_string(i) + ".mp3") << i;
-        ASSERT_EQ(step.stamp.mtimeNs, i);
+        ASSERT_EQ(step.stamp.modifiedNs, i);
         // The last completion was still to go out with the next line.
         ASSERT_EQ(step.done, i + 1 < kSteps) << i;
     }
-    EXPECT_TRUE(MayBeDone(run, run.steps.back()));
+    EXPECT_TRUE(run.MayBeDone(run.StepCount() - 1));
 }
 
 // A run killed while threads of its own still worked (a run from tags reads
@@ -467,7 +504,8 @@ TEST(Journal, RunKilledWithItsThreadsIsOverWhenReaped) {
     const int status = InChild([&] {
         RunJournal run;
         if (!run.Open(folder.path())) return 2;
-        if (run.Announce({JournalStep::Kind::Rename, "a.mp3", "r", "b.mp3", {1, 2}}) != 0) {
+        if (run.Announce({JournalStep::Kind::Rename, "a.mp3", RecoveryName("b.mp3", run.Token()),
+                          "b.mp3", {1, 2}}) != 0) {
             return 3;
         }
         std::atomic<int> started{0};
@@ -485,9 +523,9 @@ TEST(Journal, RunKilledWithItsThreadsIsOverWhenReaped) {
 
     RunJournal next;
     ASSERT_TRUE(next.Open(folder.path()));
-    const std::vector<const JournalRun*> unsettled = next.UnsettledRuns();
+    const std::vector<const RunRecord*> unsettled = next.UnsettledRuns();
     ASSERT_EQ(unsettled.size(), 1u);
-    EXPECT_FALSE(unsettled[0]->alive);
+    EXPECT_FALSE(unsettled[0]->Alive());
 }
 
 // A run killed while a placeholder held a new name: the next run tells the
@@ -506,7 +544,7 @@ TEST(Journal, PlaceholderLineMovesTheJournalsTime) {
         const long id = run.Announce(
             {JournalStep::Kind::Rename, "a.mp3", recovery, "x.mp3",
              {static_cast<std::uint64_t>(st.st_size),
-              st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec}});
+              static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec}});
         // As if that line had been written a minute ago.
         const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
         if (id < 0 || ::utimensat(AT_FDCWD, RunFilePath(run.Token()).c_str(), aMinuteAgo, 0) != 0)
@@ -532,13 +570,13 @@ TEST(Journal, FieldsKeepEveryByte) {
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
     for (const std::string& field :
          {all, std::string(), std::string("%"), std::string("a b%20c"), std::string("\xD0\x96 \x98")}) {
-        const std::string escaped = detail::EscapeField(field);
+        const std::string escaped = journal::EscapeField(field);
         EXPECT_EQ(escaped.find_first_of(std::string(" \n\r\t\0", 5)), std::string::npos);
         std::string back;
-        ASSERT_TRUE(detail::UnescapeField(escaped, back));
+        ASSERT_TRUE(journal::UnescapeField(escaped, back));
         EXPECT_EQ(back, field);
     }
     // The form on disk, which journals already written hold.
-    EXPECT_EQ(detail::EscapeField("a b%20c\x7F\xD0\x96"), "a%20b%2520c%7F\xD0\x96");
-    EXPECT_EQ(detail::EscapeField("\x01"), "%01");
+    EXPECT_EQ(journal::EscapeField("a b%20c\x7F\xD0\x96"), "a%20b%2520c%7F\xD0\x96");
+    EXPECT_EQ(journal::EscapeField("\x01"), "%01");
 }

@@ -12,6 +12,9 @@
 #include "platform/FileSystem.h"
 #include "platform/windows/WindowsInternals.h"
 #include "platform/Journal.h"
+#include "platform/Recovery.h"
+#include "platform/TokenNames.h"
+#include "support/JournalFiles.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -189,12 +192,10 @@ TEST(RenameNoReplaceWindows, LeftoversArePutRightByTheJournal) {
         SCOPED_TRACE(c.label);
         TempFolder folder;
         std::string token = "0badf00d";
-        {
-            RunJournal interrupted;
-            ASSERT_TRUE(interrupted.Open(folder.path()));
-            ASSERT_TRUE(interrupted.MakeDurable());  // its token on record, then a power cut
-            if (c.knownToken) token = interrupted.Token();
-        }
+        // Its token on record, then a power cut.
+        const std::string recorded = NewRunToken();
+        quillow::test::WriteRunFile(folder.path(), recorded);
+        if (c.knownToken) token = recorded;
         const std::string leftover = RecoveryName("x.mp3", token);
         WriteFile(folder / leftover, "song");
         if (c.target == "mark") {

@@ -16,6 +16,8 @@ public:
     int countOverride = -1;          // a count that disagrees with the list
     std::vector<std::string> renames;
     std::vector<std::string> refused;  // new names whose rename fails
+    // Renames that fail with a cause of their own, by new name.
+    std::vector<std::pair<std::string, platform::RenameResult>> failures;
     std::vector<platform::LeftoverRecovery> leftovers;  // put right before the count
 
     int CountFolderFiles(const std::string&, const std::string&) override {
@@ -35,6 +37,9 @@ public:
         if (std::find(refused.begin(), refused.end(), NamePart(newPath)) != refused.end()) {
             return {RenameStatus::NameNotAllowed, 0};
         }
+        for (const auto& [name, result] : failures) {
+            if (name == NamePart(newPath)) return result;
+        }
         if (std::find(names.begin(), names.end(), NamePart(newPath)) != names.end()) {
             return {RenameStatus::Taken, 0};
         }
@@ -42,7 +47,8 @@ public:
         return {RenameStatus::Renamed, 0};
     }
     std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string&,
-                                                             const std::string&) override {
+                                                             const std::string&,
+                                                             RunMode) override {
         return leftovers;
     }
     std::string lastMask;

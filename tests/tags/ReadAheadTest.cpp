@@ -343,7 +343,7 @@ TEST_F(ReadAheadTest, AFreshLookAtTheNameGivesTheRenameItsStamp) {
         ASSERT_EQ(stamp.has_value(), stamped) << path << ", " << how;
         if (!stamped) return;
         EXPECT_EQ(stamp->size, static_cast<std::uint64_t>(st.st_size));
-        EXPECT_EQ(stamp->mtimeNs, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec);
+        EXPECT_EQ(stamp->modifiedNs, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec);
     };
     const std::vector<std::string> paths = {file, link};
     ReadAllAhead readAll(paths);

@@ -1,7 +1,8 @@
-// The state folder, a folder's identity and the folder lock on POSIX.
+// A folder's identity on POSIX systems: its path resolved, the volume that
+// holds it (from /proc/self/mountinfo and the volume's own serial) and its
+// path inside the volume, spelled as the volume stores it.
+#include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -11,26 +12,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 
-#include "platform/FolderLock.h"
-#include "platform/Journal.h"
+#include "platform/FolderIdentity.h"
+#include "platform/NameFolding.h"
+#include "platform/NamingRules.h"
 
 namespace quillow::platform {
-
-std::string StateFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') return std::string(state) + "/quillow";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const struct passwd* user = ::getpwuid(::getuid());
-        home = user != nullptr ? user->pw_dir : nullptr;
-    }
-    if (home == nullptr || home[0] != '/') return {};
-    return std::string(home) + "/.local/state/quillow";
-}
 
 namespace {
 
@@ -55,6 +44,8 @@ struct MountOf {
     std::string root;
     std::string mountPoint;
     std::string source;
+    std::string type;
+    std::string options;
 };
 
 // The mount of device `device` whose mount point holds `path` (the longest).
@@ -76,9 +67,9 @@ bool FindMountOf(dev_t device, const std::string& path, MountOf& mount) {
         const auto dash = line.find(" - ");
         if (dash == std::string::npos) continue;
         std::istringstream tail(line.substr(dash + 3));
-        std::string type, source;
-        tail >> type >> source;
-        mount = {root, point, Unescaped(source)};
+        std::string type, source, options;
+        tail >> type >> source >> options;
+        mount = {root, point, Unescaped(source), type, options};
         found = true;
     }
     return found;
@@ -146,54 +137,108 @@ std::string UuidByLink(const std::string& device) {
     return uuid;
 }
 
+
+// Whether names on the mount may be one name in two letter cases: by its
+// type where that tells, else by looking the folder's own name up in the
+// other case (ext4 folds case only in folders made so).
+bool MayFoldCase(const MountOf& mount, const std::string& path) {
+    bool caseKnown = false;
+    const NamingRules rules = detail::RulesOfType(mount.type, mount.options, {}, caseKnown);
+    if (caseKnown) return rules.foldsCase;
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= path.size()) return false;
+    std::string other = path;
+    bool toggled = false;
+    for (std::size_t i = slash + 1; i < other.size(); ++i) {
+        char& c = other[i];
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+            toggled = true;
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+            toggled = true;
+        }
+    }
+    if (!toggled) return false;
+    struct stat a {};
+    struct stat b {};
+    return ::stat(path.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The entry of `folder` that `name` reaches: `name` itself when the folder
+// lists it so, else the one entry that differs from it in letter case only.
+std::string StoredSpelling(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+    if (dir == nullptr) return name;
+    std::string found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view listed(entry->d_name);
+        if (listed == name) {
+            found = name;
+            break;
+        }
+        if (found.empty() && SameNameIgnoringCase(listed, name)) found = listed;
+    }
+    ::closedir(dir);
+    return found.empty() ? name : found;
+}
+
 }  // namespace
 
 bool IdentifyFolder(const std::string& folder, FolderIdentity& identity) {
+    identity = FolderIdentity{};
     char resolved[PATH_MAX];
-    if (::realpath(folder.empty() ? "/" : folder.c_str(), resolved) == nullptr) return false;
+    if (folder.find('\0') != std::string::npos ||
+        ::realpath(folder.empty() ? "/" : folder.c_str(), resolved) == nullptr) {
+        return false;
+    }
     struct stat st {};
-    if (::stat(resolved, &st) != 0) return false;
+    if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     identity.canonicalPath = resolved;
+    const auto deviceNumber = [&st] {
+        return "dev:" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    };
     MountOf mount;
     if (!FindMountOf(st.st_dev, identity.canonicalPath, mount)) {
-        identity.volume = "dev:" + std::to_string(major(st.st_dev)) + ":" +
-                          std::to_string(minor(st.st_dev));
+        identity.volume = deviceNumber();
         identity.pathInVolume = identity.canonicalPath;
         return true;
     }
-    std::string inside = identity.canonicalPath.substr(mount.mountPoint == "/" ? 0
-                                                                               : mount.mountPoint.size());
-    if (mount.root != "/") inside = mount.root + inside;
-    identity.pathInVolume = inside.empty() ? "/" : inside;
+    const std::size_t insideAt = mount.mountPoint == "/" ? 0 : mount.mountPoint.size();
+    std::string inside = identity.canonicalPath.substr(insideAt);
     identity.volume = UuidByLink(mount.source);
     if (identity.volume.empty()) identity.volume = SerialOnDevice(mount.source);
-    if (identity.volume.empty()) {
-        identity.volume = "dev:" + std::to_string(major(st.st_dev)) + ":" +
-                          std::to_string(minor(st.st_dev));
+    if (identity.volume.empty()) identity.volume = deviceNumber();
+    const auto inVolume = [&mount](const std::string& path) {
+        const std::string joined = mount.root != "/" ? mount.root + path : path;
+        return joined.empty() ? std::string("/") : joined;
+    };
+    const std::string asTyped = inVolume(inside);
+    if (!inside.empty() && MayFoldCase(mount, identity.canonicalPath)) {
+        // realpath keeps the letter case it was given: each step of the path
+        // inside the volume takes the spelling its folder lists.
+        std::string spelled = identity.canonicalPath.substr(0, insideAt);
+        std::size_t at = 1;
+        while (at <= inside.size()) {
+            const std::size_t slash = std::min(inside.find('/', at), inside.size());
+            const std::string name = inside.substr(at, slash - at);
+            spelled += "/" + StoredSpelling(spelled.empty() ? "/" : spelled, name);
+            at = slash + 1;
+        }
+        identity.canonicalPath = spelled;
+        inside = spelled.substr(insideAt);
+    }
+    identity.pathInVolume = inVolume(inside);
+    if (asTyped != identity.pathInVolume) {
+        identity.legacyKey = FolderKeyOf(identity.volume, asTyped);
     }
     return true;
 }
 
-FolderLock::~FolderLock() { Release(); }
-
-FolderLock::Result FolderLock::TryLock(const std::string& folder) {
-    Release();
-    fd_ = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return Result::Failed;
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        held_ = true;
-        return Result::Held;
-    }
-    const int error = errno;
-    ::close(fd_);
-    fd_ = -1;
-    return error == EWOULDBLOCK ? Result::Busy : Result::Failed;
-}
-
-void FolderLock::Release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    held_ = false;
+std::string CanonicalFolder(const std::string& folder) {
+    FolderIdentity identity;
+    return IdentifyFolder(folder, identity) ? identity.canonicalPath : std::string();
 }
 
 }  // namespace quillow::platform
