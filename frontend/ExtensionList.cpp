@@ -26,6 +26,11 @@ std::vector<std::string> LayoutExtensions() {
     return {"mp3", "wma", "wav", "flac", "ogg", "opus", "m4a"};
 }
 
+std::vector<std::string_view> AudioFileExtensions() {
+    return {"mp3", "mp2", "flac", "ogg", "oga", "opus", "spx", "m4a", "m4b",
+            "wma", "wav", "aiff", "aif", "aifc", "ape", "wv",  "mpc"};
+}
+
 bool IsAllAudioEntry(std::string_view boxText) {
     return platform::SameNameIgnoringCase(boxText, kAllAudioEntry);
 }

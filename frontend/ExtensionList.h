@@ -29,6 +29,10 @@ inline constexpr std::string_view kExtensionsValueName = "Extensions";
 // "opus", "m4a".
 std::vector<std::string> LayoutExtensions();
 
+// The usual extensions of the containers the tag readers know, lower case:
+// what a folder browser shows of a folder's files.
+std::vector<std::string_view> AudioFileExtensions();
+
 // The fixed entry below the items: every audio file of the folder, as its
 // content says, whatever its extension. Never stored, never a mask.
 inline constexpr std::string_view kAllAudioEntry = "все аудиофайлы";

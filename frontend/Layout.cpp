@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "frontend/WindowRules.h"
+#include "platform/NameFolding.h"
 
 namespace quillow::frontend {
 
@@ -180,7 +181,7 @@ constexpr std::array kQuestionControls{
     Control{.role = Role::Background,
             .kind = ControlKind::TiledBackground,
             .name = "background",
-            .place = {0, 0, 330, 274}},
+            .place = {0, 0, 330, 292}},
     Control{.role = Role::IntroLabel,
             .kind = ControlKind::Label,
             .name = "introLabel",
@@ -219,7 +220,9 @@ constexpr std::array kQuestionControls{
             .place = {35, 189, 0, 0},
             .text = "Название:",
             .font = kWindowFont},
-    Control{.kind = ControlKind::EtchedLineBottom, .place = {12, 202, 306, 18}},
+    // 18 pixels lower than written, with the OK button and the dialog's
+    // foot: room for "apply to all files" on a line of its own.
+    Control{.kind = ControlKind::EtchedLineBottom, .place = {12, 220, 306, 18}},
     Control{.role = Role::Version1Choice,
             .kind = ControlKind::Radio,
             .name = "version1Choice",
@@ -237,30 +240,32 @@ constexpr std::array kQuestionControls{
             .checked = true,
             .accelerator = "2",
             .tabOrder = 0},
-    // Between the second version's lines and the etched line; unchecked at
-    // every opening.
+    // Its own line under the second version's, 18 pixels down as the lines
+    // of a version are; unchecked at every opening.
     Control{.role = Role::ApplyToAllChoice,
             .kind = ControlKind::CheckBox,
             .name = "applyToAllChoice",
-            .place = {12, 202, 300, 15},
+            .place = {12, 205, 300, 18},
             .text = "Применить ко всем файлам",
             .font = kWindowFont,
             .accelerator = "П",
             .tabOrder = 1},
+    // No default key: Enter does not press it, Space does.
     Control{.role = Role::OkButton,
             .kind = ControlKind::Button,
             .name = "okButton",
-            .place = {128, 235, 75, 26},
+            .place = {128, 253, 75, 26},
             .text = "OK",
             .font = kWindowFont,
             .fill = kButtonFace,
-            .tabOrder = 2},
+            .tabOrder = 2,
+            .enterPresses = false},
 };
 
 constexpr WindowLayout kMainLayout{kMainWindowCaption, 413,         292,          kWindowFont,
                                    kWindowWhite,       kWindowFace, kMainControls};
 constexpr WindowLayout kQuestionLayout{
-    kQuestionCaption, 330, 274, kWindowFont, kWindowWhite, kWindowFace, kQuestionControls};
+    kQuestionCaption, 330, 292, kWindowFont, kWindowWhite, kWindowFace, kQuestionControls};
 
 }  // namespace
 
@@ -294,6 +299,68 @@ std::vector<const Control*> WindowLayout::Accelerators() const {
         }
     }
     return marked;
+}
+
+namespace {
+
+// The letter block of a PC keyboard: each key's scan code, the US layout's
+// letter and the Russian layout's.
+struct KeyLetters {
+    int scanCode;
+    char latin;
+    std::string_view russian;
+};
+constexpr KeyLetters kLetterKeys[] = {
+    {0x10, 'q', "й"}, {0x11, 'w', "ц"}, {0x12, 'e', "у"},  {0x13, 'r', "к"}, {0x14, 't', "е"},
+    {0x15, 'y', "н"}, {0x16, 'u', "г"}, {0x17, 'i', "ш"},  {0x18, 'o', "щ"}, {0x19, 'p', "з"},
+    {0x1A, '[', "х"}, {0x1B, ']', "ъ"}, {0x1E, 'a', "ф"},  {0x1F, 's', "ы"}, {0x20, 'd', "в"},
+    {0x21, 'f', "а"}, {0x22, 'g', "п"}, {0x23, 'h', "р"},  {0x24, 'j', "о"}, {0x25, 'k', "л"},
+    {0x26, 'l', "д"}, {0x27, ';', "ж"}, {0x28, '\'', "э"}, {0x29, '`', "ё"}, {0x2C, 'z', "я"},
+    {0x2D, 'x', "ч"}, {0x2E, 'c', "с"}, {0x2F, 'v', "м"},  {0x30, 'b', "и"}, {0x31, 'n', "т"},
+    {0x32, 'm', "ь"}, {0x33, ',', "б"}, {0x34, '.', "ю"},
+};
+
+}  // namespace
+
+std::string_view RussianLetterOnKey(int scanCode) {
+    for (const KeyLetters& key : kLetterKeys) {
+        if (key.scanCode == scanCode) {
+            return key.russian;
+        }
+    }
+    return {};
+}
+
+std::string_view RussianLetterOnLatinKey(char32_t latin) {
+    if (latin >= 'A' && latin <= 'Z') {
+        latin += 'a' - 'A';
+    }
+    for (const KeyLetters& key : kLetterKeys) {
+        if (static_cast<char32_t>(static_cast<unsigned char>(key.latin)) == latin) {
+            return key.russian;
+        }
+    }
+    return {};
+}
+
+const Control* FindAccelerator(const WindowLayout& layout, std::string_view typed, int scanCode) {
+    const std::vector<const Control*> marked = layout.Accelerators();
+    const auto find = [&](std::string_view letter) -> const Control* {
+        for (const Control* control : marked) {
+            if (!letter.empty() && platform::SameNameIgnoringCase(control->accelerator, letter)) {
+                return control;
+            }
+        }
+        return nullptr;
+    };
+    if (const Control* control = find(typed)) {
+        return control;
+    }
+    if (scanCode != 0) {
+        return find(RussianLetterOnKey(scanCode));
+    }
+    return typed.size() == 1 ? find(RussianLetterOnLatinKey(static_cast<unsigned char>(typed[0])))
+                             : nullptr;
 }
 
 std::string MarkAccelerator(std::string_view text, std::string_view accelerator) {

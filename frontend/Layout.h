@@ -144,6 +144,8 @@ struct Control {
     // Place in the Tab order, 0 first; -1 for none. The two radio buttons of
     // a pair share their place: the pair is one tab stop (its selected button).
     int tabOrder = -1;
+    // A push button: Enter presses it when it has the focus, as Space does.
+    bool enterPresses = true;
 };
 
 // `text` as both toolkits draw a marked text: "&" before the first
@@ -170,6 +172,20 @@ struct WindowLayout {
     // The controls that carry an accelerator.
     std::vector<const Control*> Accelerators() const;
 };
+
+// The letter the Russian layout (ЙЦУКЕН) puts on a key of the letter block,
+// the key named by its PC scan code (set 1, as Windows and evdev give it:
+// Q's key is 0x10) or by the letter the US layout puts on it ('g' on П's
+// key); empty for any other key. So an accelerator's key is found by its
+// place, whichever layout is on.
+std::string_view RussianLetterOnKey(int scanCode);
+std::string_view RussianLetterOnLatinKey(char32_t latin);
+
+// The control whose accelerator is `typed` (one character, UTF-8, letter
+// case ignored) or, failing that, the Russian letter on the key that typed
+// it (by `scanCode`, or by `typed` as a US layout letter when the scan code
+// is 0); null when none.
+const Control* FindAccelerator(const WindowLayout& layout, std::string_view typed, int scanCode);
 
 const WindowLayout& MainWindowLayout();
 const WindowLayout& QuestionLayout();

@@ -2,6 +2,7 @@
 
 #include "engine/Paths.h"
 #include "platform/FileSystem.h"
+#include "platform/NameFolding.h"
 
 namespace quillow::frontend {
 
@@ -36,6 +37,14 @@ RunFolder FolderForRun(const std::string& folderText) {
         run.newBoxText = run.folder;
     }
     return run;
+}
+
+bool SameFolderText(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    return platform::SameNameIgnoringCase(a, b);
+#else
+    return a == b;
+#endif
 }
 
 int ClampPercent(int percent) { return percent < 0 ? 0 : (percent > 100 ? 100 : percent); }

@@ -39,6 +39,11 @@ struct RunFolder {
 };
 RunFolder FolderForRun(const std::string& folderText);
 
+// Whether two folder texts, as FolderForRun gives them, name the same
+// folder as far as the text tells: letter case ignored on Windows, byte for
+// byte elsewhere.
+bool SameFolderText(const std::string& a, const std::string& b);
+
 // The gauge: the value clamped to 0..100, its text "N %" and the width of its
 // bar within an inner width.
 int ClampPercent(int percent);

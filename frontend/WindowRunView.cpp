@@ -30,8 +30,15 @@ void WindowRunView::StartRun(FolderAccess& access, const std::string& folder,
                                           : Say(Said::NothingMatches, {files.extension}));
             }
             SetStatusVisible(true);
+            statusFolder_ = folder;
         },
         [this] { ShowError(Say(Said::FolderBusyBoxText), Say(Said::FolderBusyBoxCaption)); });
+}
+
+void WindowRunView::FollowFolderText(const std::string& folderText) {
+    if (statusFolder_ && !running_) {
+        SetStatusVisible(SameFolderText(FolderForRun(folderText).folder, *statusFolder_));
+    }
 }
 
 void WindowRunView::FileDone(const FileOutcome& outcome) {

@@ -30,6 +30,10 @@ public:
                   RunMode mode);
     // True from StartRun's start to its return.
     bool Running() const { return running_; }
+    // The folder box's text changed: the status line of the last run shows
+    // while the text names that run's folder (after the trailing separator
+    // rule; letter case ignored on Windows), and hides otherwise.
+    void FollowFolderText(const std::string& folderText);
 
     // Before each run: the folder it works on. A failure that every file of
     // it would meet gets one box and ends the run.
@@ -92,6 +96,7 @@ private:
     bool folderFailed_ = false;
     bool running_ = false;
     int done_ = 0;
+    std::optional<std::string> statusFolder_;  // the folder the status line is of
     std::optional<int> answerForAll_;
 };
 

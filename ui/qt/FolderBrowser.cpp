@@ -1,22 +1,40 @@
 #include "FolderBrowser.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "CoreText.h"
 #include "Style.h"
+#include "frontend/ExtensionList.h"
 #include "frontend/WindowRules.h"
 
 namespace quillow::ui {
 
 namespace {
+
+// The folders, and under them the folder's audio files greyed: they show
+// what a folder holds, and only a folder can be chosen.
+class FoldersAndAudioFiles final : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags flags = QFileSystemModel::flags(index);
+        if (index.isValid() && !isDir(index)) {
+            flags &= ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        }
+        return flags;
+    }
+};
 
 // A tree view that does not highlight its first folder on getting the focus:
 // a browse starts with nothing highlighted unless a folder is pre-selected.
@@ -40,8 +58,14 @@ FolderBrowser::FolderBrowser(const QString& title, QWidget* parent)
     setWindowTitle(title);
     setModal(true);
 
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    model_ = new FoldersAndAudioFiles(this);
+    model_->setFilter(QDir::AllDirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot);
+    QStringList audio;
+    for (const std::string_view extension : frontend::AudioFileExtensions()) {
+        audio << QStringLiteral("*.") + toQString(extension);
+    }
+    model_->setNameFilters(audio);
+    model_->setNameFilterDisables(false);  // other files are not shown at all
     model_->setReadOnly(true);
     model_->setRootPath(QString());  // the top: drives, or "/"
 
@@ -70,6 +94,21 @@ FolderBrowser::FolderBrowser(const QString& title, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FolderBrowser::onCurrentChanged);
+    // The model reads folders in the background and sorts them later: the
+    // folder being opened is opened and shown again as they come, until the
+    // user takes over the tree.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (!opening_.isEmpty() && (opening_ == loaded || opening_.startsWith(loaded))) {
+            showOpening();
+        }
+    });
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (!opening_.isEmpty()) {
+            showOpening();
+        }
+    });
+    tree_->installEventFilter(this);
+    tree_->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);
@@ -93,12 +132,53 @@ void FolderBrowser::highlight(const QString& path) {
         tree_->expand(up);
     }
     tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
+    // Open, so that its folders and audio files show under it; the model
+    // reads folders in the background, and a folder it has not read yet is
+    // opened again once it has.
+    opening_ = model_->filePath(index);
+    tree_->expand(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtTop);
+}
+
+void FolderBrowser::showOpening() {
+    const QModelIndex index = model_->index(opening_);
+    if (!index.isValid()) {
+        return;
+    }
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
+        tree_->expand(up);
+    }
+    tree_->expand(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtTop);
+}
+
+bool FolderBrowser::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            opening_.clear();
+            break;
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FolderBrowser::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The highlighted folder at the top, its contents under it, once the
+    // tree has its size.
+    QTimer::singleShot(0, this, [this] {
+        if (!opening_.isEmpty()) {
+            showOpening();
+        }
+    });
 }
 
 QString FolderBrowser::highlightedPath() const {
     const QModelIndex index = tree_->currentIndex();
-    if (!index.isValid()) {
+    if (!index.isValid() || !model_->isDir(index)) {
         return {};
     }
     const QString path = model_->filePath(index);

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "CoreText.h"
@@ -113,6 +114,7 @@ void MainWindow::createControls() {
         }
         folderWatch_->setPath(text);
         updateStartButton();
+        FollowFolderText(toCore(text));
     });
     connect(folderWatch_, &DirectoryWatch::changed, this, &MainWindow::updateStartButton);
     connect(folderEdit, &FolderEdit::buttonClicked, this, &MainWindow::browseForFolder);
@@ -222,9 +224,7 @@ void MainWindow::updateStartButton() {
 void MainWindow::browseForFolder() {
     runHandler(this, [this] {
         FolderBrowser browser(toQString(frontend::kBrowseTitle), this);
-        if (!lastBrowsed_.isEmpty() && frontend::StartButtonEnabled(toCore(lastBrowsed_))) {
-            browser.highlight(lastBrowsed_);
-        }
+        browser.highlight(browseStart());
         connect(&browser, &FolderBrowser::highlighted, this,
                 [this](const QString& path) { lastBrowsed_ = path; });
         if (browser.exec() == QDialog::Accepted) {
@@ -236,6 +236,23 @@ void MainWindow::browseForFolder() {
     });
     // Whether a folder was chosen or not, the focus goes to the first action.
     transliterateChoice->setFocus(Qt::OtherFocusReason);
+}
+
+QString MainWindow::browseStart() const {
+    // The folder in the box, else the one highlighted last, else the user's
+    // music folder, else the home folder.
+    const QString typed = folderEdit->text();
+    if (!typed.isEmpty() && frontend::StartButtonEnabled(toCore(typed))) {
+        return QFileInfo(typed).absoluteFilePath();
+    }
+    if (!lastBrowsed_.isEmpty() && frontend::StartButtonEnabled(toCore(lastBrowsed_))) {
+        return lastBrowsed_;
+    }
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (!music.isEmpty() && QFileInfo(music).isDir()) {
+        return music;
+    }
+    return QDir::homePath();
 }
 
 void MainWindow::startRun() {

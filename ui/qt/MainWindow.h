@@ -73,6 +73,8 @@ private slots:
 
 private:
     void createControls();
+    // Where the folder browser opens.
+    QString browseStart() const;
     void loadExtensions();
     void storeExtensions();
 

@@ -1,6 +1,9 @@
 #include "Style.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "Pictures.h"
@@ -121,9 +124,12 @@ QWidget* buildControl(const frontend::Control& c, QWidget* window) {
             widget = new FolderEdit(text, window);
             widget->setFont(windowFont(c.font));
             break;
-        case ControlKind::Button:
-            widget = new FlatButton(text, toQColor(c.fill), window);
+        case ControlKind::Button: {
+            auto* button = new FlatButton(text, toQColor(c.fill), window);
+            button->setPressedByEnter(c.enterPresses);
+            widget = button;
             break;
+        }
         case ControlKind::ExtensionBox:
             widget = new ExtensionBox(window);
             widget->setFont(windowFont(c.font));
@@ -142,6 +148,68 @@ QWidget* buildControl(const frontend::Control& c, QWidget* window) {
     }
     return widget;
 }
+
+// Alt and the key of an accelerator while another layout (a Latin one) is
+// on: no shortcut of the window matches the letter typed, so the key's place
+// decides, as the letter it carries in the Russian layout. Acts as the
+// accelerator's own shortcut does: the focus to its control, a button
+// clicked.
+class KeyPlaceAccelerators final : public QObject {
+public:
+    KeyPlaceAccelerators(const frontend::WindowLayout& layout, Controls controls, QWidget* window)
+        : QObject(window), layout_(layout), controls_(std::move(controls)), window_(window) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+            static_cast<QWidget*>(watched)->window() != window_) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held =
+            key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+        if (held != Qt::AltModifier) {
+            return false;
+        }
+        std::string typed = key->text().toLower().toStdString();
+        if (typed.empty() && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
+            typed = std::string(1, static_cast<char>('a' + (key->key() - Qt::Key_A)));
+        }
+        const frontend::Control* control =
+            frontend::FindAccelerator(layout_, typed, ScanCodeOf(*key));
+        if (control == nullptr) {
+            return false;
+        }
+        const frontend::Role target =
+            control->buddy != frontend::Role::Decoration ? control->buddy : control->role;
+        QWidget* widget = controls_.get<QWidget>(target);
+        if (widget->isEnabled()) {
+            widget->setFocus(Qt::ShortcutFocusReason);
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                button->animateClick();
+            }
+        }
+        return true;
+    }
+
+private:
+    // The PC scan code of the key: Windows gives it, X11 and Wayland give
+    // evdev's code (the same numbers for the letter block) plus 8.
+    static int ScanCodeOf(const QKeyEvent& key) {
+        const quint32 native = key.nativeScanCode();
+#ifdef Q_OS_WIN
+        return static_cast<int>(native & 0xFF);
+#else
+        return native > 8 ? static_cast<int>(native - 8) : 0;
+#endif
+    }
+
+    const frontend::WindowLayout& layout_;
+    Controls controls_;
+    QWidget* window_;
+};
 
 }  // namespace
 
@@ -177,6 +245,7 @@ Controls buildWindow(const frontend::WindowLayout& layout, QWidget* window) {
             previous = browse;
         }
     }
+    new KeyPlaceAccelerators(layout, controls, window);
     return controls;
 }
 

@@ -43,8 +43,9 @@ private:
 
 // Makes every row of a layout table as a child of `window`, with its object
 // name, place, texts, colours and font, hidden or disabled as the table
-// says; then the captions' buddies, the accelerators (underlined letters)
-// and the Tab order the table gives. Labels that the fallback font makes
+// says; then the captions' buddies, the accelerators (underlined letters,
+// found by the key's place too while a Latin layout is on) and the Tab
+// order the table gives. Labels that the fallback font makes
 // wider than their place run on into the free space to their right instead
 // of being cut. Decorations are made too and stay unnamed.
 Controls buildWindow(const frontend::WindowLayout& layout, QWidget* window);

@@ -129,7 +129,7 @@ void FlatButton::paintEvent(QPaintEvent*) {
 }
 
 void FlatButton::keyPressEvent(QKeyEvent* event) {
-    if (!PressOnEnter(this, event)) {
+    if (!pressedByEnter_ || !PressOnEnter(this, event)) {
         QAbstractButton::keyPressEvent(event);  // Space
     }
 }
@@ -430,6 +430,7 @@ ExtensionBox::ExtensionBox(QWidget* parent) : QComboBox(parent) {
     // The limit is on what the user types or pastes, not on the items: a
     // stored item may be longer and is still shown whole when selected.
     lineEdit()->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &ExtensionBox::focusMoved);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         const frontend::LimitedText limited = frontend::LimitExtensionText(toCore(text));
         if (limited.cut) {
@@ -486,12 +487,12 @@ void ExtensionBox::complete() {
     }
 }
 
-void ExtensionBox::focusOutEvent(QFocusEvent* event) {
-    const Qt::FocusReason reason = event->reason();
-    QComboBox::focusOutEvent(event);
-    // Only a move to another control counts: not the drop-down opening, not
+void ExtensionBox::focusMoved(QWidget* from, QWidget* to) {
+    // Only a move to another control of this window counts: not the
+    // drop-down opening or closing (its list is a window of its own), not
     // another window becoming active.
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) {
+    const auto inBox = [this](QWidget* w) { return w == this || isAncestorOf(w); };
+    if (from == nullptr || to == nullptr || !inBox(from) || inBox(to) || to->window() != window()) {
         return;
     }
     const QString text = currentText();

@@ -55,13 +55,16 @@ private:
     QPixmap picture_;
 };
 
-// Push button with a flat face and a white border. A tab stop; Space or
-// Enter press it while it has the focus, which it shows with a dotted frame.
+// Push button with a flat face and a white border. A tab stop; Space (and
+// Enter, unless told otherwise) press it while it has the focus, which it
+// shows with a dotted frame.
 class FlatButton : public QAbstractButton {
     Q_OBJECT
 public:
     FlatButton(const QString& text, const QColor& face, QWidget* parent);
     QSize sizeHint() const override;
+    // Whether Enter presses it (Space always does).
+    void setPressedByEnter(bool pressed) { pressedByEnter_ = pressed; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +72,7 @@ protected:
 
 private:
     QColor face_;
+    bool pressedByEnter_ = true;
 };
 
 // Gauge 0..100: a bar from the left and the centred "N %" text, drawn in the
@@ -210,10 +214,10 @@ public:
     void showItems();
 
 protected:
-    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void focusMoved(QWidget* from, QWidget* to);
     void complete();
 
     frontend::ExtensionList list_;

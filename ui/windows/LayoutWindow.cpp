@@ -224,7 +224,7 @@ void LayoutWindow::CreateControls(HINSTANCE instance) {
                     SetWindowSubclass(child, RadioPairProc, 0,
                                       static_cast<DWORD_PTR>(idOf_(partner->role)));
                 }
-            } else if (control.kind == ControlKind::Button) {
+            } else if (control.kind == ControlKind::Button && control.enterPresses) {
                 FollowButtonKeys(child);
             }
         } else {
@@ -652,8 +652,11 @@ bool LayoutWindow::PreTranslateMessage(MSG& message) {
 }
 
 bool LayoutWindow::Accelerate(const MSG& message) {
-    const frontend::Control* control =
-        FindAccelerator(layout_, static_cast<wchar_t>(message.wParam));
+    // By the letter typed, or by the key's place when another layout is on
+    // (the scan code in bits 16 to 23).
+    const std::string typed = Narrow(std::wstring(1, static_cast<wchar_t>(message.wParam)));
+    const int scanCode = static_cast<int>((message.lParam >> 16) & 0xFF);
+    const frontend::Control* control = frontend::FindAccelerator(layout_, typed, scanCode);
     if (control == nullptr || !IsWindowEnabled(hwnd_)) {
         return false;
     }
@@ -792,17 +795,5 @@ UINT PrefixFormat(HWND window) {
     return (state & UISF_HIDEACCEL) != 0 ? DT_HIDEPREFIX : 0;
 }
 
-const frontend::Control* FindAccelerator(const frontend::WindowLayout& layout, wchar_t character) {
-    wchar_t typed[2] = {character, L'\0'};
-    CharUpperW(typed);
-    for (const frontend::Control* control : layout.Accelerators()) {
-        std::wstring letter = Wide(control->accelerator);
-        CharUpperW(letter.data());
-        if (letter.size() == 1 && letter[0] == typed[0]) {
-            return control;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace quillow::win

@@ -155,8 +155,5 @@ UINT PrefixFormat(HWND window);
 void CentreOn(HWND window, const RECT& area);
 // The work area of the monitor that holds `window`.
 RECT WorkAreaOf(HWND window);
-// The control whose accelerator is `character` (letter case ignored); null
-// when none.
-const frontend::Control* FindAccelerator(const frontend::WindowLayout& layout, wchar_t character);
 
 }  // namespace quillow::win

@@ -218,6 +218,7 @@ void MainWindow::Command(int id, int code) {
             if (code == EN_CHANGE) {
                 CleanFolderText();
                 UpdateStartButton();
+                FollowFolderText(Narrow(FolderText()));
             }
             break;
         case kExtensionBox:

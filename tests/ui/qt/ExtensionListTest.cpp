@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QSettings>
 
@@ -229,6 +230,32 @@ private slots:
         QCOMPARE(Items(Child<ExtensionBox>(w, "extensionBox")), kLayoutItems + QStringList{"aac"});
         QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  1/1"));
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("zvuk.aac"))));
+    }
+
+    // The drop-down opening and closing is no leaving of the box: only a
+    // move to another control of the window adds the text.
+    void dropDownOpenedAndClosedLeavesTheListAsItWas() {
+        {
+            Program p;
+            MainWindow& w = p.mainWindow;
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            EnterBox(w);
+            auto* box = Child<ExtensionBox>(w, "extensionBox");
+            QTest::keyClicks(box->lineEdit(), QStringLiteral("aac"));
+            for (int i = 0; i < 2; ++i) {
+                box->showPopup();
+                QTRY_VERIFY(box->view()->isVisible());
+                QTest::qWait(20);
+                box->hidePopup();
+                QTRY_VERIFY(!box->view()->isVisible());
+                QTest::qWait(20);
+            }
+            QTest::keyClick(box->view(), Qt::Key_Escape);
+            QCOMPARE(Items(box), kLayoutItems);
+            QVERIFY(w.close());
+        }
+        QCOMPARE(UserSettings().value(QStringLiteral("1.1/Extensions")).toString(),
+                 QStringLiteral("mp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\n"));
     }
 
     void extensionTypedJustBeforeClosingIsNotStored() {

@@ -2,13 +2,16 @@
 // their boxes answered, the folder browser, the actions, closing.
 #include <QComboBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QMap>
 #include <QMimeData>
 #include <QUrl>
 #include <QDragEnterEvent>
@@ -321,6 +324,70 @@ private slots:
                 QTRY_VERIFY(a.selects->isChecked());
             }
         }
+    }
+
+    // The same keys while a Latin layout is on: Alt and the key that carries
+    // the letter, found by its place (the scan code X gives, evdev's plus 8)
+    // or, without one, by the letter the US layout puts on it.
+    void acceleratorsByTheKeysPlaceInALatinLayout() {
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* transliterate = Child<CaptionlessRadio>(w, "transliterateChoice");
+        auto* tags = Child<CaptionlessRadio>(w, "tagsChoice");
+        auto* folder = Child<FolderEdit>(w, "folderEdit");
+        auto* extension = Child<ExtensionBox>(w, "extensionBox");
+        auto* start = Child<FlatButton>(w, "startButton");
+        auto focused = [] { return QApplication::focusWidget(); };
+        folder->setText(folder_->path());  // the start button takes part once enabled
+        struct Key {
+            Qt::Key key;
+            quint32 scanCode;  // 0: none given
+            QWidget* focus;
+        };
+        const Key keys[] = {
+            {Qt::Key_G, 0, folder},            // П
+            {Qt::Key_A, 0, extension},         // Ф
+            {Qt::Key_T, 0, tags},              // Е
+            {Qt::Key_H, 0, transliterate},     // Р
+            {Qt::Key_Q, 0x1E + 8, extension},  // Ф's key, which a French layout calls Q
+            {Qt::Key_A, 0x10 + 8, start},      // Й's key: nothing
+        };
+        for (const Key& k : keys) {
+            start->setFocus();
+            const QString text = QKeySequence(k.key).toString().toLower();
+            QKeyEvent press(QEvent::KeyPress, k.key, Qt::AltModifier, k.scanCode, 0, 0, text);
+            QApplication::sendEvent(focused(), &press);
+            QTRY_COMPARE(focused(), k.focus);
+        }
+        QVERIFY(transliterate->isChecked());
+        // Alt+P, З's key, starts a run.
+        WriteFile(folder_->path() + QStringLiteral("/ветер.mp3"));
+        QTest::keyClick(focused(), Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(Names(folder_->path()), QStringList({"veter.mp3"}));
+    }
+
+    // The counter belongs to the folder it counted: another folder in the
+    // box hides it, the same folder again (a trailing separator or not)
+    // shows it.
+    void statusLineHidesWhenTheFolderTextNamesAnotherFolder() {
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* edit = Child<FolderEdit>(w, "folderEdit");
+        auto* status = Child<QLabel>(w, "statusLabel");
+        auto* note = Child<QLabel>(w, "statusNote");
+        const QString dir = folder_->path();
+        edit->setText(dir);
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QVERIFY(!status->isHidden() && !note->isHidden());
+        edit->setText(dir + QStringLiteral("/other"));
+        QVERIFY(status->isHidden() && note->isHidden());
+        QVERIFY(Child<FlatGauge>(w, "progressGauge")->isHidden());
+        edit->setText(dir + QStringLiteral("/"));
+        QVERIFY(!status->isHidden() && !note->isHidden());
+        edit->setText(dir.toUpper());  // letter case counts on Linux
+        QVERIFY(status->isHidden());
     }
 
     // Typing the folder, Tab to the start button, Space: a run without the mouse.
@@ -859,7 +926,8 @@ private slots:
         Child<FolderEdit>(w, "folderEdit")->setText(QStringLiteral("typed"));
         Child<FolderEdit>(w, "folderEdit")->setFocus();
 
-        // Ctrl+O opens the browser; nothing is highlighted at the first browse.
+        // Ctrl+O opens the browser; the box names no folder and nothing was
+        // highlighted before: it opens at the user's home (no music folder here).
         QString title;
         QString highlightedAtStart = QStringLiteral("unset");
         bool okAtStart = true;
@@ -886,15 +954,15 @@ private slots:
                                          inner.startsWith(shownStart) && inner.endsWith(shownEnd)),
                  qPrintable(statusLine));
         QCOMPARE(title, QStringLiteral("Выберите папку с файлами"));
-        QCOMPARE(highlightedAtStart, QString());
-        QVERIFY(!okAtStart);
+        QCOMPARE(highlightedAtStart, QDir::toNativeSeparators(QDir::homePath()));
+        QVERIFY(okAtStart);
         QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), QDir::toNativeSeparators(inner));
         QCOMPARE(w.focusWidget(),
                  static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
         QVERIFY(Child<CaptionlessRadio>(w, "transliterateChoice")->isChecked());
 
-        // Cancel leaves the text; the next browse starts on the last highlight,
-        // not on the box's text.
+        // Cancel leaves the text; the next browse opens at the folder the box
+        // names, before the last highlight.
         Child<FolderEdit>(w, "folderEdit")->setText(dir);
         QString preselected;
         auto second = AnswerNextModal([&](QWidget* modal) {
@@ -906,21 +974,68 @@ private slots:
         });
         QTest::mouseClick(Child<FolderEdit>(w, "folderEdit")->browseButton(), Qt::LeftButton);
         QVERIFY(*second);
-        QCOMPARE(preselected, QDir::toNativeSeparators(inner));
+        QCOMPARE(preselected, QDir::toNativeSeparators(dir));
         QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), dir);
         QCOMPARE(w.focusWidget(),
                  static_cast<QWidget*>(Child<CaptionlessRadio>(w, "transliterateChoice")));
         QCOMPARE(w.lastBrowsedFolder(), QStringLiteral("/"));
 
-        // The root keeps its separator when chosen.
+        // A box that names no folder: the last highlight. The root keeps its
+        // separator when chosen.
+        Child<FolderEdit>(w, "folderEdit")->setText(QStringLiteral("typed"));
         auto third = AnswerNextModal([&](QWidget* modal) {
             auto* browser = qobject_cast<quillow::ui::FolderBrowser*>(modal);
             QVERIFY(browser != nullptr);
+            QCOMPARE(browser->highlightedPath(), QStringLiteral("/"));
             browser->okButton()->click();
         });
         Child<FolderEdit>(w, "folderEdit")->browseButton()->click();
         QVERIFY(*third);
         QCOMPARE(Child<FolderEdit>(w, "folderEdit")->text(), QStringLiteral("/"));
+    }
+
+    // The browser opens at the box's folder, open: its folders, and its
+    // audio files greyed (not to be chosen); no other file.
+    void browserShowsTheFoldersAudioFilesGreyed() {
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QString dir = QDir(folder_->path()).canonicalPath();
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/CD1")));
+        WriteFile(dir + QStringLiteral("/ветер.mp3"));
+        WriteFile(dir + QStringLiteral("/гроза.FLAC"));
+        WriteFile(dir + QStringLiteral("/cover.jpg"));
+        WriteFile(dir + QStringLiteral("/album.cue"));
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
+        QMap<QString, bool> rows;  // name, enabled
+        QString highlighted;
+        bool expanded = false;
+        auto browse = AnswerNextModal([&](QWidget* modal) {
+            auto* browser = qobject_cast<quillow::ui::FolderBrowser*>(modal);
+            QVERIFY(browser != nullptr);
+            highlighted = browser->highlightedPath();
+            const QModelIndex folder = browser->tree()->currentIndex();
+            QAbstractItemModel* model = browser->tree()->model();
+            // The model reads the folder in the background.
+            QElapsedTimer clock;
+            clock.start();
+            while ((model->rowCount(folder) < 3 || !browser->tree()->isExpanded(folder)) &&
+                   clock.elapsed() < 5000) {
+                QTest::qWait(10);
+            }
+            expanded = browser->tree()->isExpanded(folder);
+            for (int row = 0; row < model->rowCount(folder); ++row) {
+                const QModelIndex item = model->index(row, 0, folder);
+                rows[item.data().toString()] = (item.flags() & Qt::ItemIsEnabled) != 0;
+            }
+            browser->reject();
+        });
+        Child<FolderEdit>(w, "folderEdit")->browseButton()->click();
+        QVERIFY(*browse);
+        QCOMPARE(highlighted, dir);
+        QVERIFY(expanded);
+        QCOMPARE(rows, (QMap<QString, bool>{
+                           {"CD1", true}, {"ветер.mp3", false}, {"гроза.FLAC", false}}));
     }
 
     void closingStoresTheListOnce() {

@@ -38,7 +38,7 @@ private slots:
     void layoutAndTexts() {
         TagVersionDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Версия ID3-тэгов"));
-        QCOMPARE(dialog.size(), QSize(330, 274));
+        QCOMPARE(dialog.size(), QSize(330, 292));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         // The written texts with their accelerators marked.
         QCOMPARE(Child<CaptionRadio>(dialog, "version1Choice")->text(),
@@ -48,7 +48,9 @@ private slots:
         QCOMPARE(Child<FlatButton>(dialog, "okButton")->text(), QStringLiteral("OK"));
         QCOMPARE(Child<QLabel>(dialog, "fileNameLabel")->text(), QStringLiteral("Skazka.mp3"));
         QVERIFY(Child<CaptionRadio>(dialog, "version2Choice")->isChecked());
-        QCOMPARE(Child<FlatButton>(dialog, "okButton")->geometry(), QRect(128, 235, 75, 26));
+        // OK and the etched line above it lower by a line than written, for
+        // "apply to all files" on a line of its own.
+        QCOMPARE(Child<FlatButton>(dialog, "okButton")->geometry(), QRect(128, 253, 75, 26));
         QCOMPARE(Child<CaptionRadio>(dialog, "version1Choice")->geometry(), QRect(12, 82, 165, 25));
         QCOMPARE(Child<CaptionRadio>(dialog, "version2Choice")->geometry(),
                  QRect(12, 146, 171, 25));
@@ -144,10 +146,12 @@ private slots:
                      [&](TagVersionDialog& d) {
                          QTest::mouseClick(Child<CaptionRadio>(d, "version1Choice"),
                                            Qt::LeftButton);
-                         // Anywhere but on OK (which they press there).
+                         // Wherever the focus is, OK's too.
                          for (QWidget* target :
                               {static_cast<QWidget*>(&d),
-                               static_cast<QWidget*>(Child<CaptionRadio>(d, "version1Choice"))}) {
+                               static_cast<QWidget*>(Child<CaptionRadio>(d, "version1Choice")),
+                               static_cast<QWidget*>(Child<CaptionCheckBox>(d, "applyToAllChoice")),
+                               static_cast<QWidget*>(Child<FlatButton>(d, "okButton"))}) {
                              target->setFocus();
                              QTest::keyClick(target, Qt::Key_Return);
                              QTest::keyClick(target, Qt::Key_Enter);
@@ -160,14 +164,14 @@ private slots:
         QVERIFY(stillOpen);
     }
 
-    // Tab reaches OK, which Space or Enter press; the arrows and Alt+1, Alt+2
-    // choose; Enter elsewhere does nothing (enterAndEscapeDoNothing).
+    // Tab reaches OK, which Space presses; the arrows and Alt+1, Alt+2
+    // choose; Enter does nothing, on OK too (enterAndEscapeDoNothing).
     void keyboardAnswersTheQuestion_data() {
         QTest::addColumn<int>("press");
         QTest::addColumn<int>("answer");
         QTest::newRow("Space, version 2") << int(Qt::Key_Space) << 2;
-        QTest::newRow("Enter, version 1 by arrow") << int(Qt::Key_Return) << 1;
-        QTest::newRow("keypad Enter, version 1 by Alt+1") << int(Qt::Key_Enter) << 1;
+        QTest::newRow("Space, version 1 by arrow") << int(Qt::Key_Space) << 1;
+        QTest::newRow("Space, version 1 by Alt+1") << int(Qt::Key_Space) << 1;
     }
 
     void keyboardAnswersTheQuestion() {
@@ -224,12 +228,18 @@ private slots:
     void applyToAllStartsUncheckedEachTime() {
         TagVersionDialog dialog;
         bool uncheckedAtOpening = true;
+        int round = 0;
         for (bool check : {true, false, true}) {
+            ++round;
             Ask(dialog, [&](TagVersionDialog& d) {
                 auto* box = Child<CaptionCheckBox>(d, "applyToAllChoice");
                 uncheckedAtOpening &= !box->isChecked();
-                if (check) {
+                if (check && round == 1) {
                     quillow::test::AltKey(QApplication::focusWidget(), U'П');
+                    QTRY_VERIFY(box->isChecked());
+                } else if (check) {
+                    // П's key in a Latin layout.
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
                     QTRY_VERIFY(box->isChecked());
                 }
                 Child<FlatButton>(d, "okButton")->click();
@@ -237,8 +247,9 @@ private slots:
             QCOMPARE(dialog.appliesToAll(), check);
         }
         QVERIFY(uncheckedAtOpening);
+        // A line of its own, 18 pixels under the second version's last line.
         QCOMPARE(Child<CaptionCheckBox>(dialog, "applyToAllChoice")->geometry(),
-                 QRect(12, 202, 300, 15));
+                 QRect(12, 205, 300, 18));
     }
 
     void spaceSelectsTheFocusedVersion() {
@@ -312,7 +323,7 @@ private slots:
                 Child<FlatButton>(d, "okButton")->click();
             },
             artist);
-        QCOMPARE(dialog.size(), QSize(330, 274));
+        QCOMPARE(dialog.size(), QSize(330, 292));
         QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
         QVERIFY(shown.startsWith(QStringLiteral("Исполнитель:     ") + artist.left(3)));
         QVERIFY2(place.right() < dialog.width(), qPrintable(shown));

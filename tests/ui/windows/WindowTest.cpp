@@ -750,14 +750,36 @@ TEST_F(WindowTest, KeyboardMovesThroughTheWindow) {
             EXPECT_EQ(window.TagsSelected(), a.tagsSelected == 1);
         }
     }
+    // The same keys in a Latin layout: the key's place (its scan code)
+    // decides, whatever letter the layout puts on it.
+    struct LatinKey {
+        wchar_t typed;
+        int scanCode;
+        HWND focus;
+    };
+    const LatinKey latin[] = {
+        {L'g', 0x22, edit},             // П
+        {L'q', 0x1E, ExtensionEdit()},  // Ф's key, which a French layout calls Q
+        {L't', 0x14, tags},             // Е
+        {L'h', 0x23, transliterate},    // Р
+        {L'a', 0x10, start},            // Й's key: nothing
+    };
+    for (const LatinKey& k : latin) {
+        SetFocus(start);
+        PostMessageW(start, WM_SYSCHAR, k.typed, (k.scanCode << 16) | (1 << 29));
+        Pump(10);
+        EXPECT_EQ(GetFocus(), k.focus) << static_cast<char>(k.typed);
+    }
+    EXPECT_FALSE(window.TagsSelected());
 }
 
 TEST_F(WindowTest, WholeRunByKeyboardAlone) {
     struct Case {
         const char* name;
-        WPARAM key;  // 0: Alt+З
+        WPARAM key;  // 0: Alt+З; 1: Alt and З's key in a Latin layout
     };
-    for (const Case c : {Case{"Space", VK_SPACE}, Case{"Enter", VK_RETURN}, Case{"Alt", 0}}) {
+    for (const Case c : {Case{"Space", VK_SPACE}, Case{"Enter", VK_RETURN}, Case{"Alt", 0},
+                         Case{"Alt, Latin", 1}}) {
         quillow::test::TempFolder folder;
         folder.Write("ветер.mp3");
         MainWindow& window = Open();
@@ -771,6 +793,9 @@ TEST_F(WindowTest, WholeRunByKeyboardAlone) {
         if (c.key == 0) {
             SetFocus(Control(win::kTransliterateChoice));
             PressAlt(GetFocus(), L'з');
+        } else if (c.key == 1) {
+            SetFocus(Control(win::kTransliterateChoice));
+            PostMessageW(GetFocus(), WM_SYSCHAR, L'p', (0x19 << 16) | (1 << 29));
         } else {
             PressKey(GetFocus(), c.key);
         }
@@ -792,7 +817,8 @@ TEST_F(WindowTest, QuestionByKeyboard) {
     HWND ok = question.Control(win::kOkButton);
     std::vector<HWND> focusWalk;
     auto open = [dialog] { return IsWindowVisible(dialog) != FALSE; };
-    // a.mp3: Tab to OK, Enter (version 2).
+    // a.mp3: Tab to OK; Enter and Escape there do nothing; Space (version 2).
+    bool stayedOpen = false;
     steps.push_back([&] {
         if (!open()) {
             return false;
@@ -809,6 +835,15 @@ TEST_F(WindowTest, QuestionByKeyboard) {
     steps.push_back([&] {
         focusWalk.push_back(GetFocus());
         PostMessageW(ok, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageW(ok, WM_CHAR, L'\r', 1);
+        PostMessageW(ok, WM_KEYUP, VK_RETURN, 0xC0000001);
+        PostMessageW(ok, WM_KEYDOWN, VK_ESCAPE, 1);
+        return true;
+    });
+    steps.push_back([&] {
+        stayedOpen = open();
+        PostMessageW(ok, WM_KEYDOWN, VK_SPACE, 1);
+        PostMessageW(ok, WM_KEYUP, VK_SPACE, 0xC0000001);
         return true;
     });
     // b.mp3: Alt+1, Tab to OK, Space.
@@ -831,7 +866,7 @@ TEST_F(WindowTest, QuestionByKeyboard) {
         PostMessageW(ok, WM_KEYUP, VK_SPACE, 0xC0000001);
         return true;
     });
-    // c.mp3: the arrow to version 1 and back to 2, then Tab and Enter.
+    // c.mp3: the arrow to version 1 and back to 2, then Tab and Space.
     steps.push_back([&] {
         if (!open()) {
             return false;
@@ -855,7 +890,8 @@ TEST_F(WindowTest, QuestionByKeyboard) {
         return true;
     });
     steps.push_back([&] {
-        PostMessageW(ok, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageW(ok, WM_KEYDOWN, VK_SPACE, 1);
+        PostMessageW(ok, WM_KEYUP, VK_SPACE, 0xC0000001);
         return true;
     });
     SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
@@ -866,6 +902,7 @@ TEST_F(WindowTest, QuestionByKeyboard) {
     EXPECT_EQ(focusWalk[0], question.Control(win::kVersion2Choice));
     EXPECT_EQ(focusWalk[1], question.Control(win::kApplyToAllChoice));
     EXPECT_EQ(focusWalk[2], ok);
+    EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"Artist2 - Title2.mp3", "Band1 - Song1.mp3",
                                                      "Solo2 - Tune2.mp3"}));
 }
@@ -888,10 +925,12 @@ TEST_F(WindowTest, AnswerForAllFilesHoldsForTheRun) {
             ++asked;
             uncheckedAtOpening &= !question.AppliesToAll();
             if (forAll) {
-                PostMessageW(GetFocus(), WM_SYSCHAR, L'п', 1 << 29);
+                // П's key in a Latin layout: the letter typed is the key's there.
+                PostMessageW(GetFocus(), WM_SYSCHAR, L'g', (0x22 << 16) | (1 << 29));
             }
             PostMessageW(GetFocus(), WM_SYSCHAR, L'1', 1 << 29);
-            PostMessageW(question.Control(win::kOkButton), WM_KEYDOWN, VK_RETURN, 1);
+            PostMessageW(question.Control(win::kOkButton), WM_KEYDOWN, VK_SPACE, 1);
+            PostMessageW(question.Control(win::kOkButton), WM_KEYUP, VK_SPACE, 0xC0000001);
             return true;
         };
     };
@@ -1037,6 +1076,57 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
 }
 
 // ---------------------------------------------------------------- folder text
+
+// The counter belongs to the folder it counted: another folder in the box
+// hides it, the same one again (a trailing backslash, another letter case)
+// shows it.
+TEST_F(WindowTest, StatusLineHidesWhenTheFolderTextNamesAnotherFolder) {
+    quillow::test::TempFolder folder;
+    MainWindow& window = Open();
+    HWND edit = Control(win::kFolderEdit);
+    SetWindowTextW(edit, Wide(folder.path()).c_str());
+    Pump(10);
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    ASSERT_TRUE(window.StatusVisible());
+    struct Case {
+        std::wstring text;
+        bool shows;
+    };
+    std::wstring upper = Wide(folder.path());
+    CharUpperW(upper.data());
+    const Case cases[] = {
+        {Wide(folder / "other"), false},
+        {Wide(folder.path()) + L"\\", true},
+        {L"", false},
+        {upper, true},
+    };
+    for (const Case& c : cases) {
+        SetWindowTextW(edit, c.text.c_str());
+        Pump(10);
+        EXPECT_EQ(window.StatusVisible(), c.shows) << Narrow(c.text);
+        EXPECT_EQ(IsWindowVisible(Control(win::kProgressGauge)) != FALSE, c.shows);
+    }
+}
+
+// Opening and closing the drop-down is no leaving of the box.
+TEST_F(WindowTest, DropDownOpenedAndClosedLeavesTheList) {
+    Open();
+    HWND box = Control(win::kExtensionBox);
+    HWND edit = ExtensionEdit();
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    Type(edit, L"aac");
+    for (int i = 0; i < 2; ++i) {
+        SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+        Pump(30);
+        SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+        Pump(30);
+    }
+    EXPECT_EQ(Items(), kLayoutItems);
+    Close();
+    EXPECT_EQ(Stored().second, kLayoutStored + L'\0');
+}
 
 TEST_F(WindowTest, FolderTextFromQuotesDropsAndTheCommandLine) {
     quillow::test::TempFolder folder;

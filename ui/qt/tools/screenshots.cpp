@@ -8,9 +8,12 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdio>
 
+#include "FolderBrowser.h"
 #include "MainWindow.h"
 #include "TagVersionDialog.h"
 #include "Widgets.h"
@@ -102,6 +105,50 @@ int main(int argc, char* argv[]) {
         std::printf("%s\n", qPrintable(path));
     }
     box->hidePopup();
+
+    // The folder browser at the folder in the box: its folders, its audio
+    // files greyed, no other file.
+    {
+        // Enough of them to fill the tree below the folder.
+        for (const char* name : {"CD1", "CD2"}) {
+            ok = QDir().mkpath(folder + QLatin1Char('/') + QString::fromUtf8(name)) && ok;
+        }
+        for (const char* name : {"cover.jpg",
+                                 "album.cue",
+                                 "album.m3u",
+                                 "Группа крови.flac",
+                                 "Звезда по имени Солнце.flac",
+                                 "Кукушка.ogg",
+                                 "Пачка сигарет.opus",
+                                 "Спокойная ночь.m4a",
+                                 "Восьмиклассница.mp3",
+                                 "Кончится лето.wma",
+                                 "Легенда.wav",
+                                 "Перемен.mp3",
+                                 "Печаль.mp3",
+                                 "Война.mp3",
+                                 "Апрель.mp3",
+                                 "Сказка.mp3",
+                                 "Троллейбус.mp3",
+                                 "Муравейник.mp3",
+                                 "Ночь.mp3",
+                                 "Мама анархия.mp3",
+                                 "Дальше действовать будем мы.mp3"}) {
+            QFile file(folder + QLatin1Char('/') + QString::fromUtf8(name));
+            ok = file.open(QIODevice::WriteOnly) && ok;
+        }
+        quillow::ui::FolderBrowser browser(QStringLiteral("Выберите папку с файлами"), &mainWindow);
+        browser.highlight(folder);
+        browser.show();
+        for (int i = 0;
+             i < 100 && browser.tree()->model()->rowCount(browser.tree()->currentIndex()) < 20;
+             ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        QApplication::processEvents();
+        ok = Save(&browser, out + QStringLiteral("/folder-browser.png")) && ok;
+    }
 
     // The question, grabbed while it is open, then answered.
     QTimer::singleShot(0, questionDialog, [&] {
