@@ -556,6 +556,13 @@ public:
           journal_(journal) {}
 
     LeftoverRecovery One(const std::string& name);
+    // A folder with a token name is no leftover: runs make none, and the
+    // scan passes folders over where the file system tells an entry's kind
+    // while listing (a dry run's list of entries, and some file systems,
+    // do not).
+    bool IsFolder(const std::string& name) {
+        return Ops().Look(Path(name)).kind == Entry::Kind::Folder;
+    }
     // Placeholders of ours that the journal says may still stand at the
     // names of its steps (a kill while one was made, or its removal failed).
     void StrayPlaceholders(std::vector<LeftoverRecovery>& done);
@@ -600,8 +607,7 @@ LeftoverRecovery Recovery::One(const std::string& name) {
         return done;
     }
     const Entry held = Ops().Look(Path(name));
-    if (run == nullptr || !journal::IsBareName(name) || !held.Exists() ||
-        held.kind == Entry::Kind::Folder) {
+    if (run == nullptr || !journal::IsBareName(name) || !held.Exists()) {
         // Not of a run this machine recorded: never touched.
         done.unknown = true;
         return done;
@@ -744,6 +750,7 @@ std::vector<LeftoverRecovery> RecoverLeftovers(const std::string& folder,
     detail::Recovery recovery(folder, journal, dryRun);
     std::vector<LeftoverRecovery> done;
     for (const std::string& name : leftovers) {
+        if (recovery.IsFolder(name)) continue;
         LeftoverRecovery one = recovery.One(name);
         if (!one.alive) done.push_back(std::move(one));
     }
