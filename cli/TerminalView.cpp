@@ -207,8 +207,9 @@ void TerminalView::Finish(bool interrupted) {
         progressDrawn_ = false;
     }
     std::fflush(streams_.out);
-    // A run that found nothing to do says so, wherever its output goes.
-    if (!interrupted && !undo_ && done_ == 0) {
+    // A run that found nothing to do says so, wherever its output goes; a
+    // run that did not start has said why.
+    if (!interrupted && !undo_ && !refused_ && done_ == 0) {
         const std::string nothing =
             audio_ ? frontend::Say(frontend::Said::NoAudioFiles)
                    : frontend::Say(frontend::Said::NothingMatches, {extension_});

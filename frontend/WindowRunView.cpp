@@ -24,8 +24,9 @@ void WindowRunView::StartRun(FolderAccess& access, const std::string& folder,
             SetStatusNote({});
             engine.RunBatch(folder, files, mode);
             // A run that matched no file says so: the counter stays, reading
-            // 0/0, under the words why.
-            if (done_ == 0) {
+            // 0/0, under the words why. A run that did not start has said
+            // why in its box.
+            if (done_ == 0 && !refused_) {
                 SetStatusNote(files.audio ? Say(Said::NoAudioFiles)
                                           : Say(Said::NothingMatches, {files.extension}));
             }
@@ -52,6 +53,7 @@ void WindowRunView::FileDone(const FileOutcome& outcome) {
 }
 
 void WindowRunView::RunRefused(const FolderFailure& failure) {
+    refused_ = true;
     const ErrorBoxTexts box = RunRefusedBox(failure);
     ShowError(box.text, box.caption);
 }

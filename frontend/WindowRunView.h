@@ -40,6 +40,7 @@ public:
     void BeginRun(std::string folder) {
         runFolder_ = std::move(folder);
         folderFailed_ = false;
+        refused_ = false;
     }
 
     void ShowProgress(int done, int total) override {
@@ -94,6 +95,7 @@ public:
 private:
     std::string runFolder_;
     bool folderFailed_ = false;
+    bool refused_ = false;  // the run did not start
     bool running_ = false;
     int done_ = 0;
     std::optional<std::string> statusFolder_;  // the folder the status line is of

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +80,30 @@ TEST(WindowRunViewTest, AFolderAnotherRunHoldsGetsTheBusyBoxAndIsLeftAlone) {
     window.StartRun(access, folder.path(), FileSelection::ByExtension("mp3"),
                     RunMode::Transliterate);
     EXPECT_EQ(window.shown, std::vector<std::string>{"box Quillow"});
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"ветер.mp3"});
+}
+
+// A run that does not start (its journal cannot be written where every
+// rename needs it) gets its one box, and no word that nothing matched.
+TEST(WindowRunViewTest, ARunThatDoesNotStartSaysOnlyWhy) {
+    class Refusing final : public DiskFolderAccess {
+    public:
+        std::optional<FolderFailure> FailureBeforeRun(const std::string&) override {
+            return FolderFailure{FolderFailure::Cause::JournalUnavailable, "/state: Read-only file system"};
+        }
+    };
+    test::TempFolder folder;
+    folder.Write("ветер.mp3");
+    PlainWindow window;
+    Refusing access;
+    window.StartRun(access, folder.path(), FileSelection::ByExtension("mp3"),
+                    RunMode::Transliterate);
+    const auto boxes = std::count_if(window.shown.begin(), window.shown.end(),
+                                     [](const std::string& s) { return s.rfind("box ", 0) == 0; });
+    EXPECT_EQ(boxes, 1);
+    for (const std::string& shown : window.shown) {
+        EXPECT_EQ(shown.find("ни один файл"), std::string::npos) << shown;
+    }
     EXPECT_EQ(folder.Names(), std::set<std::string>{"ветер.mp3"});
 }
 
