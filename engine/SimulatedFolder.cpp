@@ -11,13 +11,19 @@
 namespace quillow {
 
 SimulatedFolder::SimulatedFolder(std::vector<std::string> otherEntries, platform::NamingRules rules)
-    : rules_(rules) {
-    for (const std::string& name : otherEntries) Add(name);
+    : rules_(rules), names_(rules) {
+    std::size_t bytes = 0;
+    for (const std::string& name : otherEntries) bytes += name.size();
+    // The run's renames add as many names again at most, mostly no longer.
+    names_.Reserve(otherEntries.size() + otherEntries.size() / 4, bytes + bytes / 4);
+    for (std::string& name : otherEntries) {
+        names_.Add(name);
+        // Freed as it goes: a folder's names are held once.
+        std::string().swap(name);
+    }
 }
 
-void SimulatedFolder::Add(const std::string& name) {
-    if (names_.insert(name).second) keys_.insert(platform::NameKey(rules_, name));
-}
+void SimulatedFolder::Add(const std::string& name) { names_.Add(name); }
 
 void SimulatedFolder::LearnFolder(const std::string& folder) {
     facts_ = platform::RenameFactsOf(folder);
@@ -34,21 +40,17 @@ std::vector<platform::LeftoverRecovery> SimulatedFolder::RecoverLeftovers(
     recovered_.clear();
     LearnFolder(folder);
     std::vector<std::string> leftovers;
-    for (const std::string& name : names_) {
-        if (!platform::TokenOfName(name).empty()) leftovers.push_back(name);
-    }
+    names_.ForEach([&leftovers](std::string_view name) {
+        if (!platform::TokenOfName(name).empty()) leftovers.emplace_back(name);
+    });
     (void)journal_.OpenToRead(folder);
     std::vector<platform::LeftoverRecovery> plan =
         platform::RecoverLeftovers(folder, leftovers, journal_, true);
     for (const platform::LeftoverRecovery& step : plan) {
         if (step.unknown || step.changed || !step.result.ok()) continue;
-        const auto gone = names_.find(step.leftover);
-        if (gone != names_.end()) {
-            keys_.erase(keys_.find(platform::NameKey(rules_, *gone)));
-            names_.erase(gone);
-        }
+        names_.Remove(step.leftover);
         if (!step.newName.empty()) {
-            if (names_.count(step.newName) == 0) recovered_.push_back(step.newName);
+            if (!names_.Contains(step.newName)) recovered_.push_back(step.newName);
             Add(step.newName);
         }
     }
@@ -111,11 +113,11 @@ platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPa
         newName = newPath.substr(folderPart_.size());
     }
     const std::string oldName = NamePart(oldPath);
-    const auto old = names_.find(oldName);
-    if (oldName == newName && old != names_.end()) return {RenameStatus::Renamed, 0};
+    const bool oldThere = names_.Contains(oldName);
+    if (oldName == newName && oldThere) return {RenameStatus::Renamed, 0};
     // The file system's refusal comes before any look at the names.
     if (facts_.readOnly) return fail(RenameStatus::ReadOnlyFileSystem, EROFS);
-    if (old == names_.end()) return fail(RenameStatus::SourceGone, ENOENT);
+    if (!oldThere) return fail(RenameStatus::SourceGone, ENOENT);
     switch (platform::CheckName(rules_, newName)) {
         case RenameStatus::NameTooLong:
             return fail(RenameStatus::NameTooLong, ENAMETOOLONG);
@@ -127,7 +129,7 @@ platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPa
     // Where letter case is folded, a change of case only is the same entry.
     const std::u32string oldKey = platform::NameKey(rules_, oldName);
     const std::u32string newKey = platform::NameKey(rules_, newName);
-    const std::size_t holders = keys_.count(newKey) - (newKey == oldKey ? 1 : 0);
+    const std::size_t holders = names_.Holders(newName) - (newKey == oldKey ? 1 : 0);
     if (holders != 0) return fail(RenameStatus::Taken, EEXIST);
     // Then the folder's permissions, as the system checks them last.
     if (!facts_.writable) return fail(RenameStatus::NoPermission, EACCES);
@@ -142,10 +144,8 @@ platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPa
         return {RenameStatus::JournalUnavailable, 0, journalForecast_};
     }
 #endif
-    names_.erase(old);
-    keys_.erase(keys_.find(oldKey));
-    names_.insert(newName);
-    keys_.insert(newKey);
+    names_.Remove(oldName);
+    names_.Add(newName);
     return {RenameStatus::Renamed, 0};
 }
 

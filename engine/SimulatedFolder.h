@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/FolderAccess.h"
+#include "engine/NameSet.h"
 #include "platform/Journal.h"
 #include "platform/NamingRules.h"
 
@@ -63,8 +64,7 @@ private:
     void LearnFolder(const std::string& folder);
 
     platform::NamingRules rules_;
-    std::set<std::string> names_;         // exactly as they are
-    std::multiset<std::u32string> keys_;  // as the file system compares them
+    NameSet names_;  // exactly as they are, found by the file system's key
     std::string folderPart_;              // folder text + separator, once listed
     bool listed_ = false;
     std::vector<std::string> recovered_;  // names the recovery would bring

@@ -47,19 +47,25 @@ void SortFolderNames(std::vector<std::string>& names) {
     }
     collator->setStrength(icu::Collator::SECONDARY);
 
-    // One sort key per name, all in one buffer; a name that is not valid
-    // UTF-8 is collated with U+FFFD in place of each ill-formed sequence,
-    // its bytes breaking the tie.
+    // One sort key per name, all in one buffer, and the names sorted by
+    // their numbers: twelve bytes a name beside its key, not a second copy
+    // of the list. A name that is not valid UTF-8 is collated with U+FFFD in
+    // place of each ill-formed sequence, its bytes breaking the tie.
     struct Entry {
-        std::size_t keyStart;
-        std::size_t keyLength;
-        std::string name;
+        std::uint32_t index;
+        std::uint32_t keyStart;
+        std::uint32_t keyLength;
     };
     std::vector<Entry> entries;
     entries.reserve(names.size());
     std::string keys;
+    // Keys run about one and a half times their names' bytes: reserved once.
+    std::size_t bytes = 0;
+    for (const std::string& name : names) bytes += name.size();
+    keys.reserve(bytes + bytes / 2 + 64);
     std::vector<UChar> text(64);
-    for (std::string& name : names) {
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        const std::string& name = names[n];
         std::int32_t length = 0;
         status = U_ZERO_ERROR;
         u_strFromUTF8WithSub(text.data(), static_cast<std::int32_t>(text.size()), &length,
@@ -86,17 +92,37 @@ void SortFolderNames(std::vector<std::string>& names) {
         }
         if (keyLength < 0) keyLength = 0;
         keys.resize(keyStart + static_cast<std::size_t>(keyLength));
-        entries.push_back({keyStart, static_cast<std::size_t>(keyLength), std::move(name)});
+        entries.push_back({static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(keyStart),
+                           static_cast<std::uint32_t>(keyLength)});
     }
     // std::string_view compares as unsigned bytes, as sort keys and names need.
     const std::string_view all(keys);
-    std::sort(entries.begin(), entries.end(), [all](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         const int c =
             all.substr(a.keyStart, a.keyLength).compare(all.substr(b.keyStart, b.keyLength));
         if (c != 0) return c < 0;
-        return a.name < b.name;
+        return names[a.index] < names[b.index];
     });
-    for (std::size_t i = 0; i < entries.size(); ++i) names[i] = std::move(entries[i].name);
+    std::string().swap(keys);
+    // The names into their places, each moved once along its cycle.
+    std::vector<std::uint32_t> at(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) at[i] = entries[i].index;
+    std::vector<Entry>().swap(entries);
+    for (std::size_t start = 0; start < at.size(); ++start) {
+        if (at[start] == start) continue;
+        std::string carried = std::move(names[start]);
+        std::size_t to = start;
+        for (;;) {
+            const std::size_t from = at[to];
+            at[to] = static_cast<std::uint32_t>(to);
+            if (from == start) {
+                names[to] = std::move(carried);
+                break;
+            }
+            names[to] = std::move(names[from]);
+            to = from;
+        }
+    }
 }
 
 }  // namespace quillow::platform
