@@ -90,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Check(false, "a Windows refusal on another system");
                 break;
             case NameRefusal::ChangedSinceLogged:
-                Check(false, "an undo's refusal from a name");
+            case NameRefusal::ChangedSinceInterrupted:
+            case NameRefusal::Unreadable:
+                Check(false, "a refusal of a file's state from a name");
                 break;
         }
         return 0;

@@ -136,9 +136,9 @@ struct RunContext {
     // What is recorded reaches the disk before a name with the token appears.
     bool Durable() const { return dryRun || journal == nullptr || journal->MakeDurable(); }
 
-    long Announce(JournalStep step) {
+    long Announce(const JournalStep& announced) {
         if (dryRun || journal == nullptr) return -1;
-        return journal->Announce(step);
+        return journal->Announce(announced);
     }
     void Done(long id) {
         if (!dryRun && journal != nullptr) journal->Done(id);

@@ -221,6 +221,8 @@ TEST(RunBatch, WhichFailuresMeetEveryFileOfTheFolder) {
         const FileOutcome outcome{row.oldName, row.newName, FileOutcome::Status::Failed, row.result};
         const std::optional<FolderFailure> failure = folder.FolderWideFailure(row.folder, outcome);
         EXPECT_EQ(failure.has_value(), row.cause.has_value()) << row.what;
-        if (failure && row.cause) EXPECT_EQ(failure->cause, *row.cause) << row.what;
+        if (failure && row.cause) {
+            EXPECT_EQ(failure->cause, *row.cause) << row.what;
+        }
     }
 }
