@@ -1,5 +1,7 @@
 #include "engine/NameSet.h"
 
+#include <cstring>
+
 namespace quillow {
 
 namespace {
@@ -52,27 +54,29 @@ std::size_t NameSet::Holders(std::string_view name) const {
     }
 }
 
-void NameSet::Grow() {
-    // Removed names' bytes go once they are most of the buffer.
-    if (garbage_ > names_.size() / 2 && garbage_ > 4096) {
-        std::string kept;
-        kept.reserve(names_.size() - garbage_);
-        std::vector<Entry> live;
-        for (const Entry& entry : entries_) {
-            if (!entry.alive) continue;
-            Entry moved = entry;
-            moved.offset = static_cast<std::uint32_t>(kept.size());
-            kept.append(View(entry));
-            live.push_back(moved);
+void NameSet::Compact() {
+    // In place, in the order the names came: no second copy of them.
+    std::size_t write = 0;
+    std::size_t kept = 0;
+    for (const Entry& entry : entries_) {
+        if (!entry.alive) continue;
+        Entry moved = entry;
+        if (moved.offset != write) {
+            std::memmove(names_.data() + write, names_.data() + entry.offset, entry.length);
         }
-        names_ = std::move(kept);
-        entries_ = std::move(live);
-        garbage_ = 0;
+        moved.offset = static_cast<std::uint32_t>(write);
+        write += entry.length;
+        entries_[kept++] = moved;
     }
-    std::size_t live = 0;
-    for (const Entry& entry : entries_) live += entry.alive ? 1 : 0;
+    names_.resize(write);
+    entries_.resize(kept);
+    garbage_ = 0;
+    Rehash();
+}
+
+void NameSet::Rehash() {
     std::size_t size = 16;
-    while (size < 2 * (live + 1)) size *= 2;
+    while (size < 2 * (entries_.size() + 1)) size *= 2;
     slots_.assign(size, kEmpty);
     used_ = 0;
     const std::size_t mask = size - 1;
@@ -93,7 +97,12 @@ void NameSet::Reserve(std::size_t count, std::size_t bytes) {
 void NameSet::Add(std::string_view name) {
     const std::uint64_t hash = KeyHash(name);
     if (!slots_.empty() && Find(name, hash) != slots_.size()) return;
-    if (2 * (used_ + 1) > slots_.size()) Grow();
+    // Removed names make room before the buffers grow: a run renames a name
+    // away for each it adds.
+    const bool full = names_.size() + name.size() > names_.capacity() ||
+                      entries_.size() == entries_.capacity();
+    if (full && garbage_ > 0) Compact();
+    if (2 * (used_ + 1) > slots_.size()) Rehash();
     Entry entry;
     entry.keyHash = hash;
     entry.offset = static_cast<std::uint32_t>(names_.size());
@@ -114,7 +123,7 @@ bool NameSet::Remove(std::string_view name) {
     if (at == slots_.size()) return false;
     Entry& entry = entries_[slots_[at] - 1];
     entry.alive = false;
-    garbage_ += entry.length;
+    garbage_ += entry.length + 1;  // the entry too, and so never 0 once one is removed
     slots_[at] = kRemoved;
     return true;
 }

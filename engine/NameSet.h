@@ -51,7 +51,10 @@ private:
     bool SameKey(std::string_view a, std::string_view b) const;
     // The slot of the entry named exactly `name`; slots_.size() when none.
     std::size_t Find(std::string_view name, std::uint64_t hash) const;
-    void Grow();
+    // Drops the removed names' bytes and entries.
+    void Compact();
+    // The index anew, sized for the entries there are.
+    void Rehash();
 
     platform::NamingRules rules_;
     std::string names_;            // every name's bytes, one after another

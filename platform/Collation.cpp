@@ -58,8 +58,9 @@ void SortFolderNames(std::vector<std::string>& names) {
     };
     std::vector<Entry> entries;
     entries.reserve(names.size());
-    std::string keys;
-    // Keys run about one and a half times their names' bytes: reserved once.
+    // Keys run about one and a half times their names' bytes: reserved once,
+    // and grown by a quarter (not doubled) when a list's keys run longer.
+    std::vector<char> keys;
     std::size_t bytes = 0;
     for (const std::string& name : names) bytes += name.size();
     keys.reserve(bytes + bytes / 2 + 64);
@@ -84,6 +85,9 @@ void SortFolderNames(std::vector<std::string>& names) {
         std::int32_t room = 128;
         std::int32_t keyLength = 0;
         for (;;) {
+            if (keyStart + static_cast<std::size_t>(room) > keys.capacity()) {
+                keys.reserve(keys.capacity() + keys.capacity() / 4 + static_cast<std::size_t>(room));
+            }
             keys.resize(keyStart + static_cast<std::size_t>(room));
             keyLength = collator->getSortKey(
                 text.data(), length, reinterpret_cast<std::uint8_t*>(keys.data() + keyStart), room);
@@ -96,14 +100,14 @@ void SortFolderNames(std::vector<std::string>& names) {
                            static_cast<std::uint32_t>(keyLength)});
     }
     // std::string_view compares as unsigned bytes, as sort keys and names need.
-    const std::string_view all(keys);
+    const std::string_view all(keys.data(), keys.size());
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         const int c =
             all.substr(a.keyStart, a.keyLength).compare(all.substr(b.keyStart, b.keyLength));
         if (c != 0) return c < 0;
         return names[a.index] < names[b.index];
     });
-    std::string().swap(keys);
+    std::vector<char>().swap(keys);
     // The names into their places, each moved once along its cycle.
     std::vector<std::uint32_t> at(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) at[i] = entries[i].index;

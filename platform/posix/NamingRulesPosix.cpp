@@ -139,12 +139,27 @@ char ToggledCase(char c) {
 // case; unknown (no entry with a Latin letter whose other case is free).
 std::optional<bool> LooksUpInOtherCase(const std::string& folder,
                                        const std::vector<std::string>& entries) {
-    const std::set<std::string> names(entries.begin(), entries.end());
-    const std::string folderPath = folder.empty() ? "/" : folder;
+    // A few candidates are enough (the first one with a free other case
+    // decides); their other spellings are looked for among the entries in
+    // one pass, not in a copy of a folder that may hold a million names.
+    constexpr std::size_t kCandidates = 64;
+    std::vector<std::string> candidates;  // the names in their other letter case
     for (const std::string& name : entries) {
         std::string other = name;
         for (char& c : other) c = ToggledCase(c);
-        if (other == name || names.count(other) != 0) continue;
+        if (other == name) continue;
+        candidates.push_back(std::move(other));
+        if (candidates.size() == kCandidates) break;
+    }
+    if (candidates.empty()) return std::nullopt;
+    const std::set<std::string_view> wanted(candidates.begin(), candidates.end());
+    std::set<std::string_view> present;
+    for (const std::string& name : entries) {
+        if (wanted.count(name) != 0) present.insert(name);
+    }
+    const std::string folderPath = folder.empty() ? "/" : folder;
+    for (const std::string& other : candidates) {
+        if (present.count(other) != 0) continue;
         struct stat st {};
         if (::lstat((folderPath + "/" + other).c_str(), &st) == 0) return true;
         if (errno == ENOENT) return false;
