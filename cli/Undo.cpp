@@ -184,7 +184,7 @@ bool ReadUndoLog(const Options& options, UndoPlan& plan, std::vector<std::string
 }
 
 bool ReadLastJournalRun(const std::string& folder, const std::string& stateFolder,
-                        UndoPlan& plan) {
+                        UndoPlan& plan, std::vector<platform::JournalProblem>* problems) {
     platform::FolderIdentity identity;
     if (!platform::IdentifyFolder(folder, identity)) return false;
     const std::vector<std::string> files = platform::RunFilesOf(stateFolder, identity);
@@ -192,7 +192,11 @@ bool ReadLastJournalRun(const std::string& folder, const std::string& stateFolde
         platform::RunRecord run;
         platform::JournalProblem problem;
         // An undo's own run is taken back only when asked for by its id.
-        if (!run.Load(*file, {}, problem) || run.Action() == platform::RunAction::Undo) continue;
+        if (!run.Load(*file, {}, problem)) {
+            if (problems != nullptr) problems->push_back(std::move(problem));
+            continue;
+        }
+        if (run.Action() == platform::RunAction::Undo) continue;
         UndoPlan found;
         found.reportBackAlready = false;
         for (std::size_t i = 0; i < run.StepCount(); ++i) {

@@ -8,6 +8,7 @@
 #include "cli/Options.h"
 #include "cli/TerminalView.h"
 #include "platform/FileStamp.h"
+#include "platform/JournalFormat.h"
 
 namespace quillow::cli {
 
@@ -45,9 +46,10 @@ bool ReadUndoLog(const Options& options, UndoPlan& plan, std::vector<std::string
 // The renames of the newest run the journal in `stateFolder` records for
 // `folder` (an absolute path with its links resolved); false when it records
 // none. Only what the run itself renamed is taken: not its putting right of
-// an earlier run's leftovers.
+// an earlier run's leftovers. The run files that could not be used on the
+// way go to `problems`, to be reported.
 bool ReadLastJournalRun(const std::string& folder, const std::string& stateFolder,
-                        UndoPlan& plan);
+                        UndoPlan& plan, std::vector<platform::JournalProblem>* problems = nullptr);
 
 // Renames each file back to its old name, newest first, never replacing an
 // entry (a dry run only pretends, as a run's does). A rename whose completed

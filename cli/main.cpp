@@ -308,7 +308,11 @@ int main(int argc, char** argv) {
                 closeLog();
                 return status;
             }
-            if (!cli::ReadLastJournalRun(folder, platform::StateFolder(), plan)) {
+            std::vector<platform::JournalProblem> problems;
+            const bool found = cli::ReadLastJournalRun(folder, platform::StateFolder(), plan, &problems);
+            // A run file that cannot be used is told, never acted on.
+            if (!problems.empty()) view.JournalProblems(problems);
+            if (!found) {
                 Fail((options.undoLog.empty() ? std::string() : given + ": ") +
                      frontend::Say(frontend::Said::NoRunToUndo));
                 closeLog();
