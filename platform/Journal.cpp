@@ -138,6 +138,22 @@ RunRecord& RunRecord::operator=(RunRecord&&) noexcept = default;
 bool RunRecord::Load(const std::string& path, std::string_view token, JournalProblem& problem) {
     *this = RunRecord{};
     path_ = path;
+    // A file named as a run file is the run its name gives: a header of
+    // another token is refused whoever asks.
+    std::string_view namedKey;
+    std::string_view namedToken;
+    const std::size_t nameStart = path.find_last_of(
+#ifdef _WIN32
+        "\\/:"
+#else
+        "/"
+#endif
+    );
+    if (token.empty() && SplitRunFileName(std::string_view(path).substr(
+                                              nameStart == std::string::npos ? 0 : nameStart + 1),
+                                          namedKey, namedToken)) {
+        token = namedToken;
+    }
     problem = JournalProblem{path, 0, {}};
     auto reader = std::make_unique<JournalReader>();
     if (!reader->Open(path, problem.what)) return false;
