@@ -8,6 +8,7 @@
 
 #include "Pictures.h"
 #include "Widgets.h"
+#include "frontend/AccessibleName.h"
 #include "frontend/WindowRules.h"
 
 namespace quillow::ui {
@@ -219,6 +220,10 @@ Controls buildWindow(const frontend::WindowLayout& layout, QWidget* window) {
         QWidget* widget = buildControl(control, window);
         if (control.role != frontend::Role::Decoration) {
             controls.add(control.role, widget);
+        }
+        // What a screen reader says for it (labels speak their own texts).
+        if (const std::string name = frontend::AccessibleName(layout, control); !name.empty()) {
+            widget->setAccessibleName(toQString(name));
         }
     }
     for (const frontend::Control& control : layout.controls) {

@@ -7,6 +7,7 @@
 #include "CoreText.h"
 #include "Style.h"
 #include "Widgets.h"
+#include "frontend/AccessibleName.h"
 #include "frontend/Layout.h"
 
 namespace quillow::ui {
@@ -66,6 +67,8 @@ int TagVersionDialog::ask(const frontend::QuestionTexts& texts) {
         texts.choice1, layout.Find(Role::Version1Choice).accelerator)));
     version2Choice->setText(toQString(frontend::MarkAccelerator(
         texts.choice2, layout.Find(Role::Version2Choice).accelerator)));
+    version1Choice->setAccessibleName(toQString(frontend::AccessibleNameOf(texts.choice1)));
+    version2Choice->setAccessibleName(toQString(frontend::AccessibleNameOf(texts.choice2)));
     setLine(fileNameLabel, texts.fileName);
     setLine(artist1Label, texts.artist1);
     setLine(title1Label, texts.title1);

@@ -132,7 +132,8 @@ LRESULT CALLBACK FolderEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-HWND CreateFolderEdit(HWND parent, int id, int browseId, DWORD style) {
+HWND CreateFolderEdit(HWND parent, int id, int browseId, const std::wstring& browseName,
+                      DWORD style) {
     auto* instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     HWND edit = CreateWindowExW(
         WS_EX_CLIENTEDGE, WC_EDITW, L"", style | WS_TABSTOP | ES_AUTOHSCROLL | ES_NOHIDESEL, 0, 0,
@@ -141,7 +142,8 @@ HWND CreateFolderEdit(HWND parent, int id, int browseId, DWORD style) {
         return nullptr;
     }
     HWND browse =
-        CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 0, 0, edit,
+        CreateWindowExW(0, WC_BUTTONW, browseName.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW,
+                        0, 0, 0, 0, edit,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(browseId)), instance, nullptr);
     FollowButtonKeys(browse);
     SetWindowSubclass(browse, BrowseButtonProc, 0, 0);

@@ -11,9 +11,11 @@
 namespace quillow::win {
 
 // The box as a child of `parent`, its button a child of the box with the id
-// `browseId`; a press of the button or Ctrl+O reaches `parent` as
-// WM_COMMAND BN_CLICKED of `browseId`.
-HWND CreateFolderEdit(HWND parent, int id, int browseId, DWORD style);
+// `browseId` and the window text `browseName` (what assistive tools call
+// it; the button shows the glyph); a press of the button or Ctrl+O reaches
+// `parent` as WM_COMMAND BN_CLICKED of `browseId`.
+HWND CreateFolderEdit(HWND parent, int id, int browseId, const std::wstring& browseName,
+                      DWORD style);
 
 // Puts the box at `place` (client pixels of its parent), the button inside
 // its right end and its glyph drawn for `dpi`.

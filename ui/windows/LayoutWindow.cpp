@@ -6,6 +6,7 @@
 
 #include "Painting.h"
 #include "WinText.h"
+#include "frontend/AccessibleName.h"
 #include "frontend/Pictures.h"
 
 namespace quillow::win {
@@ -104,6 +105,14 @@ LRESULT CALLBACK ButtonKeysProc(HWND button, UINT message, WPARAM wParam, LPARAM
             break;
     }
     return DefSubclassProc(button, message, wParam, lParam);
+}
+
+// A control's accessible name as its window text, which is what assistive
+// tools read of a button: the accelerator that acts on it marked, so that
+// they also say its shortcut.
+std::wstring NamedText(const frontend::WindowLayout& layout, const frontend::Control& control,
+                       std::string_view name) {
+    return Wide(frontend::MarkAccelerator(name, frontend::AcceleratorOf(layout, control)));
 }
 
 void SetTabStop(HWND child, bool stop) {
@@ -216,8 +225,11 @@ void LayoutWindow::CreateControls(HINSTANCE instance) {
             WS_CHILD | (control.hidden ? 0 : WS_VISIBLE) | (control.disabled ? WS_DISABLED : 0);
         HWND child = nullptr;
         if (IsChoiceOrButton(control.kind)) {
+            // Painted from the table; the window text is the control's name.
+            const std::wstring name =
+                NamedText(layout_, control, frontend::AccessibleName(layout_, control));
             child = CreateWindowExW(
-                0, WC_BUTTONW, MarkedWide(control).c_str(), style | BS_OWNERDRAW, 0, 0, 0, 0, hwnd_,
+                0, WC_BUTTONW, name.c_str(), style | BS_OWNERDRAW, 0, 0, 0, 0, hwnd_,
                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
             if (control.kind == ControlKind::Radio) {
                 if (const frontend::Control* partner = PartnerOf(control)) {
@@ -227,8 +239,16 @@ void LayoutWindow::CreateControls(HINSTANCE instance) {
             } else if (control.kind == ControlKind::Button && control.enterPresses) {
                 FollowButtonKeys(child);
             }
-        } else {
-            CreateChild(control, id, style);
+        } else if (CreateChild(control, id, style) != nullptr) {
+            // A box takes its name from the static text right before it (the
+            // system's rule for controls whose text is their content); the
+            // caption is painted, so a hidden one carries the name.
+            const std::string name = frontend::AccessibleName(layout_, control);
+            if (!name.empty()) {
+                captions_[control.role] =
+                    CreateWindowExW(0, WC_STATICW, NamedText(layout_, control, name).c_str(),
+                                    WS_CHILD, 0, 0, 0, 0, hwnd_, nullptr, instance, nullptr);
+            }
         }
     }
     // The children in the table's Tab order (the dialog manager follows the
@@ -238,6 +258,11 @@ void LayoutWindow::CreateControls(HINSTANCE instance) {
         HWND child = Child(control->role);
         if (child == nullptr) {
             continue;
+        }
+        if (const auto caption = captions_.find(control->role); caption != captions_.end()) {
+            SetWindowPos(caption->second, previous == nullptr ? HWND_TOP : previous, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            previous = caption->second;
         }
         SetTabStop(child, control->kind != ControlKind::Radio || Checked(control->role));
         SetWindowPos(child, previous == nullptr ? HWND_TOP : previous, 0, 0, 0, 0,
@@ -527,10 +552,11 @@ const std::wstring& LayoutWindow::TextOf(Role role) const {
 void LayoutWindow::SetText(Role role, std::wstring text) {
     texts_[role] = std::move(text);
     if (HWND child = Child(role)) {
+        // Its name follows its new caption.
         const frontend::Control& control = layout_.Find(role);
-        SetWindowTextW(
-            child,
-            Wide(frontend::MarkAccelerator(Narrow(texts_[role]), control.accelerator)).c_str());
+        SetWindowTextW(child,
+                       NamedText(layout_, control, frontend::AccessibleNameOf(Narrow(texts_[role])))
+                           .c_str());
         InvalidateRect(child, nullptr, FALSE);
     }
 }
@@ -785,10 +811,6 @@ void CentreOn(HWND window, const RECT& area) {
 }
 
 void FollowButtonKeys(HWND button) { SetWindowSubclass(button, ButtonKeysProc, 0, 0); }
-
-std::wstring MarkedWide(const frontend::Control& control) {
-    return Wide(frontend::MarkedText(control));
-}
 
 UINT PrefixFormat(HWND window) {
     const LRESULT state = SendMessageW(window, WM_QUERYUISTATE, 0, 0);

@@ -131,6 +131,8 @@ private:
     std::map<frontend::Role, HFONT> fonts_;
     std::map<frontend::Role, std::wstring> texts_;
     std::map<frontend::Role, bool> checked_;
+    // The hidden static texts that name the boxes, by the box's role.
+    std::map<frontend::Role, HWND> captions_;
     HBITMAP scene_ = nullptr;
     HBITMAP tile_ = nullptr;
     HICON icon_ = nullptr;
@@ -146,8 +148,6 @@ private:
 
 // Enter presses a focused push button as Space does.
 void FollowButtonKeys(HWND button);
-// A control's text with its accelerator marked by "&", for DrawTextW.
-std::wstring MarkedWide(const frontend::Control& control);
 // DT_HIDEPREFIX while the window hides its accelerators (the platform shows
 // them once Alt is pressed), else 0.
 UINT PrefixFormat(HWND window);

@@ -10,6 +10,7 @@
 #include "Painting.h"
 #include "TagVersionDialog.h"
 #include "WinText.h"
+#include "frontend/AccessibleName.h"
 #include "frontend/Layout.h"
 #include "frontend/WindowRules.h"
 
@@ -85,7 +86,8 @@ HWND MainWindow::CreateChild(const frontend::Control& control, int id, DWORD sty
         case ControlKind::Gauge:
             return CreateGauge(Handle(), id, style);
         case ControlKind::FolderEdit:
-            return CreateFolderEdit(Handle(), id, kBrowseButton, style);
+            return CreateFolderEdit(Handle(), id, kBrowseButton,
+                                    Wide(frontend::AccessibleNameOf(control.text)), style);
         case ControlKind::ExtensionBox:
             extensionBox_.Create(Handle(), id, style,
                                  [this](const std::string& message) { ShowHandlerError(message); });

@@ -1,5 +1,6 @@
 // The main window: start state, the start button, runs in both modes with
 // their boxes answered, the folder browser, the actions, closing.
+#include <QAccessible>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -187,6 +188,41 @@ private slots:
                  QStringLiteral("info@quillow.example"));
         QCOMPARE(Child<QTimer>(w, "folderCheckTimer")->interval(), 200);
         QVERIFY(Child<QTimer>(w, "folderCheckTimer")->isActive());
+    }
+
+    // What a screen reader says for each control that takes input, as the
+    // accessibility bridge reads it.
+    void controlsHaveAccessibleNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("accessibleName");
+        QTest::newRow("transliterateChoice")
+            << "transliterateChoice" << "Преобразовать русские имена файлов";
+        QTest::newRow("tagsChoice") << "tagsChoice" << "Переименовать файлы в соответствии";
+        QTest::newRow("folderEdit") << "folderEdit" << "Папка с файлами:";
+        QTest::newRow("browseButton") << "browseButton" << "Обзор...";
+        QTest::newRow("extensionBox") << "extensionBox" << "Файлы с расширением:";
+        QTest::newRow("startButton") << "startButton" << "Запустить";
+    }
+
+    void controlsHaveAccessibleNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, accessibleName);
+        Program p;
+        QWidget* control = p.mainWindow.findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->accessibleName(), accessibleName);
+        QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(seen != nullptr);
+        if (name != QStringLiteral("extensionBox")) {
+            QCOMPARE(seen->text(QAccessible::Name), accessibleName);
+            return;
+        }
+        // Qt gives an editable list's text as its name on Linux and names it
+        // by its label (the caption) through a relation instead.
+        const auto labels = seen->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->object(),
+                 static_cast<QObject*>(Child<QLabel>(p.mainWindow, "extensionCaption")));
     }
 
     // Each named control where the layout puts it.

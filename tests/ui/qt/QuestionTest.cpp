@@ -1,4 +1,5 @@
 // The tag version dialog.
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QLabel>
 
@@ -62,6 +63,39 @@ private slots:
                      qPrintable(label->text()));
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
         }
+    }
+
+    // A screen reader names each choice by its caption, also when a question
+    // names other tags.
+    void controlsHaveAccessibleNames() {
+        TagVersionDialog dialog;
+        const auto names = [&] {
+            QStringList seen;
+            for (const char* name : {"version1Choice", "version2Choice", "applyToAllChoice",
+                                     "okButton"}) {
+                QWidget* control = Child<QWidget>(dialog, name);
+                QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
+                seen << (read->text(QAccessible::Name) == control->accessibleName()
+                             ? control->accessibleName()
+                             : QStringLiteral("<differs>"));
+            }
+            return seen;
+        };
+        QCOMPARE(names(), QStringList({"ID3-тэги, версия 1.x:", "ID3-тэги, версия 2.x:",
+                                       "Применить ко всем файлам", "OK"}));
+        QStringList asked;
+        auto answered = AnswerNextModal([&](QWidget*) {
+            asked = names();
+            Child<FlatButton>(dialog, "okButton")->click();
+        });
+        quillow::TagRoles roles;
+        roles.version1 = quillow::tags::TagKind::Ape;
+        roles.version2 = quillow::tags::TagKind::Vorbis;
+        roles.mp3 = false;
+        dialog.ask(quillow::frontend::MakeQuestionTexts("Song.ogg", "A", "T", "B", "T", roles));
+        QVERIFY(*answered);
+        QCOMPARE(asked, QStringList({"APE-тэги:", "тэги Vorbis:", "Применить ко всем файлам",
+                                     "OK"}));
     }
 
     void fiveLabelsShowTheQuestionExactly() {

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -345,6 +346,106 @@ TEST_F(WindowTest, LabelsAndRadioButtonsChooseTheAction) {
     SendMessageW(transliterate, BM_CLICK, 0, 0);
     Pump(10);
     EXPECT_FALSE(window.TagsSelected());
+}
+
+// What a screen reader would read of a window, in process (Wine's
+// accessibility does not answer across processes).
+std::wstring AccessibleNameOf(HWND control) {
+    IAccessible* object = nullptr;
+    // __uuidof: the import library gives IID_IAccessible as a code stub.
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object)))) {
+        return L"<no object>";
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    const HRESULT got = object->get_accName(self, &name);
+    object->Release();
+    const std::wstring text = got == S_OK && name != nullptr ? std::wstring(name) : L"<none>";
+    SysFreeString(name);
+    return text;
+}
+
+// Every control that takes input carries its name: an owner-drawn button as
+// its window text (its accelerator marked), a box through the hidden static
+// text right before it, as the system names an edit by its label. Painted
+// as before: the action radios draw no caption.
+TEST_F(WindowTest, ControlsCarryTheirNames) {
+    MainWindow& window = Open();
+    struct Named {
+        HWND control;
+        std::wstring text;
+        std::wstring accessible;  // as the system's accessibility reads it
+    };
+    const Named buttons[] = {
+        {Control(win::kTransliterateChoice), L"П&реобразовать русские имена файлов",
+         L"Преобразовать русские имена файлов"},
+        {Control(win::kTagsChoice), L"П&ереименовать файлы в соответствии",
+         L"Переименовать файлы в соответствии"},
+        {GetDlgItem(Control(win::kFolderEdit), win::kBrowseButton), L"Обзор...", L"Обзор..."},
+        {Control(win::kStartButton), L"&Запустить", L"Запустить"},
+    };
+    for (const Named& named : buttons) {
+        EXPECT_EQ(TextOf(named.control), named.text);
+        EXPECT_EQ(AccessibleNameOf(named.control), named.accessible);
+    }
+    const std::pair<HWND, std::wstring> boxes[] = {
+        {Control(win::kFolderEdit), L"&Папка с файлами:"},
+        {Control(win::kExtensionBox), L"&Файлы с расширением:"},
+    };
+    for (const auto& [box, text] : boxes) {
+        HWND label = GetWindow(box, GW_HWNDPREV);
+        EXPECT_EQ(ClassOf(label), L"Static");
+        EXPECT_EQ(TextOf(label), text);
+        EXPECT_FALSE(IsWindowVisible(label));
+    }
+    // Wine names an edit by its label as Windows does; a combo box it names
+    // by its text, where Windows takes the label too.
+    EXPECT_EQ(AccessibleNameOf(Control(win::kFolderEdit)), L"Папка с файлами:");
+    EXPECT_EQ(window.TextOf(quillow::frontend::Role::TransliterateChoice), L"");
+    // Tab still goes from the action pair to the folder box.
+    SetFocus(Control(win::kTransliterateChoice));
+    EXPECT_EQ(GetNextDlgTabItem(window.Handle(), Control(win::kTransliterateChoice), FALSE),
+              Control(win::kFolderEdit));
+
+    // The question's choices are named by their captions, also when a
+    // question names other tags.
+    win::TagVersionDialog& question = window.Question();
+    std::vector<std::wstring> names;
+    auto read = [&] {
+        for (win::QuestionControlId id : {win::kVersion1Choice, win::kVersion2Choice,
+                                          win::kApplyToAllChoice, win::kOkButton}) {
+            names.push_back(TextOf(question.Control(id)) + L" | " +
+                            AccessibleNameOf(question.Control(id)));
+        }
+    };
+    read();
+    quillow::TagRoles roles;
+    roles.version1 = quillow::tags::TagKind::Ape;
+    roles.version2 = quillow::tags::TagKind::Vorbis;
+    roles.mp3 = false;
+    steps.push_back([&] {
+        if (!IsWindowVisible(question.Handle())) {
+            return false;
+        }
+        read();
+        SendMessageW(question.Control(win::kOkButton), BM_CLICK, 0, 0);
+        return true;
+    });
+    question.Ask(quillow::frontend::MakeQuestionTexts("Song.ogg", "A", "T", "B", "T", roles));
+    EXPECT_EQ(names, (std::vector<std::wstring>{
+                         L"ID3-тэги, версия &1.x: | ID3-тэги, версия 1.x:",
+                         L"ID3-тэги, версия &2.x: | ID3-тэги, версия 2.x:",
+                         L"&Применить ко всем файлам | Применить ко всем файлам",
+                         L"OK | OK",
+                         L"APE-тэги: | APE-тэги:",
+                         L"тэги Vorbis: | тэги Vorbis:",
+                         L"&Применить ко всем файлам | Применить ко всем файлам",
+                         L"OK | OK",
+                     }));
 }
 
 TEST_F(WindowTest, ContactLinkTurnsPurpleOnceOpened) {
