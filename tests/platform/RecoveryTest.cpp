@@ -1,123 +1,34 @@
-// What an interrupted rename leaves, and how the next run puts it right.
+// What an interrupted rename leaves, and how the next run puts it right: the
+// rule book as a table, on every system.
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <csignal>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
 #include "platform/FolderOps.h"
 #include "platform/Journal.h"
-#include "platform/JournalFile.h"
 #include "platform/Recovery.h"
 #include "platform/TestHooks.h"
 #include "platform/TokenNames.h"
 #include "support/JournalFiles.h"
 #include "support/TempFolder.h"
+#include "RecoverySupport.h"
 
 namespace {
 
 using namespace quillow::platform;
+using namespace quillow::test::recovery;
 using detail::RenameMethod;
 using quillow::test::AllEntries;
 using quillow::test::ReadFile;
 using quillow::test::TempFolder;
 using quillow::test::WriteFile;
-
-// Names and texts of a case: "{T}" stands for the interrupted run's token.
-std::string WithToken(std::string text, const std::string& token) {
-    for (std::size_t at; (at = text.find("{T}")) != std::string::npos;) text.replace(at, 3, token);
-    return text;
-}
-
-std::string Recovery(const std::string& name) { return name + std::string(kRecoveryMark) + "{T}"; }
-
-const std::string kMark = PlaceholderContent("{T}");  // the interrupted run's placeholder
-
-struct Recorded {
-    std::string old, recovery, target;
-    bool holdsName = false;
-    bool changedSince = false;  // the file's size differs from the record
-};
-
-// An interrupted run over `folder` that recorded `steps`, each with the size
-// and time of the file under its recovery name; its token.
-std::string InterruptedRun(const TempFolder& folder, const std::map<std::string, std::string>& files,
-                           const std::vector<Recorded>& steps) {
-    if (steps.empty()) {
-        const std::string token = NewRunToken();
-        for (const auto& [name, content] : files) {
-            WriteFile(folder / WithToken(name, token), WithToken(content, token));
-        }
-        quillow::test::WriteRunFile(folder.path(), token);
-        return token;
-    }
-    RunJournal run;
-    EXPECT_TRUE(run.Open(folder.path()));
-    const std::string token = run.Token();
-    for (const auto& [name, content] : files) {
-        WriteFile(folder / WithToken(name, token), WithToken(content, token));
-    }
-    EXPECT_TRUE(run.MakeDurable());
-    for (const Recorded& r : steps) {
-        JournalStep step;
-        step.oldName = r.old;
-        step.recoveryName = WithToken(r.recovery, token);
-        step.newName = r.target;
-        struct stat st {};
-        if (::lstat((folder / step.recoveryName).c_str(), &st) == 0) {
-            step.stamp.size = static_cast<std::uint64_t>(st.st_size);
-            step.stamp.modifiedNs = st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
-        }
-        if (r.changedSince) ++step.stamp.size;
-        const long id = run.Announce(step);
-        if (r.holdsName) run.HoldingName(id);
-    }
-    return token;
-}
-
-std::vector<LeftoverRecovery> NextRun(const TempFolder& folder) {
-    RunJournal next;
-    EXPECT_TRUE(next.Open(folder.path()));
-    std::vector<std::string> names;
-    std::vector<std::string> leftovers;
-    EXPECT_TRUE(ScanFolderFiles(folder.path(), "*.mp3", names, leftovers));
-    return RecoverLeftovers(folder.path(), leftovers, next);
-}
-
-// The journal file of the run with `token`; empty when there is none.
-std::string RunFilePath(const std::string& token) {
-    for (const auto& entry : std::filesystem::directory_iterator(StateFolder() + "/journal")) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 12 && name.compare(name.size() - 12, 12, token + ".run") == 0) {
-            return entry.path().string();
-        }
-    }
-    return {};
-}
-
-std::map<std::string, std::string> Contents(const TempFolder& folder) {
-    std::map<std::string, std::string> after;
-    for (const std::string& name : AllEntries(folder.path())) {
-        after[name] = ReadFile(folder / name).value_or("?");
-    }
-    return after;
-}
 
 TEST(Recovery, WhatTheJournalListsAndNothingElse) {
     struct Case {
@@ -215,6 +126,7 @@ TEST(Recovery, StepsWhoseRecordsAPowerCutLost) {
     TempFolder folder;
     std::string token;
     std::string runFile;
+    std::size_t kept = 0;
     {
         RunJournal run;
         ASSERT_TRUE(run.Open(folder.path()));
@@ -228,14 +140,16 @@ TEST(Recovery, StepsWhoseRecordsAPowerCutLost) {
         ASSERT_FALSE(runFile.empty());
         // The lines so far: the file may hold space reserved beyond them.
         const std::string text = ReadFile(runFile).value_or("");
-        const auto kept = std::min(text.size(), text.find('\0'));
+        kept = std::min(text.size(), text.find('\0'));
         // Then three more, their lines lost but for the start of the first.
         for (const char* target : {"y.mp3", "x.mp3", "z.mp3"}) {
             run.Announce({JournalStep::Kind::Rename, "old.mp3",
                           WithToken(Recovery(target), token), target, {1, 0}});
         }
-        ASSERT_EQ(::truncate(runFile.c_str(), static_cast<off_t>(kept + 5)), 0);
     }
+    // Cut where the power went (once the run let go of its file: Windows
+    // does not cut a file another opening writes).
+    std::filesystem::resize_file(std::filesystem::u8path(runFile), kept + 5);
     WriteFile(folder / WithToken(Recovery("y.mp3"), token), "song y");
     WriteFile(folder / WithToken(Recovery("x.mp3"), token), "song x");
     WriteFile(folder / WithToken(Recovery("z.mp3"), token), "song z");
@@ -270,11 +184,12 @@ TEST(Recovery, SecondLinkOfAMovedFileIsRemoved) {
         WriteFile(folder / "x.mp3", "song");
         JournalStep step{JournalStep::Kind::Rename, "a.mp3",
                          WithToken(Recovery("x.mp3"), token), "x.mp3", {4, 0}};
-        struct stat st {};
-        ASSERT_EQ(::lstat((folder / "x.mp3").c_str(), &st), 0);
-        step.stamp.modifiedNs = st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+        const auto stamp = StampOf(folder / "x.mp3");
+        ASSERT_TRUE(stamp);
+        step.stamp = *stamp;
         run.Announce(step);
-        ASSERT_EQ(::link((folder / "x.mp3").c_str(), (folder / step.recoveryName).c_str()), 0);
+        std::filesystem::create_hard_link(std::filesystem::u8path(folder / "x.mp3"),
+                                          std::filesystem::u8path(folder / step.recoveryName));
     }
     const std::vector<LeftoverRecovery> done = NextRun(folder);
     ASSERT_EQ(done.size(), 1u);
@@ -291,7 +206,7 @@ TEST(Recovery, ScanNotesTokenNamesOnly) {
           "f.mp3.quillow-rename", "g.mp3.quillow-rename-0123ABCD", "h.mp3.quillow-rename-0123abc"}) {
         WriteFile(folder / name, "x");
     }
-    ASSERT_EQ(::mkdir((folder / "dir.quillow-rename-0123abcd").c_str(), 0755), 0);
+    std::filesystem::create_directory(std::filesystem::u8path(folder / "dir.quillow-rename-0123abcd"));
     std::vector<std::string> names;
     std::vector<std::string> leftovers;
     ASSERT_TRUE(ScanFolderFiles(folder.path(), "*.mp3", names, leftovers));
@@ -371,16 +286,6 @@ TEST(Recovery, EachStepsFailureLeavesTheFileUnderOneOfItsNames) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-std::string RunFileText(const std::string& token) {
-    return ReadFile(RunFilePath(token)).value_or("");
-}
-
-}  // namespace
-
 // A step's completion goes out with the next line; a run that completed or
 // settled every step says so last, and the next run does not read it for
 // leftovers (only for the one it names by a token).
@@ -440,129 +345,6 @@ TEST(Journal, CompletionsGoWithTheNextLineAndSettledRunsAreSkipped) {
     EXPECT_TRUE(step.unmoved);
 }
 
-// Runs `steps` in a child process, which exits with their result unless
-// they kill it first (as a run can be killed at any instant, its objects
-// left as they were); the child's wait status.
-int InChild(const std::function<int()>& steps) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) ::_exit(steps());
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-}
-
-// A run killed without a chance to close its journal leaves every line it
-// wrote, over a record longer than the part of the file held in memory at a
-// time; its file is read up to the last whole line, whatever follows it.
-TEST(Journal, RunKilledMidwayLeavesEveryLineItWrote) {
-    TempFolder folder;
-    constexpr long kSteps = 6000;  // about a megabyte of lines
-    const std::string longName(120, 'n');
-    const int status = InChild([&] {
-        RunJournal run;
-        if (!run.Open(folder.path())) return 2;
-        for (long i = 0; i < kSteps; ++i) {
-            const std::string old = longName + std::to_string(i) + ".mp3";
-            const long id = run.Announce({JournalStep::Kind::Rename, old,
-                                          RecoveryName("new" + old, run.Token()), "new" + old,
-                                          {static_cast<std::uint64_t>(i), i}});
-            if (id != i) return 3;
-            run.Done(id);
-        }
-        ::raise(SIGKILL);
-        return 4;
-    });
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-
-    RunJournal next;
-    ASSERT_TRUE(next.Open(folder.path()));
-    const std::vector<const RunRecord*> unsettled = next.UnsettledRuns();
-    ASSERT_EQ(unsettled.size(), 1u);
-    const RunRecord& run = *unsettled[0];
-    EXPECT_FALSE(run.Settled());
-    EXPECT_FALSE(run.Alive());
-    ASSERT_EQ(run.StepCount(), static_cast<std::size_t>(kSteps));
-    for (long i = 0; i < kSteps; ++i) {
-        JournalStep step;
-        ASSERT_TRUE(run.Step(static_cast<std::size_t>(i), step)) << i;
-        ASSERT_EQ(step.oldName, longName + std::to_string(i) + ".mp3") << i;
-        ASSERT_EQ(step.stamp.modifiedNs, i);
-        // The last completion was still to go out with the next line.
-        ASSERT_EQ(step.done, i + 1 < kSteps) << i;
-    }
-    EXPECT_TRUE(run.MayBeDone(run.StepCount() - 1));
-}
-
-// A run killed while threads of its own still worked (a run from tags reads
-// ahead in threads): the next run, right after, takes it for ended. The
-// system may tear a killed threaded process's memory down some time after
-// it is reaped, and with it the mapping of its journal.
-TEST(Journal, RunKilledWithItsThreadsIsOverWhenReaped) {
-    TempFolder folder;
-    const int status = InChild([&] {
-        RunJournal run;
-        if (!run.Open(folder.path())) return 2;
-        if (run.Announce({JournalStep::Kind::Rename, "a.mp3", RecoveryName("b.mp3", run.Token()),
-                          "b.mp3", {1, 2}}) != 0) {
-            return 3;
-        }
-        std::atomic<int> started{0};
-        for (int i = 0; i < 16; ++i) {
-            std::thread([&started] {
-                ++started;
-                for (;;) std::this_thread::sleep_for(std::chrono::microseconds(10));
-            }).detach();
-        }
-        while (started < 16) std::this_thread::yield();
-        ::raise(SIGKILL);
-        return 4;
-    });
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-
-    RunJournal next;
-    ASSERT_TRUE(next.Open(folder.path()));
-    const std::vector<const RunRecord*> unsettled = next.UnsettledRuns();
-    ASSERT_EQ(unsettled.size(), 1u);
-    EXPECT_FALSE(unsettled[0]->Alive());
-}
-
-// A run killed while a placeholder held a new name: the next run tells the
-// empty placeholder from a file of the user's by the journal's time, which
-// the line announcing the placeholder moves even where it lands in a part
-// of the file already written (whose time would otherwise stand still).
-TEST(Journal, PlaceholderLineMovesTheJournalsTime) {
-    TempFolder folder;
-    const int status = InChild([&] {
-        RunJournal run;
-        if (!run.Open(folder.path())) return 2;
-        const std::string recovery = "x.mp3" + std::string(kRecoveryMark) + run.Token();
-        WriteFile(folder / recovery, "a song");
-        struct stat st {};
-        if (::lstat((folder / recovery).c_str(), &st) != 0) return 3;
-        const long id = run.Announce(
-            {JournalStep::Kind::Rename, "a.mp3", recovery, "x.mp3",
-             {static_cast<std::uint64_t>(st.st_size),
-              static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec}});
-        // As if that line had been written a minute ago.
-        const timespec aMinuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
-        if (id < 0 || ::utimensat(AT_FDCWD, RunFilePath(run.Token()).c_str(), aMinuteAgo, 0) != 0)
-            return 4;
-        if (!run.HoldingName(id)) return 5;
-        WriteFile(folder / "x.mp3", "");  // killed before the placeholder's mark
-        ::raise(SIGKILL);
-        return 6;
-    });
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-
-    const std::vector<LeftoverRecovery> done = NextRun(folder);
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].newName, "x.mp3");
-    EXPECT_TRUE(done[0].result.ok());
-    EXPECT_EQ(Contents(folder), (std::map<std::string, std::string>{{"x.mp3", "a song"}}));
-}
-
 // Any name's bytes survive the journal's line: spaces, "%", controls, bytes
 // that are no UTF-8, and the empty field.
 TEST(Journal, FieldsKeepEveryByte) {
@@ -580,3 +362,5 @@ TEST(Journal, FieldsKeepEveryByte) {
     EXPECT_EQ(journal::EscapeField("a b%20c\x7F\xD0\x96"), "a%20b%2520c%7F\xD0\x96");
     EXPECT_EQ(journal::EscapeField("\x01"), "%01");
 }
+
+}  // namespace
