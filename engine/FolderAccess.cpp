@@ -20,7 +20,9 @@ std::optional<FolderFailure> FolderAccess::FolderWideFailure(const std::string& 
         case RenameStatus::NoPermission:
             // A file of its own (a read-only file, an ACL, another user's
             // file in a sticky folder) fails alone; a folder that cannot be
-            // searched or written fails them all.
+            // searched or written fails them all, and so does a read-only
+            // volume that answers a rename with "access denied" (Windows).
+            if (platform::RenameFactsOf(folder).readOnly) return FolderFailure{Cause::ReadOnly, {}};
             if (!platform::FolderSearchable(folder)) return FolderFailure{Cause::NotSearchable, {}};
             if (!platform::FolderWritable(folder)) return FolderFailure{Cause::NotWritable, {}};
             return std::nullopt;

@@ -144,26 +144,38 @@ bool SecurityGrants(HANDLE handle, DWORD access) {
 // Asks the system rather than trying a name in the folder: the program
 // writes nothing there but its renames. A rename in a folder needs the right
 // to add a name to it (FILE_ADD_FILE), whatever the file's own rights.
-bool FolderWritable(const std::string& folder) {
+namespace {
+
+// The folder opened to read its security and its volume's flags; none when
+// it cannot be.
+HANDLE OpenFolderForFacts(const std::string& folder) {
     // "D:" stands for "D:\", and "" for the root of the current drive, as a
     // run's paths read them.
     const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
     std::wstring wide;
     if (folder.find('\0') != std::string::npos ||
         !detail::ToWidePath(separated ? folder : folder + "\\", wide)) {
-        return false;
+        return INVALID_HANDLE_VALUE;
     }
-    const HANDLE handle = ::CreateFileW(
-        wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return true;
+    return ::CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool OnReadOnlyVolume(HANDLE folder) {
     DWORD volumeFlags = 0;
-    const bool readOnlyVolume =
-        ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &volumeFlags,
-                                        nullptr, 0) &&
-        (volumeFlags & FILE_READ_ONLY_VOLUME) != 0;
-    const bool writable = !readOnlyVolume && SecurityGrants(handle, FILE_ADD_FILE);
+    return ::GetVolumeInformationByHandleW(folder, nullptr, 0, nullptr, nullptr, &volumeFlags,
+                                           nullptr, 0) &&
+           (volumeFlags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
+}  // namespace
+
+bool FolderWritable(const std::string& folder) {
+    if (folder.find('\0') != std::string::npos) return false;
+    const HANDLE handle = OpenFolderForFacts(folder);
+    if (handle == INVALID_HANDLE_VALUE) return true;
+    const bool writable = !OnReadOnlyVolume(handle) && SecurityGrants(handle, FILE_ADD_FILE);
     ::CloseHandle(handle);
     return writable;
 }
@@ -187,6 +199,11 @@ bool FolderReachable(const std::string& folder, std::string& reason) {
 
 FolderRenameFacts RenameFactsOf(const std::string& folder) {
     FolderRenameFacts facts;
+    const HANDLE handle = OpenFolderForFacts(folder);
+    if (handle != INVALID_HANDLE_VALUE) {
+        facts.readOnly = OnReadOnlyVolume(handle);
+        ::CloseHandle(handle);
+    }
     facts.writable = FolderWritable(folder);
     return facts;
 }
