@@ -174,6 +174,120 @@ TEST(Recovery, StepsWhoseRecordsAPowerCutLost) {
                                                   {WithToken(Recovery("z.mp3"), token), "song z"}}));
 }
 
+// A driver that died inside its own rename (link, then unlink) leaves one
+// file under two names: the next run keeps the one its journal says the
+// file is at, and removes the other.
+TEST(Recovery, AFileUnderTwoNamesIsSettledToOne) {
+    for (const bool atOldName : {true, false}) {
+        SCOPED_TRACE(atOldName ? "old name and recovery name" : "recovery name and new name");
+        TempFolder folder;
+        const std::string kept = atOldName ? "a.mp3" : "x.mp3";
+        {
+            RunJournal run;
+            ASSERT_TRUE(run.Open(folder.path()));
+            WriteFile(folder / kept, "song");
+            JournalStep step{JournalStep::Kind::Rename, "a.mp3", RecoveryName("x.mp3", run.Token()),
+                             "x.mp3", {}};
+            const auto stamp = StampOf(folder / kept);
+            ASSERT_TRUE(stamp);
+            step.stamp = *stamp;
+            run.Announce(step);
+            std::filesystem::create_hard_link(std::filesystem::u8path(folder / kept),
+                                              std::filesystem::u8path(folder / step.recoveryName));
+        }
+        const std::vector<LeftoverRecovery> done = NextRun(folder);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_TRUE(done[0].result.ok());
+        EXPECT_EQ(done[0].newName, kept);
+        EXPECT_EQ(done[0].back, atOldName);
+        EXPECT_EQ(Contents(folder), (std::map<std::string, std::string>{{kept, "song"}}));
+    }
+}
+
+// A placeholder whose removal failed (its run took the file back, or went
+// on without it) is still on record, and the next run removes it; one the
+// journal says is gone, or of another run, stays.
+TEST(Recovery, APlaceholderWhoseRemovalFailedGoesWithTheNextRun) {
+    struct Case {
+        const char* what;
+        char end;          // how the step ended: 'B' back, 'D' done
+        bool gone;         // the X line: the run saw it go
+        bool ours;         // the placeholder holds the run's token
+        bool removed;
+    };
+    const Case cases[] = {
+        {"back at the old name, placeholder left", 'B', false, true, true},
+        {"done, its placeholder left behind", 'D', false, true, true},
+        {"recorded as gone", 'B', true, true, false},
+        {"another run's text", 'B', false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        std::string token;
+        {
+            RunJournal run;
+            ASSERT_TRUE(run.Open(folder.path()));
+            token = run.Token();
+            WriteFile(folder / "a.mp3", "song");
+            const auto stamp = StampOf(folder / "a.mp3");
+            ASSERT_TRUE(stamp);
+            const long id = run.Announce({JournalStep::Kind::Rename, "a.mp3",
+                                          RecoveryName("x.mp3", token), "x.mp3", *stamp});
+            ASSERT_TRUE(run.HoldingName(id));
+            WriteFile(folder / "x.mp3", PlaceholderContent(c.ours ? token : "0badf00d"));
+            if (c.gone) run.PlaceholderGone(id);
+            if (c.end == 'B') run.Back(id); else run.Done(id);
+        }
+        const std::vector<LeftoverRecovery> done = NextRun(folder);
+        ASSERT_EQ(done.size(), c.removed ? 1u : 0u);
+        if (c.removed) {
+            EXPECT_TRUE(done[0].result.ok());
+            EXPECT_EQ(done[0].leftover, "x.mp3");
+        }
+        std::map<std::string, std::string> expected{{"a.mp3", "song"}};
+        if (!c.removed) expected["x.mp3"] = PlaceholderContent(c.ours ? token : "0badf00d");
+        EXPECT_EQ(Contents(folder), expected);
+    }
+}
+
+// A journal the release before this one wrote (version 1: explicit recovery
+// names, no times on its placeholder lines, completions for a file back at
+// its old name as for one at its new) under the same folder key: its
+// leftovers are put right, and the run is settled.
+TEST(Recovery, AJournalOfTheEarlierFormatIsSettled) {
+    TempFolder folder;
+    const std::string token = "5eed1e55";
+    WriteFile(folder / RecoveryName("x.mp3", token), "song x");
+    WriteFile(folder / "y.mp3", PlaceholderContent(token));
+    WriteFile(folder / RecoveryName("y.mp3", token), "song y");
+    const auto x = StampOf(folder / RecoveryName("x.mp3", token));
+    const auto y = StampOf(folder / RecoveryName("y.mp3", token));
+    ASSERT_TRUE(x && y);
+    const auto line = [&](long id, const char* old, const char* target, const FileStamp& stamp) {
+        return "R " + std::to_string(id) + " " + old + " " + RecoveryName(target, token) + " " +
+               target + " " + std::to_string(stamp.size) + " " + std::to_string(stamp.modifiedNs) +
+               "\n";
+    };
+    FolderIdentity identity;
+    ASSERT_TRUE(IdentifyFolder(folder.path(), identity));
+    // The header and the folder line of version 1, as that release wrote them.
+    WriteFile(quillow::test::RunFileFor(folder.path(), token),
+              "quillow-journal 1 " + token + " 1\nF " + journal::EscapeField(identity.canonicalPath) +
+                  " " + journal::EscapeField(identity.volume) + " " +
+                  journal::EscapeField(identity.pathInVolume) + "\n" +
+                  line(0, "a.mp3", "x.mp3", *x) + line(1, "b.mp3", "y.mp3", *y) + "P 1\n");
+    std::vector<LeftoverRecovery> done = NextRun(folder);
+    std::sort(done.begin(), done.end(),
+              [](const auto& a, const auto& b) { return a.leftover < b.leftover; });
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_TRUE(done[0].result.ok());
+    EXPECT_TRUE(done[1].result.ok());
+    EXPECT_EQ(Contents(folder),
+              (std::map<std::string, std::string>{{"x.mp3", "song x"}, {"y.mp3", "song y"}}));
+    EXPECT_TRUE(NextRun(folder).empty());
+}
+
 TEST(Recovery, SecondLinkOfAMovedFileIsRemoved) {
     TempFolder folder;
     std::string token;
