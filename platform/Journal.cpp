@@ -400,13 +400,16 @@ bool RunJournal::Open(const std::string& folder, RunAction action) {
     Close();
     unavailable_.clear();
     token_ = NewRunToken();
-    runFolder_.Open(folder);
+    const bool listed = stateFolder_.empty() ? IdentifyFolder(folder, identity_) : List(folder);
+    // Every run changes the folder through the one spelling its volume
+    // stores, whatever path it was given.
+    runFolder_.Open(folder, listed && !identity_.canonicalPath.empty() ? identity_.canonicalPath
+                                                                       : folder);
     if (stateFolder_.empty()) {
         Fail({});
-        (void)IdentifyFolder(folder, identity_);
         return false;
     }
-    if (!List(folder)) {
+    if (!listed) {
         // No folder to record a run of: nothing the journal could be blamed for.
         return false;
     }

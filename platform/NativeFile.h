@@ -34,6 +34,11 @@ public:
     FolderBase(const FolderBase&) = delete;
     FolderBase& operator=(const FolderBase&) = delete;
     void Open(const std::string& folder);
+    // The folder of the text `folder` opened through `spelled`, another
+    // path to it (the spelling its volume stores): the names of one folder
+    // reached through two spellings are two sets of files to a FUSE
+    // driver's kernel side, whose caches then write over each other.
+    void Open(const std::string& folder, const std::string& spelled);
     void Close();
 #ifndef _WIN32
     // For a call of the *at family: the folder's descriptor and the bare

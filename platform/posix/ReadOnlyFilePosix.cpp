@@ -51,11 +51,13 @@ FolderBase::FolderBase(const std::string& folder) { Open(folder); }
 
 FolderBase::~FolderBase() { Close(); }
 
-void FolderBase::Open(const std::string& folder) {
+void FolderBase::Open(const std::string& folder) { Open(folder, folder); }
+
+void FolderBase::Open(const std::string& folder, const std::string& spelled) {
     Close();
     // O_PATH would do for the *at calls, but is Linux's alone.
     do {
-        fd_ = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd_ = ::open(spelled.empty() ? "/" : spelled.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ >= 0) folder_ = folder;
 }

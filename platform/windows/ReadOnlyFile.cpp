@@ -41,6 +41,7 @@ bool IdentityOfHandle(HANDLE handle, FileStamp& identity) {
 FolderBase::FolderBase(const std::string&) {}
 FolderBase::~FolderBase() = default;
 void FolderBase::Open(const std::string&) {}
+void FolderBase::Open(const std::string&, const std::string&) {}
 void FolderBase::Close() {}
 
 bool OpenForReading(const std::string& path, NativeFile& file, FileStamp& identity,
