@@ -130,6 +130,12 @@ void TerminalView::RunRefused(const FolderFailure& failure) {
                                 Shown(frontend::FolderFailureText(failure), streams_.errIsTerminal));
 }
 
+void TerminalView::RunNotRecorded(const std::string& reason) {
+    WriteLine(streams_.err, std::string(kProgram) + ": " +
+                                Shown(frontend::Say(frontend::Said::RunNotRecorded, {reason}),
+                                      streams_.errIsTerminal));
+}
+
 void TerminalView::JournalProblems(const std::vector<platform::JournalProblem>& problems) {
     for (const platform::JournalProblem& problem : problems) {
         WriteLine(streams_.err, std::string(kProgram) + ": " +

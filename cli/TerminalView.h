@@ -77,6 +77,7 @@ public:
     // The run does not start: one line for the folder.
     void RunRefused(const FolderFailure& failure) override;
     void JournalProblems(const std::vector<platform::JournalProblem>& problems) override;
+    void RunNotRecorded(const std::string& reason) override;
     // One processed file: its line on standard error (a failure), standard
     // output (-v, --json) and in the log; a leftover put right, its line on
     // standard error.

@@ -75,6 +75,9 @@ void Engine::RunBatch(const std::string& folderText, const FileSelection& files,
         if (!unknown.empty()) view_.UnknownLeftovers(unknown);
         return;
     }
+    if (const std::string unrecorded = folder_.UnrecordedBecause(); !unrecorded.empty()) {
+        view_.RunNotRecorded(unrecorded);
+    }
     // Fixed for the whole run: a renamed file is never visited again.
     std::vector<std::string> names;
     if (files.audio) {

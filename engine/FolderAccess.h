@@ -35,6 +35,9 @@ public:
     }
     // The run files of the journal that could not be used, after the recovery.
     virtual std::vector<platform::JournalProblem> JournalProblems() { return {}; }
+    // Why this run goes unrecorded (the journal and the system's reason),
+    // after the recovery; empty while it is recorded. Nothing by default.
+    virtual std::string UnrecordedBecause() { return {}; }
     // What keeps the run from starting at all, after the recovery: a
     // journal that cannot be written where every rename of the folder needs
     // one. None by default.
@@ -73,6 +76,9 @@ public:
                                                              const std::string& extension,
                                                              RunMode mode) override;
     std::vector<platform::JournalProblem> JournalProblems() override { return journal_.Problems(); }
+    std::string UnrecordedBecause() override {
+        return journal_.IsOpen() ? std::string() : journal_.Unavailable();
+    }
     std::optional<FolderFailure> FailureBeforeRun(const std::string& folder) override;
     platform::RunJournal& Journal() { return journal_; }
     // The run's record closes: no longer a run going on.

@@ -89,6 +89,10 @@ public:
     // The run does not start: every rename in the folder would fail so
     // (a journal that cannot be written where each rename needs it).
     virtual void RunRefused(const FolderFailure& failure) { (void)failure; }
+    // The run goes on unrecorded (told once, before the files): the journal
+    // cannot be written, so nothing of it can be undone, and a rename that
+    // needs a name of the run's own fails. `reason` names the journal and why.
+    virtual void RunNotRecorded(const std::string& reason) { (void)reason; }
     // Run files of the journal that could not be used (told once, before
     // the files): nothing they say was acted on.
     virtual void JournalProblems(const std::vector<platform::JournalProblem>& problems) {

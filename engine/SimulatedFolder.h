@@ -42,6 +42,7 @@ public:
                                                              const std::string& extension,
                                                              RunMode mode) override;
     std::vector<platform::JournalProblem> JournalProblems() override { return journal_.Problems(); }
+    std::string UnrecordedBecause() override { return journalForecast_; }
     // What the real run's journal would meet: a run that would go unrecorded
     // where every rename needs the journal does not start.
     std::optional<FolderFailure> FailureBeforeRun(const std::string& folder) override;

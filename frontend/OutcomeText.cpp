@@ -77,6 +77,10 @@ ErrorBoxTexts RunRefusedBox(const FolderFailure& failure) {
     return {std::move(text), std::string(kApplicationTitle)};
 }
 
+ErrorBoxTexts RunNotRecordedBox(const std::string& reason) {
+    return {Say(Said::RunNotRecordedBoxText, {reason}), Say(Said::JournalProblemsBoxCaption)};
+}
+
 std::string JournalProblemText(const platform::JournalProblem& problem) {
     if (problem.line == 0) return Say(Said::JournalProblem, {problem.file, problem.what});
     return Say(Said::JournalLineProblem,

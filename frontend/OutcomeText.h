@@ -58,6 +58,8 @@ enum class Said {
     FolderVanished,
     JournalRequired,    // the run does not start
     JournalRequiredBoxText,
+    RunNotRecorded,     // the run goes on, unrecorded
+    RunNotRecordedBoxText,
     JournalProblem,     // a run file of the journal not used
     JournalLineProblem,
     JournalProblemsBoxText,
@@ -135,6 +137,11 @@ inline constexpr SaidText kOutcomeTexts[] = {
     {Said::JournalRequiredBoxText,
      "Журнал Quillow недоступен: %s.\nВ этой папке без него переименовать нельзя, "
      "переименование не начато."},
+    {Said::RunNotRecorded,
+     "журнал Quillow недоступен: %s; этот запуск не записывается, отменить его будет нельзя"},
+    {Said::RunNotRecordedBoxText,
+     "Журнал Quillow недоступен: %s.\nЭтот запуск не записывается: отменить его будет нельзя, "
+     "а файлы, которым нужно временное имя, не переименовываются."},
     {Said::JournalProblem, "журнал %s не прочитан: %s; по нему ничего не сделано"},
     {Said::JournalLineProblem,
      "журнал %s, строка %d: %s; запись не принята, по этому журналу ничего не сделано"},
@@ -189,6 +196,9 @@ std::string FolderFailureText(const FolderFailure& failure);
 std::optional<ErrorBoxTexts> OutcomeBox(const FileOutcome& outcome);
 // The box of a run that does not start.
 ErrorBoxTexts RunRefusedBox(const FolderFailure& failure);
+
+// The box of a run that goes on unrecorded.
+ErrorBoxTexts RunNotRecordedBox(const std::string& reason);
 
 // A run file of the journal that could not be used, in one line.
 std::string JournalProblemText(const platform::JournalProblem& problem);

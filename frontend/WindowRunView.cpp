@@ -58,6 +58,11 @@ void WindowRunView::RunRefused(const FolderFailure& failure) {
     ShowError(box.text, box.caption);
 }
 
+void WindowRunView::RunNotRecorded(const std::string& reason) {
+    const ErrorBoxTexts box = RunNotRecordedBox(reason);
+    ShowError(box.text, box.caption);
+}
+
 void WindowRunView::JournalProblems(const std::vector<platform::JournalProblem>& problems) {
     const ErrorBoxTexts box = JournalProblemsBox(problems);
     ShowError(box.text, box.caption);

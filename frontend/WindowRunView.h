@@ -51,6 +51,8 @@ public:
     void FileDone(const FileOutcome& outcome) override;
     // One box for a run that does not start.
     void RunRefused(const FolderFailure& failure) override;
+    // One box before the files of a run that goes on unrecorded.
+    void RunNotRecorded(const std::string& reason) override;
     // One box for the run files of the journal that could not be used.
     void JournalProblems(const std::vector<platform::JournalProblem>& problems) override;
     // One box after the run for all the names another machine's run left.

@@ -112,6 +112,11 @@ protected:
             fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
             fs::permissions(copy, fs::perms(0755));
             program = copy.string();
+            // A state folder nobody may write, as a user's own is: the run is
+            // recorded as any other.
+            const fs::path state = root_ / "nobody-state";
+            fs::create_directories(state);
+            if (::chown(state.c_str(), 65534, 65534) != 0) return {};
         }
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -132,6 +137,7 @@ protected:
             // The list order follows the user's collation: the tables assume
             // the root order (Latin before Cyrillic).
             ::setenv("LC_ALL", "C.UTF-8", 1);
+            if (runAsNobody_) ::setenv("XDG_STATE_HOME", (root_ / "nobody-state").c_str(), 1);
             if (runAsNobody_ && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
                                  ::setuid(65534) != 0)) {
                 ::_exit(126);

@@ -66,6 +66,13 @@ Result RunCli(const std::string& scratch, const std::vector<std::string>& args, 
         fs::permissions(copy, fs::perms(0755));
         program = copy;
     }
+    // Run as nobody, a state folder nobody may write, as a user's own is.
+    std::string nobodyState;
+    if (how.asNobody && !how.stateHome) {
+        nobodyState = scratch + "/nobody-state";
+        fs::create_directories(nobodyState);
+        if (::chown(nobodyState.c_str(), 65534, 65534) != 0) return {};
+    }
     const std::string out = scratch + "/stdout";
     const std::string err = scratch + "/stderr";
     const pid_t pid = ::fork();
@@ -79,6 +86,7 @@ Result RunCli(const std::string& scratch, const std::vector<std::string>& args, 
         ::dup2(e, 2);
         ::setenv("LC_ALL", "C.UTF-8", 1);
         if (how.stateHome) ::setenv("XDG_STATE_HOME", how.stateHome->c_str(), 1);
+        if (!nobodyState.empty()) ::setenv("XDG_STATE_HOME", nobodyState.c_str(), 1);
         if (how.asNobody &&
             (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             ::_exit(126);
@@ -262,7 +270,8 @@ void Unmount(std::vector<std::string>& mounts) {
 
 // Without the journal a run makes no name with a token. On ext4 every
 // rename is one call that makes none (a change of letter case too: ext4
-// tells case apart), and the run goes on. Where renames take two steps
+// tells case apart), and the run goes on, saying once that it is not
+// recorded. Where renames take two steps
 // through such names (exFAT, NTFS through FUSE), the run does not start and
 // says so in one line.
 void WithoutJournal(const std::string& scratch, const std::string& base, bool oneStep) {
@@ -283,8 +292,13 @@ void WithoutJournal(const std::string& scratch, const std::string& base, bool on
         if (oneStep) {
             EXPECT_EQ(translit.out, "ветер.mp3 -> veter.mp3\n");
             EXPECT_EQ(tags.out, "artist - song.mp3 -> Artist - Song.mp3\n");
+            // Said once: the run goes on, unrecorded.
             for (const Result* r : {&translit, &tags}) {
-                EXPECT_EQ(r->err, "");
+                EXPECT_EQ(r->err.rfind("quillow-cli: журнал Quillow недоступен: ", 0), 0u) << r->err;
+                EXPECT_NE(r->err.find("этот запуск не записывается, отменить его будет нельзя\n"),
+                          std::string::npos)
+                    << r->err;
+                EXPECT_EQ(std::count(r->err.begin(), r->err.end(), '\n'), 1) << r->err;
                 EXPECT_EQ(r->status, 0);
             }
             EXPECT_EQ(Contents(music), (std::map<std::string, std::string>{

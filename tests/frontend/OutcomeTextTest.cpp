@@ -98,7 +98,8 @@ TEST(OutcomeText, AFolderWideFailureGetsTheFoldersCause) {
     view.FileDone(readOnly);
     view.FileDone(readOnly);  // a file already in hand when the run ended
     view.RunRefused({FolderFailure::Cause::JournalUnavailable, "/home/u/.local/state/quillow/journal: Read-only file system"});
-    ASSERT_EQ(view.texts.size(), 3u);
+    view.RunNotRecorded("/home/u/.local/state/quillow/journal: Permission denied");
+    ASSERT_EQ(view.texts.size(), 4u);
     EXPECT_NE(view.texts[0].find("Причина: имя «b.mp3» уже занято."), std::string::npos);
     EXPECT_NE(view.texts[1].find("Причина: файловая система доступна только для чтения, "
                                  "переименование остановлено."),
@@ -106,6 +107,10 @@ TEST(OutcomeText, AFolderWideFailureGetsTheFoldersCause) {
     EXPECT_EQ(view.texts[2],
               "Журнал Quillow недоступен: /home/u/.local/state/quillow/journal: Read-only file "
               "system.\nВ этой папке без него переименовать нельзя, переименование не начато.");
+    EXPECT_EQ(view.texts[3],
+              "Журнал Quillow недоступен: /home/u/.local/state/quillow/journal: Permission "
+              "denied.\nЭтот запуск не записывается: отменить его будет нельзя, а файлы, которым "
+              "нужно временное имя, не переименовываются.");
 }
 
 TEST(OutcomeText, RunTexts) {
