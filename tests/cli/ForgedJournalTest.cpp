@@ -39,6 +39,14 @@ using namespace quillow;
 
 namespace {
 
+// A run or an undo keeps to 64 MiB of memory; under AddressSanitizer, whose
+// own bookkeeping takes more, what matters is that no file is read whole.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kPeakKiB = 512 * 1024;
+#else
+constexpr long kPeakKiB = 64 * 1024;
+#endif
+
 struct Outcome {
     std::string out;
     std::string err;
@@ -71,8 +79,12 @@ Outcome RunCli(const std::string& scratch, const std::vector<std::string>& args)
         ::dup2(e, 2);
         ::setenv("LC_ALL", "C.UTF-8", 1);
         // A read of a whole 8 GiB file fails here instead of taking the machine.
+#ifndef __SANITIZE_ADDRESS__
+        // AddressSanitizer reserves terabytes of address space for its
+        // shadow; the peak is checked from the child's resident memory.
         const rlimit memory{1ull << 30, 1ull << 30};
         ::setrlimit(RLIMIT_AS, &memory);
+#endif
         std::vector<char*> argv{const_cast<char*>(QUILLOW_CLI)};
         std::vector<std::string> copies = args;
         for (std::string& arg : copies) argv.push_back(arg.data());
@@ -240,7 +252,7 @@ TEST_F(ForgedJournal, NothingMovedEachReportedNoAbortNoHang) {
                   (std::map<std::string, std::string>{{kBait, "bait"}, {"песня.mp3", "song"}}));
         EXPECT_EQ(Contents(outside), (std::map<std::string, std::string>{{"secret.txt", "secret"}}));
         for (const Outcome* o : {&run, &undo}) {
-            EXPECT_LT(o->maxRssKiB, 64 * 1024);
+            EXPECT_LT(o->maxRssKiB, kPeakKiB);
             peakKiB = std::max(peakKiB, o->maxRssKiB);
         }
         std::error_code ignored;
@@ -279,7 +291,7 @@ TEST_F(ForgedJournal, SparseRunFileIsReadUpToItsData) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "песня.mp3 -> pesnya.mp3\n");
     EXPECT_EQ(run.err, "");
-    EXPECT_LT(run.maxRssKiB, 64 * 1024);
+    EXPECT_LT(run.maxRssKiB, kPeakKiB);
     EXPECT_EQ(Contents(music), (std::map<std::string, std::string>{{"pesnya.mp3", "song"}}));
     std::printf("[ forged   ] an 8 GiB sparse run file: read in %.2f s, peak memory %ld KiB\n",
                 seconds, run.maxRssKiB);
