@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "platform/FolderIdentity.h"
@@ -184,6 +186,20 @@ std::string StoredSpelling(const std::string& folder, const std::string& name) {
     return found.empty() ? name : found;
 }
 
+// The last folder identified: a run asks for the identity of its folder
+// for the lock, the journal and its report, and the volume's serial may
+// take reading the device. It holds while the path still resolves to the
+// same folder of the same device.
+struct Identified {
+    std::string folder;
+    std::string resolved;
+    dev_t device = 0;
+    ino_t inode = 0;
+    FolderIdentity identity;
+};
+std::mutex identifiedLock;
+std::optional<Identified> identified;
+
 }  // namespace
 
 bool IdentifyFolder(const std::string& folder, FolderIdentity& identity) {
@@ -195,6 +211,19 @@ bool IdentifyFolder(const std::string& folder, FolderIdentity& identity) {
     }
     struct stat st {};
     if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    {
+        const std::lock_guard<std::mutex> held(identifiedLock);
+        if (identified && identified->folder == folder && identified->resolved == resolved &&
+            identified->device == st.st_dev && identified->inode == st.st_ino) {
+            identity = identified->identity;
+            return true;
+        }
+    }
+    const auto remember = [&] {
+        const std::lock_guard<std::mutex> held(identifiedLock);
+        identified = Identified{folder, resolved, st.st_dev, st.st_ino, identity};
+        return true;
+    };
     identity.canonicalPath = resolved;
     const auto deviceNumber = [&st] {
         return "dev:" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
@@ -203,7 +232,7 @@ bool IdentifyFolder(const std::string& folder, FolderIdentity& identity) {
     if (!FindMountOf(st.st_dev, identity.canonicalPath, mount)) {
         identity.volume = deviceNumber();
         identity.pathInVolume = identity.canonicalPath;
-        return true;
+        return remember();
     }
     const std::size_t insideAt = mount.mountPoint == "/" ? 0 : mount.mountPoint.size();
     std::string inside = identity.canonicalPath.substr(insideAt);
@@ -233,7 +262,7 @@ bool IdentifyFolder(const std::string& folder, FolderIdentity& identity) {
     if (asTyped != identity.pathInVolume) {
         identity.legacyKey = FolderKeyOf(identity.volume, asTyped);
     }
-    return true;
+    return remember();
 }
 
 std::string CanonicalFolder(const std::string& folder) {
