@@ -21,6 +21,20 @@ std::string SetTagVersion(const std::string& value, Options& options) {
     return {};
 }
 
+std::string SetCharset(const std::string& value, Options& options) {
+    if (value == "auto") {
+        options.names.charset = tags::Charset::Auto;
+    } else if (value == "cp1251") {
+        options.names.charset = tags::Charset::Windows1251;
+    } else if (value == "latin1") {
+        options.names.charset = tags::Charset::Latin1;
+    } else {
+        return "недопустимое значение --charset " + Quoted(value) +
+               ": нужно auto, cp1251 или latin1";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
@@ -68,6 +82,22 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
                 std::string value;
                 error = takeValue(value);
                 if (error.empty()) error = SetTagVersion(value, options);
+            } else if (name == "--charset") {
+                std::string value;
+                error = takeValue(value);
+                if (error.empty()) error = SetCharset(value, options);
+            } else if (name == "--replace") {
+                options.names.replace = true;
+                error = noValue();
+            } else if (name == "--shorten") {
+                options.names.shorten = true;
+                error = noValue();
+            } else if (name == "--number") {
+                options.names.number = true;
+                error = noValue();
+            } else if (name == "--skip-empty") {
+                options.names.skipEmpty = true;
+                error = noValue();
             } else if (name == "--dry-run") {
                 options.dryRun = true;
                 error = noValue();
@@ -180,6 +210,11 @@ std::string HelpText() {
   --ext РАСШ            расширение файлов (по умолчанию mp3)
   --audio               вместо --ext: все аудиофайлы (по содержимому)
   --tag-version ask|1|2 какой тэг брать, если тэги версий 1 и 2 различаются
+  --charset auto|cp1251|latin1  8-битные тэги: Latin-1 («Björk») или cp1251
+  --replace             «-» вместо «/» и знаков, запрещённых файловой системой
+  --shorten             слишком длинное имя укоротить (расширение остаётся)
+  --number              к занятому имени « (2)», « (3)»… перед расширением
+  --skip-empty          имя из одной части тэга, если другой нет («Интро.mp3»)
   -n, --dry-run         ничего не переименовывать, только показать
   -v, --verbose         строка «СТАРОЕ -> НОВОЕ» на каждый переименованный файл
   --json                объект JSON на каждый обработанный файл

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/NameOptions.h"
 
 namespace quillow::cli {
 
@@ -20,6 +21,8 @@ struct Options {
     std::string extension = "mp3";
     bool audio = false;  // --audio: every audio file, whatever its extension
     TagVersionChoice tagVersion = TagVersionChoice::Default;
+    // --charset, --replace, --shorten, --number, --skip-empty.
+    NameOptions names;
     bool dryRun = false;
     bool wait = false;  // --wait: while another run holds the folder, wait for it
     bool verbose = false;

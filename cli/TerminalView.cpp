@@ -199,6 +199,22 @@ std::string TerminalView::JsonRecord(const FileOutcome& outcome, bool withFolder
             record += "null";
         }
     }
+    // What the name options changed, by the options' names.
+    if (outcome.changes.Any()) {
+        std::string changes;
+        const auto add = [&changes](bool done, const char* option) {
+            if (!done) return;
+            if (!changes.empty()) changes += ", ";
+            changes += '"';
+            changes += option;
+            changes += '"';
+        };
+        add(outcome.changes.replaced, "replace");
+        add(outcome.changes.shortened, "shorten");
+        add(outcome.changes.numbered, "number");
+        add(outcome.changes.onePart, "skip-empty");
+        record += ", \"changes\": [" + changes + "]";
+    }
     if (dryRun_) record += ", \"dry_run\": true";
     if (withFolder) record += ", \"folder\": " + json(folder_);
     return record + "}";

@@ -409,7 +409,7 @@ int main(int argc, char** argv) {
     engine.RunBatch(folderText,
                     options.audio ? FileSelection::AudioFiles()
                                   : FileSelection::ByExtension(options.extension),
-                    options.mode);
+                    options.mode, options.names);
     const bool interrupted = stopSignal.load() != 0;
     view.Finish(interrupted);
 #ifndef _WIN32

@@ -50,7 +50,10 @@ FileOutcome RecoveryOutcome(const platform::LeftoverRecovery& recovery) {
 
 Engine::Engine(RunView& view, FolderAccess& folder) : view_(view), folder_(folder) {}
 
-void Engine::RunBatch(const std::string& folderText, const FileSelection& files, RunMode mode) {
+void Engine::RunBatch(const std::string& folderText, const FileSelection& files, RunMode mode,
+                      const NameOptions& options) {
+    options_ = options;
+    rules_.reset();
     currentExtension_ = files.extension;
     int done = 0;
     int total = 0;
@@ -135,9 +138,53 @@ void Engine::UpdateRunStatus(int done, int total) {
 }
 
 void Engine::RenameOrReport(const std::string& oldPath, const std::string& newPath,
-                            std::optional<tags::TagKind> tag) {
+                            std::optional<tags::TagKind> tag, NameChanges changes) {
     FileOutcome outcome = RenameFile(folder_, oldPath, newPath);
     outcome.tag = tag;
+    outcome.changes = changes;
+    Report(std::move(outcome));
+}
+
+const platform::NamingRules& Engine::RulesFor(const std::string& fullPath) {
+    static const platform::NamingRules kDefaults;
+    if (!options_.replace && !options_.shorten) return kDefaults;
+    if (!rules_) {
+        std::string folder = FolderPart(fullPath);
+        StripTrailingSeparator(folder);
+        rules_ = folder_.NamingRulesOf(folder, NamePart(fullPath));
+    }
+    return *rules_;
+}
+
+void Engine::RenameToParts(const std::string& fullPath, NameParts parts, NameChanges changes,
+                           std::optional<tags::TagKind> tag) {
+    const std::string folder = FolderPart(fullPath);
+    const platform::NamingRules& rules = RulesFor(fullPath);
+    bool shortened = false;
+    std::string name = ComposeName(parts, rules, options_.shorten, shortened);
+    int number = 1;
+    const auto next = [&] {
+        parts.number = NumberSuffix(++number);
+        shortened = false;
+        name = ComposeName(parts, rules, options_.shorten, shortened);
+    };
+    FileOutcome outcome;
+    for (;;) {
+        // The first name no other entry holds. The no-replace rename stays
+        // the judge: one taken meanwhile fails, and the next number is tried.
+        while (options_.number && number < kMaxNumber && folder_.NameTaken(fullPath, folder + name))
+            next();
+        outcome = RenameFile(folder_, fullPath, folder + name);
+        if (!options_.number || outcome.rename.status != platform::RenameStatus::Taken ||
+            number >= kMaxNumber) {
+            break;
+        }
+        next();
+    }
+    changes.shortened = changes.shortened || shortened;
+    changes.numbered = number > 1;
+    outcome.tag = tag;
+    outcome.changes = changes;
     Report(std::move(outcome));
 }
 
@@ -200,9 +247,15 @@ bool WouldHide(const std::string& newName, const std::string& oldName) {
 }  // namespace
 
 TagName NameFromTags(const std::string& artist, const std::string& title,
-                     const std::string& runExtension, const std::string& oldName) {
-    const std::string_view a = UpToZero(artist);
-    const std::string_view t = UpToZero(title);
+                     const std::string& runExtension, const std::string& oldName,
+                     const NameOptions& options, const platform::NamingRules& rules) {
+    TagName result;
+    std::string a(UpToZero(artist));
+    std::string t(UpToZero(title));
+    if (options.replace) {
+        a = ReplaceRefused(a, rules, result.changes.replaced);
+        t = ReplaceRefused(t, rules, result.changes.replaced);
+    }
     // A pattern is how the run took its files, never a name's ending: the
     // file's own extension stays.
     std::string_view dotAndExtension;
@@ -214,10 +267,18 @@ TagName NameFromTags(const std::string& artist, const std::string& title,
         ownSuffix = "." + runExtension;
         dotAndExtension = ownSuffix;
     }
-    TagName result;
+    NameParts& parts = result.parts;
+    parts.dotExtension = std::string(dotAndExtension);
+    if (options.skipEmpty && a.empty() != t.empty()) {
+        parts.first = a.empty() ? t : a;
+        result.changes.onePart = true;
+    } else {
+        parts.first = a;
+        parts.second = t;
+        parts.twoParts = true;
+    }
     std::string& name = result.name;
-    name.reserve(a.size() + 3 + t.size() + dotAndExtension.size());
-    name.append(a).append(" - ").append(t).append(dotAndExtension);
+    name = ComposeName(parts, rules, options.shorten, result.changes.shortened);
     if (std::any_of(name.begin(), name.end(), IsSeparator)) {
         result.refusal = NameRefusal::Separator;
     } else if (HoldsControl(name)) {
@@ -245,7 +306,12 @@ void Engine::TransliterateAndRename(const std::string& fullPath) {
         Report({fileName, std::nullopt, FileOutcome::Status::Failed, {}, refusal});
         return;
     }
-    RenameOrReport(fullPath, FolderPart(fullPath) + newName);
+    // Numbered and cut before the extension, as a name from tags is.
+    NameParts parts;
+    const std::size_t dot = newName.rfind('.');
+    parts.first = newName.substr(0, dot == 0 ? std::string::npos : dot);
+    if (dot != 0 && dot != std::string::npos) parts.dotExtension = newName.substr(dot);
+    RenameToParts(fullPath, std::move(parts), {}, std::nullopt);
 }
 
 void Engine::RenameFromTags(const std::string& fullPath) {
@@ -257,7 +323,7 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     {
         platform::FileSource source;
         if (source.Open(fullPath)) {
-            fileTags = tags::ReadFileTags(source);
+            fileTags = tags::ReadFileTags(source, options_.charset);
         } else if (platform::ReadRefused(fullPath)) {
             // Its tags are unknown, not absent: the file is not named "as it is".
             Report({fileName, std::nullopt, FileOutcome::Status::Failed, {},
@@ -308,14 +374,19 @@ void Engine::RenameFromTags(const std::string& fullPath) {
     if (version != 0) {
         namedBy = version == 1 ? fileTags.kind1 : fileTags.kind2;
         const tags::TagTexts& tag = version == 1 ? tag1 : tag2;
-        newName = NameFromTags(tag.artist, tag.title, currentExtension_, fileName);
+        newName = NameFromTags(tag.artist, tag.title, currentExtension_, fileName, options_,
+                               RulesFor(fullPath));
     }
     // A tag text such as "../x" must not move the file out of its folder.
     if (!newName.ok()) {
         Report({fileName, std::nullopt, FileOutcome::Status::Failed, {}, newName.refusal, namedBy});
         return;
     }
-    RenameOrReport(fullPath, FolderPart(fullPath) + newName.name, namedBy);
+    if (version == 0) {
+        RenameOrReport(fullPath, fullPath);
+        return;
+    }
+    RenameToParts(fullPath, std::move(newName.parts), newName.changes, namedBy);
 }
 
 }  // namespace quillow

@@ -6,7 +6,9 @@
 
 #include "engine/FileSelection.h"
 #include "engine/FolderAccess.h"
+#include "engine/NameOptions.h"
 #include "engine/RunView.h"
+#include "engine/UsableNames.h"
 #include "platform/ReadAhead.h"
 
 namespace quillow {
@@ -20,6 +22,8 @@ FileOutcome RenameFile(FolderAccess& folder, const std::string& oldPath,
 struct TagName {
     std::string name;                    // meaningful only when ok()
     std::optional<NameRefusal> refusal;  // set: the file keeps its old name
+    NameParts parts{};                   // `name` in its parts, to number it
+    NameChanges changes{};               // what the options changed
     bool ok() const { return !refusal; }
 };
 
@@ -29,20 +33,26 @@ struct TagName {
 // ".", and no "." when it has none). Refused when the name holds a folder
 // separator (the file would leave its folder), a control character (C0,
 // DEL or C1), begins with "." where that hides a file that was not hidden
-// before, or, on Windows, holds ":" or is a device's name.
+// before, or, on Windows, holds ":" or is a device's name. `options` may
+// first replace refused characters, name the file by its one part, and cut
+// the name to fit the folder's file system (`rules`).
 TagName NameFromTags(const std::string& artist, const std::string& title,
-                     const std::string& runExtension, const std::string& oldName);
+                     const std::string& runExtension, const std::string& oldName,
+                     const NameOptions& options = {}, const platform::NamingRules& rules = {});
 
 class Engine {
 public:
     // The tag readers are the engine's own.
     Engine(RunView& view, FolderAccess& folder);
 
-    // The whole run: count, list, then every listed file in list order.
-    void RunBatch(const std::string& folderText, const FileSelection& files, RunMode mode);
+    // The whole run: count, list, then every listed file in list order, each
+    // new name made with `options`.
+    void RunBatch(const std::string& folderText, const FileSelection& files, RunMode mode,
+                  const NameOptions& options = {});
     // Over the files of "*." + extension.
-    void RunBatch(const std::string& folderText, const std::string& extension, RunMode mode) {
-        RunBatch(folderText, FileSelection::ByExtension(extension), mode);
+    void RunBatch(const std::string& folderText, const std::string& extension, RunMode mode,
+                  const NameOptions& options = {}) {
+        RunBatch(folderText, FileSelection::ByExtension(extension), mode, options);
     }
 
     // The extension of the current (or last) run.
@@ -55,7 +65,7 @@ public:
     void UpdateRunStatus(int done, int total);
     // `tag`: the tag the new name came from, for the file's outcome.
     void RenameOrReport(const std::string& oldPath, const std::string& newPath,
-                        std::optional<tags::TagKind> tag = std::nullopt);
+                        std::optional<tags::TagKind> tag = std::nullopt, NameChanges changes = {});
     void TransliterateAndRename(const std::string& fullPath);
     void RenameFromTags(const std::string& fullPath);
 
@@ -64,8 +74,18 @@ private:
     // meet is marked so, and ends the run after it.
     void Report(FileOutcome outcome);
 
+    // The rename of the file at `fullPath` to the name of `parts`, numbered
+    // where the run's options say so and the name is taken, then reported.
+    void RenameToParts(const std::string& fullPath, NameParts parts, NameChanges changes,
+                       std::optional<tags::TagKind> tag);
+    // The naming rules of the run's folder, learned once a name option needs
+    // them; the defaults before.
+    const platform::NamingRules& RulesFor(const std::string& fullPath);
+
     RunView& view_;
     FolderAccess& folder_;
+    NameOptions options_;
+    std::optional<platform::NamingRules> rules_;
     std::string runFolder_;
     bool folderFailed_ = false;
     std::string currentExtension_;

@@ -9,6 +9,8 @@
 #include "platform/FileSystem.h"
 #include "platform/Journal.h"
 #include "platform/Recovery.h"
+#include "platform/NameTaken.h"
+#include "platform/NamingRules.h"
 
 namespace quillow {
 
@@ -53,6 +55,17 @@ public:
                                                            const FileOutcome& outcome);
     // After the run's last file.
     virtual void EndRun() {}
+    // Whether `newPath` is held by an entry other than the file at `oldPath`,
+    // as a no-replace rename would find it (platform::NameTaken).
+    virtual bool NameTaken(const std::string& oldPath, const std::string& newPath) {
+        return platform::NameTaken(newPath, oldPath);
+    }
+    // The naming rules of the file system holding `folder`, one of whose
+    // entries is `entry` (platform::FolderNamingRules).
+    virtual platform::NamingRules NamingRulesOf(const std::string& folder,
+                                                const std::string& entry) {
+        return platform::FolderNamingRules(folder, {entry});
+    }
 };
 
 // The real file system, through the platform layer.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/NameOptions.h"
 #include "engine/NameRefusal.h"
 #include "platform/FileSystem.h"
 #include "platform/JournalFormat.h"
@@ -57,6 +58,8 @@ struct FileOutcome {
     // Set on the file whose failure every file of the folder would meet:
     // the run ends after it, and the views say the folder's cause instead.
     std::optional<FolderFailure> folderFailure{};
+    // What the run's name options changed in the new name.
+    NameChanges changes{};
 };
 
 // The two tags a question is between: the kinds in the version-1 and

@@ -89,6 +89,14 @@ void SimulatedFolder::Load(const std::string& folder, std::vector<std::string> n
     listed_ = true;
 }
 
+bool SimulatedFolder::NameTaken(const std::string& oldPath, const std::string& newPath) {
+    const std::string newName = NamePart(newPath);
+    const std::u32string newKey = platform::NameKey(rules_, newName);
+    const bool own = newKey == platform::NameKey(rules_, NamePart(oldPath)) &&
+                     names_.count(NamePart(oldPath)) != 0;
+    return keys_.count(newKey) > (own ? 1u : 0u);
+}
+
 platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPath,
                                                         const std::string& newPath) {
     using platform::RenameStatus;

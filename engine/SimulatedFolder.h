@@ -47,6 +47,16 @@ public:
     // where every rename needs the journal does not start.
     std::optional<FolderFailure> FailureBeforeRun(const std::string& folder) override;
 
+    // By the names, as the rules compare them.
+    bool NameTaken(const std::string& oldPath, const std::string& newPath) override;
+    // Those the folder was made with.
+    platform::NamingRules NamingRulesOf(const std::string& folder,
+                                        const std::string& entry) override {
+        (void)folder;
+        (void)entry;
+        return rules_;
+    }
+
     // Only within the listed folder, never replacing, by the rules, and
     // refused as the real run's would be first: on a read-only file system,
     // in a folder that cannot be written, another user's file in a sticky

@@ -7,8 +7,6 @@ namespace quillow::platform {
 
 namespace {
 
-constexpr std::size_t kMaxNameUnits = 255;
-
 // Each character of UTF-8 is one unit, two from U+10000 on (a lead byte
 // F0..F4); a byte outside valid UTF-8 cannot be stored there anyway.
 std::size_t Utf16Units(std::string_view name) {
@@ -22,20 +20,22 @@ std::size_t Utf16Units(std::string_view name) {
 
 }  // namespace
 
+std::size_t NameLength(const NamingRules& rules, std::string_view name) {
+    return rules.utf16Length ? Utf16Units(name) : name.size();
+}
+
 RenameStatus CheckName(const NamingRules& rules, std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos ||
         name.find('/') != std::string_view::npos) {
         return RenameStatus::NameNotAllowed;
     }
-    if ((rules.utf16Length ? Utf16Units(name) : name.size()) > kMaxNameUnits)
-        return RenameStatus::NameTooLong;
+    if (NameLength(rules, name) > kMaxNameLength) return RenameStatus::NameTooLong;
     if (rules.windowsCharacters) {
         for (const char c : name) {
             const auto byte = static_cast<unsigned char>(c);
             if (byte < 0x20) return RenameStatus::NameNotAllowed;
-            for (const char refused : {'"', '*', ':', '<', '>', '?', '\\', '|'}) {
-                if (c == refused) return RenameStatus::NameNotAllowed;
-            }
+            if (kWindowsRefusedCharacters.find(c) != std::string_view::npos)
+                return RenameStatus::NameNotAllowed;
         }
     }
     return RenameStatus::Renamed;

@@ -1,6 +1,7 @@
 #pragma once
 // The naming rules of the file system that holds a folder, learned without
 // changing anything, so that a simulated run refuses what a real one would.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,19 @@ NamingRules FolderNamingRules(const std::string& folder, const std::vector<std::
 // type; Windows: always). Elsewhere every rename takes two steps through a
 // name of the run's own, which only a journal that records it may make.
 bool RenamesInOneStep(const std::string& folder);
+
+// The characters FAT, exFAT, NTFS and Windows refuse in a name besides the
+// control characters U+0001..U+001F: one table for the checks and for the
+// replacements that avoid them.
+inline constexpr std::string_view kWindowsRefusedCharacters = "\"*:<>?\\|";
+
+// The longest name the file systems we serve take, in the units of
+// NameLength.
+inline constexpr std::size_t kMaxNameLength = 255;
+
+// The length of `name` as the file system counts it: UTF-16 units where
+// `rules` say so, else bytes.
+std::size_t NameLength(const NamingRules& rules, std::string_view name);
 
 // What `name` breaks of `rules`: NameTooLong, NameNotAllowed, or Renamed
 // when the file system takes it. An empty name, "." and ".." are not allowed.

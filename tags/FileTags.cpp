@@ -42,8 +42,8 @@ bool Names(const TagTexts& tag) {
 // container's own structures take (up to `frontEnd`: the ID3v2 tags in front,
 // the blocks, pages, boxes or objects its reader walked). The last 128 bytes
 // are read once, as a record and as the place of a footer.
-void EndTags(const platform::ByteSource& bytes, std::uint64_t frontEnd, TagTexts& id3v1,
-             TagTexts& ape) {
+void EndTags(const platform::ByteSource& bytes, std::uint64_t frontEnd, Charset charset,
+             TagTexts& id3v1, TagTexts& ape) {
     id3v1 = {};
     ape = {};
     const std::uint64_t size = bytes.Size();
@@ -55,7 +55,7 @@ void EndTags(const platform::ByteSource& bytes, std::uint64_t frontEnd, TagTexts
         read && record.substr(kId3v1Size - kApeFooterSize, kApePreamble.size()) == kApePreamble;
     if (footerAtEnd) ape = ReadApeTag(bytes, size);
     if (!ape.present) {
-        if (read) id3v1 = Id3v1FromRecord(record, size - kId3v1Size);
+        if (read) id3v1 = Id3v1FromRecord(record, size - kId3v1Size, charset);
         if (id3v1.present || !footerAtEnd) {
             ape = ReadApeTag(bytes, id3v1.present ? size - kId3v1Size : size);
         }
@@ -118,7 +118,7 @@ Container SniffContainer(const platform::ByteSource& bytes, std::uint64_t& start
     return Container::Mpeg;
 }
 
-FileTags ReadFileTags(const platform::ByteSource& bytes) {
+FileTags ReadFileTags(const platform::ByteSource& bytes, Charset charset) {
     FileTags tags;
     std::uint64_t start = 0;
     tags.container = SniffContainer(bytes, start);
@@ -133,7 +133,7 @@ FileTags ReadFileTags(const platform::ByteSource& bytes) {
     const auto nativeOrFront = [&](TagTexts native, TagKind kind) {
         frontEnd = std::max(frontEnd, native.end);
         TagTexts front;
-        if (!Names(native)) front = ReadId3v2(bytes);
+        if (!Names(native)) front = ReadId3v2(bytes, charset);
         if (front.present) {
             tags.version2 = std::move(front);
             tags.kind2 = TagKind::Id3v2;
@@ -146,7 +146,7 @@ FileTags ReadFileTags(const platform::ByteSource& bytes) {
     // A record that names nothing hides no APE tag before it, as a tag that
     // names nothing hides nothing elsewhere.
     const auto endRole = [&] {
-        EndTags(bytes, frontEnd, id3v1, ape);
+        EndTags(bytes, frontEnd, charset, id3v1, ape);
         if (Names(id3v1) || !ape.present) {
             tags.version1 = std::move(id3v1);
             tags.kind1 = TagKind::Id3v1;
@@ -157,7 +157,7 @@ FileTags ReadFileTags(const platform::ByteSource& bytes) {
     };
     switch (tags.container) {
         case Container::Mpeg:
-            tags.version2 = ReadId3v2(bytes);
+            tags.version2 = ReadId3v2(bytes, charset);
             tags.kind2 = TagKind::Id3v2;
             endRole();
             break;
@@ -180,7 +180,7 @@ FileTags ReadFileTags(const platform::ByteSource& bytes) {
         case Container::Wave: {
             TagTexts info;
             TagTexts id3;
-            ReadWaveTags(bytes, start, info, id3);
+            ReadWaveTags(bytes, start, info, id3, charset);
             nativeOrFront(std::move(id3), TagKind::Id3v2);
             tags.version1 = std::move(info);
             tags.kind1 = TagKind::RiffInfo;
@@ -189,14 +189,14 @@ FileTags ReadFileTags(const platform::ByteSource& bytes) {
         case Container::Aiff: {
             TagTexts text;
             TagTexts id3;
-            ReadAiffTags(bytes, start, text, id3);
+            ReadAiffTags(bytes, start, text, id3, charset);
             nativeOrFront(std::move(id3), TagKind::Id3v2);
             tags.version1 = std::move(text);
             tags.kind1 = TagKind::AiffText;
             break;
         }
         case Container::Ape:
-            EndTags(bytes, frontEnd, id3v1, ape);
+            EndTags(bytes, frontEnd, charset, id3v1, ape);
             nativeOrFront(std::move(ape), TagKind::Ape);
             tags.version1 = std::move(id3v1);
             tags.kind1 = TagKind::Id3v1;

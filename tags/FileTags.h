@@ -11,6 +11,7 @@
 
 #include "platform/ByteSource.h"
 #include "tags/TagTexts.h"
+#include "tags/TextDecoding.h"
 
 namespace quillow::tags {
 
@@ -36,7 +37,9 @@ struct FileTags {
 // are MPEG audio, whose tags are found anywhere.
 Container SniffContainer(const platform::ByteSource& bytes, std::uint64_t& start);
 
-// Every tag a file's bytes carry, each read once.
-FileTags ReadFileTags(const platform::ByteSource& bytes);
+// Every tag a file's bytes carry, each read once; 8-bit texts (ID3v1, ID3v2
+// frames marked ISO-8859-1, RIFF and AIFF texts that are no UTF-8) by
+// `charset`.
+FileTags ReadFileTags(const platform::ByteSource& bytes, Charset charset = Charset::Auto);
 
 }  // namespace quillow::tags

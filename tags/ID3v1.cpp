@@ -17,37 +17,39 @@ constexpr std::size_t kTitleOffset = 3;
 constexpr std::size_t kArtistOffset = 33;
 constexpr std::size_t kFieldSize = 30;
 
-// Texts of the record are in the program's code page. A text ends at its
-// first zero byte; then trailing filler (spaces, control characters) goes,
-// leading spaces stay. Bytes 0x00..0x20 are exactly the code-page characters
-// U+0000..U+0020, so the text is cut and trimmed before decoding.
-std::string FieldText(std::string_view record, std::size_t offset) {
+// Texts of the record are 8-bit, each read by `charset` on its own. A text
+// ends at its first zero byte; then trailing filler (spaces, control
+// characters) goes, leading spaces stay. Bytes 0x00..0x20 are exactly the
+// characters U+0000..U+0020 in either code page, so the text is cut and
+// trimmed before decoding.
+std::string FieldText(std::string_view record, std::size_t offset, Charset charset) {
     const std::string_view field = record.substr(offset, kFieldSize);
-    return DecodeWindows1251(FirstValueTrimmed(field, false));
+    return DecodeEightBit(FirstValueTrimmed(field, false), charset);
 }
 
 }  // namespace
 
-TagTexts Id3v1FromRecord(std::string_view record, std::uint64_t offset) {
+TagTexts Id3v1FromRecord(std::string_view record, std::uint64_t offset, Charset charset) {
     TagTexts tag;
     if (record.size() != kId3v1Size || record.substr(0, kId3v1Magic.size()) != kId3v1Magic) {
         return tag;
     }
     tag.present = true;
-    tag.title = FieldText(record, kTitleOffset);
-    tag.artist = FieldText(record, kArtistOffset);
+    tag.title = FieldText(record, kTitleOffset, charset);
+    tag.artist = FieldText(record, kArtistOffset, charset);
     tag.begin = offset;
     tag.end = offset + kId3v1Size;
     return tag;
 }
 
-TagTexts ReadId3v1(const platform::ByteSource& bytes) {
+TagTexts ReadId3v1(const platform::ByteSource& bytes, Charset charset) {
     const std::uint64_t end = bytes.Size();
     std::array<char, kId3v1Size> record{};
     if (end < kId3v1Size || !bytes.ReadExactly(end - kId3v1Size, record.data(), record.size())) {
         return {};
     }
-    return Id3v1FromRecord(std::string_view(record.data(), record.size()), end - kId3v1Size);
+    return Id3v1FromRecord(std::string_view(record.data(), record.size()), end - kId3v1Size,
+                           charset);
 }
 
 }  // namespace quillow::tags

@@ -148,14 +148,15 @@ std::size_t Resynchronise(unsigned char* bytes, std::size_t count, bool& afterFF
     return out;
 }
 
-// Text of a text frame: an encoding byte, then the text. Encoding 0 is the
-// program's code page, 1 UTF-16 with a byte-order mark (little-endian
+// Text of a text frame: an encoding byte, then the text. Encoding 0 is an
+// 8-bit text read by `charset` (taggers of Russian files wrote windows-1251
+// there, where the format says ISO-8859-1), 1 UTF-16 with a byte-order mark (little-endian
 // without one), 2 UTF-16 big-endian, 3 UTF-8; any other value gives no text.
 // A frame may hold several values separated by zero characters (2.4 says
 // so, and 2.3 writers do it too): the first one counts. It is then trimmed
 // of U+0000..U+0020 at both ends and of byte-order marks at its front. A
 // text `cut` at the buffer's end loses a character cut short.
-std::string FrameText(std::string_view data, bool cut) {
+std::string FrameText(std::string_view data, bool cut, Charset charset) {
     if (data.empty()) return {};
     const auto encoding = static_cast<unsigned char>(data.front());
     std::string_view text = data.substr(1);
@@ -168,7 +169,7 @@ std::string FrameText(std::string_view data, bool cut) {
     std::string decoded;
     switch (encoding) {
         case kEncodingLatin1:
-            decoded = DecodeWindows1251(text);
+            decoded = DecodeEightBit(text, charset);
             break;
         case kEncodingUtf16:
             if (cut) text = DropCutCharacterUtf16(text, orderOfMark(text));
@@ -334,11 +335,12 @@ struct FrameHeader {
 class FrameWalk {
 public:
     FrameWalk(TagStream& stream, const FrameLayout& layout, bool extendedHeader,
-              bool allFramesUnsynchronised)
+              bool allFramesUnsynchronised, Charset charset)
         : stream_(stream),
           layout_(layout),
           extended_(extendedHeader),
-          allUnsync_(allFramesUnsynchronised) {}
+          allUnsync_(allFramesUnsynchronised),
+          charset_(charset) {}
 
     // Walks every frame; a failing read ends the walk and drops the frame
     // being read. The texts of the last title and artist frames read stay.
@@ -458,8 +460,8 @@ private:
             // Raw bytes left unread: the text goes on past the buffer.
             cut = rawLeft > 0;
         }
-        target =
-            FrameText(std::string_view(reinterpret_cast<const char*>(buffer_.data()), length), cut);
+        target = FrameText(std::string_view(reinterpret_cast<const char*>(buffer_.data()), length),
+                           cut, charset_);
         return true;
     }
 
@@ -467,12 +469,13 @@ private:
     const FrameLayout& layout_;
     bool extended_;
     bool allUnsync_;
+    Charset charset_;
     FrameBuffer buffer_{};
 };
 
 }  // namespace
 
-TagTexts ReadId3v2(const platform::ByteSource& bytes) {
+TagTexts ReadId3v2(const platform::ByteSource& bytes, Charset charset) {
     TagTexts tag;
     const std::uint64_t fileLength = bytes.Size();
     std::array<unsigned char, kTagHeaderSize> header{};
@@ -494,7 +497,8 @@ TagTexts ReadId3v2(const platform::ByteSource& bytes) {
     const bool streamUnsync = layout->version < 4 && (flags & kTagUnsynchronised);
     TagStream stream(bytes, fileLength, tagSize, streamUnsync);
     const bool extended = layout->version >= 3 && (flags & kTagExtendedHeader);
-    FrameWalk(stream, *layout, extended, layout->version >= 4 && (flags & kTagUnsynchronised))
+    FrameWalk(stream, *layout, extended, layout->version >= 4 && (flags & kTagUnsynchronised),
+              charset)
         .Run(tag.title, tag.artist);
     return tag;
 }

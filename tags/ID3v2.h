@@ -5,6 +5,7 @@
 
 #include "platform/ByteSource.h"
 #include "tags/TagTexts.h"
+#include "tags/TextDecoding.h"
 
 namespace quillow::tags {
 
@@ -12,8 +13,8 @@ inline constexpr std::string_view kId3v2Magic = "ID3";
 
 // Present when the bytes start with "ID3". Texts up to their first zero
 // character, leading and trailing characters U+0001..U+0020 and leading
-// byte-order marks removed.
-TagTexts ReadId3v2(const platform::ByteSource& bytes);
+// byte-order marks removed. Frames marked ISO-8859-1 are read by `charset`.
+TagTexts ReadId3v2(const platform::ByteSource& bytes, Charset charset = Charset::Auto);
 
 // Bytes taken by an ID3v2 tag starting at `offset` (header, frames and
 // footer), 0 when none starts there: what a container sniffer skips.

@@ -68,14 +68,15 @@ void WalkChunks(const ByteSource& bytes, std::uint64_t pos, std::uint64_t end, b
 
 bool Is(const Chunk& chunk, const char* id) { return std::memcmp(chunk.id, id, kIdSize) == 0; }
 
-// A chunk's text: up to its first zero byte, UTF-8 when valid, else
-// windows-1251.
-std::string ChunkText(const ByteSource& bytes, const Chunk& chunk, std::uint64_t end) {
+// A chunk's text: up to its first zero byte, UTF-8 when valid, else 8-bit
+// by `charset`.
+std::string ChunkText(const ByteSource& bytes, const Chunk& chunk, std::uint64_t end,
+                      Charset charset) {
     const std::uint64_t length = std::min(chunk.size, end > chunk.body ? end - chunk.body : 0);
     std::array<char, kTextLimit> raw{};
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length, raw.size()));
     if (!bytes.ReadExactly(chunk.body, raw.data(), want)) return {};
-    return TextFromUtf8OrWindows1251(std::string_view(raw.data(), want), length > want);
+    return TextFromUtf8OrEightBit(std::string_view(raw.data(), want), length > want, charset);
 }
 
 // Where a chunk ends within the file.
@@ -86,9 +87,9 @@ std::uint64_t ChunkEnd(const Chunk& chunk, std::uint64_t end) {
 // The ID3v2 tag filling a chunk (or what of it lies within the file); it
 // takes the form's bytes up to the chunk's end.
 TagTexts ChunkId3(const ByteSource& bytes, const Chunk& chunk, std::uint64_t start,
-                  std::uint64_t end) {
+                  std::uint64_t end, Charset charset) {
     const std::uint64_t length = ChunkEnd(chunk, end) - chunk.body;
-    TagTexts tag = ReadId3v2(platform::SliceSource(bytes, chunk.body, length));
+    TagTexts tag = ReadId3v2(platform::SliceSource(bytes, chunk.body, length), charset);
     if (tag.present) {
         tag.begin = start;
         tag.end = chunk.body + length;
@@ -110,7 +111,8 @@ bool IsAiffForm(std::string_view head) {
     return head.substr(0, kIdSize) == "FORM" && (type == "AIFF" || type == "AIFC");
 }
 
-void ReadWaveTags(const ByteSource& bytes, std::uint64_t start, TagTexts& info, TagTexts& id3) {
+void ReadWaveTags(const ByteSource& bytes, std::uint64_t start, TagTexts& info, TagTexts& id3,
+                  Charset charset) {
     info = {};
     id3 = {};
     std::array<char, kFormHeaderSize> header{};
@@ -135,19 +137,20 @@ void ReadWaveTags(const ByteSource& bytes, std::uint64_t start, TagTexts& info, 
                 info.begin = start;
                 info.end = listEnd;
                 WalkChunks(bytes, chunk.body + kListTypeSize, listEnd, false, [&](Chunk& item) {
-                    if (Is(item, "INAM")) info.title = ChunkText(bytes, item, listEnd);
-                    if (Is(item, "IART")) info.artist = ChunkText(bytes, item, listEnd);
+                    if (Is(item, "INAM")) info.title = ChunkText(bytes, item, listEnd, charset);
+                    if (Is(item, "IART")) info.artist = ChunkText(bytes, item, listEnd, charset);
                     return true;
                 });
             }
         } else if ((Is(chunk, "id3 ") || Is(chunk, "ID3 ")) && !id3.present) {
-            id3 = ChunkId3(bytes, chunk, start, end);
+            id3 = ChunkId3(bytes, chunk, start, end, charset);
         }
         return true;
     });
 }
 
-void ReadAiffTags(const ByteSource& bytes, std::uint64_t start, TagTexts& text, TagTexts& id3) {
+void ReadAiffTags(const ByteSource& bytes, std::uint64_t start, TagTexts& text, TagTexts& id3,
+                  Charset charset) {
     text = {};
     id3 = {};
     std::array<char, kFormHeaderSize> header{};
@@ -158,17 +161,17 @@ void ReadAiffTags(const ByteSource& bytes, std::uint64_t start, TagTexts& text, 
     bool haveAuthor = false;
     WalkChunks(bytes, start + kFormHeaderSize, end, true, [&](Chunk& chunk) {
         if (Is(chunk, "NAME") && !haveName) {
-            text.title = ChunkText(bytes, chunk, end);
+            text.title = ChunkText(bytes, chunk, end, charset);
             text.present = haveName = true;
             text.begin = start;
             text.end = std::max(text.end, ChunkEnd(chunk, end));
         } else if (Is(chunk, "AUTH") && !haveAuthor) {
-            text.artist = ChunkText(bytes, chunk, end);
+            text.artist = ChunkText(bytes, chunk, end, charset);
             text.present = haveAuthor = true;
             text.begin = start;
             text.end = std::max(text.end, ChunkEnd(chunk, end));
         } else if ((Is(chunk, "ID3 ") || Is(chunk, "id3 ")) && !id3.present) {
-            id3 = ChunkId3(bytes, chunk, start, end);
+            id3 = ChunkId3(bytes, chunk, start, end, charset);
         }
         return true;
     });

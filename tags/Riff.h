@@ -5,6 +5,7 @@
 
 #include "platform/ByteSource.h"
 #include "tags/TagTexts.h"
+#include "tags/TextDecoding.h"
 
 namespace quillow::tags {
 
@@ -15,13 +16,13 @@ bool IsWaveForm(std::string_view head);
 bool IsAiffForm(std::string_view head);
 
 // RIFF WAVE or RF64: the LIST-INFO texts INAM and IART (`info`) and the
-// ID3v2 tag of an "id3 " or "ID3 " chunk (`id3`).
+// ID3v2 tag of an "id3 " or "ID3 " chunk (`id3`). 8-bit texts by `charset`.
 void ReadWaveTags(const platform::ByteSource& bytes, std::uint64_t start, TagTexts& info,
-                  TagTexts& id3);
+                  TagTexts& id3, Charset charset = Charset::Auto);
 
 // AIFF or AIFC: the NAME and AUTH texts (`text`) and the ID3v2 tag of an
-// "ID3 " chunk (`id3`).
+// "ID3 " chunk (`id3`). 8-bit texts by `charset`.
 void ReadAiffTags(const platform::ByteSource& bytes, std::uint64_t start, TagTexts& text,
-                  TagTexts& id3);
+                  TagTexts& id3, Charset charset = Charset::Auto);
 
 }  // namespace quillow::tags

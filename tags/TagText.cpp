@@ -12,12 +12,12 @@ std::string TextFromUtf16(std::string_view raw, ByteOrder order, bool cut) {
     return std::string(FirstValueTrimmed(DecodeUtf16(raw, order), true));
 }
 
-std::string TextFromUtf8OrWindows1251(std::string_view raw, bool cut) {
+std::string TextFromUtf8OrEightBit(std::string_view raw, bool cut, Charset charset) {
     const std::string_view whole = cut ? DropCutCharacterUtf8(raw) : raw;
     // Valid UTF-8 decodes to itself.
     const std::string asUtf8 = DecodeUtf8(whole);
     if (asUtf8 == whole) return std::string(FirstValueTrimmed(asUtf8, true));
-    return std::string(FirstValueTrimmed(DecodeWindows1251(raw), true));
+    return std::string(FirstValueTrimmed(DecodeEightBit(raw, charset), true));
 }
 
 }  // namespace quillow::tags

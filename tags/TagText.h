@@ -17,8 +17,9 @@ constexpr std::size_t kTextLimit = 250;
 // `raw` is the value's first bytes; `cut` when the value went on past them.
 std::string TextFromUtf8(std::string_view raw, bool cut);
 std::string TextFromUtf16(std::string_view raw, ByteOrder order, bool cut);
-// UTF-8 when the bytes are valid UTF-8, else windows-1251 (texts of RIFF and
-// AIFF chunks carry no code page; Russian files were written in 1251).
-std::string TextFromUtf8OrWindows1251(std::string_view raw, bool cut);
+// UTF-8 when the bytes are valid UTF-8, else 8-bit by `charset` (texts of
+// RIFF and AIFF chunks carry no code page; Russian files were written in
+// windows-1251).
+std::string TextFromUtf8OrEightBit(std::string_view raw, bool cut, Charset charset);
 
 }  // namespace quillow::tags

@@ -33,7 +33,26 @@ constexpr char16_t kCp1251High[128] = {
     u'\u0448', u'\u0449', u'\u044A', u'\u044B', u'\u044C', u'\u044D', u'\u044E', u'\u044F',  // F8
 };
 
+// Bytes 0x80..0x9F of windows-1252; its unassigned ones as themselves.
+constexpr char16_t kCp1252Low[32] = {
+    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',  // 80
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',  // 88
+    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',  // 90
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',  // 98
+};
+
 constexpr char32_t kReplacement = 0xFFFD;
+
+// Whether the byte is a letter in windows-1251: 0xC0..0xFF, and above 0x7F
+// the letters of the other Cyrillic alphabets, Ё and ё among them.
+bool IsWindows1251Letter(unsigned char b) {
+    if (b >= 0xC0) return true;
+    if (b < 0x80) return false;
+    const char32_t c = kCp1251High[b - 0x80];
+    return c >= 0x400 && c <= 0x52F;
+}
+
+bool IsAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
 }  // namespace
 
@@ -49,6 +68,41 @@ std::string DecodeWindows1251(std::string_view bytes) {
     }
     out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
+}
+
+std::string DecodeLatin1(std::string_view bytes) {
+    std::string out(bytes.size() * 3, '\0');
+    char* p = out.data();
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        const char32_t c = b >= 0x80 && b < 0xA0 ? char32_t{kCp1252Low[b - 0x80]} : char32_t{b};
+        p = platform::WriteUtf8(c, p);
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return out;
+}
+
+bool IsPlainlyLatin1(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\0'));
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    bool any = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (!IsWindows1251Letter(at(i))) continue;
+        any = true;
+        const bool before = i > 0;
+        const bool after = i + 1 < bytes.size();
+        if ((before && IsWindows1251Letter(at(i - 1))) || (after && IsWindows1251Letter(at(i + 1))))
+            return false;
+        if (!(before && IsAsciiLetter(at(i - 1))) && !(after && IsAsciiLetter(at(i + 1))))
+            return false;
+    }
+    return any;
+}
+
+std::string DecodeEightBit(std::string_view bytes, Charset charset) {
+    const bool latin1 =
+        charset == Charset::Latin1 || (charset == Charset::Auto && IsPlainlyLatin1(bytes));
+    return latin1 ? DecodeLatin1(bytes) : DecodeWindows1251(bytes);
 }
 
 std::string DecodeUtf16(std::string_view bytes, ByteOrder order) {

@@ -12,6 +12,38 @@ namespace quillow::tags {
 // system's own conversion does).
 std::string DecodeWindows1251(std::string_view bytes);
 
+// Latin-1 as Western Windows programs write it, windows-1252: ISO 8859-1
+// with letters and signs in 0x80..0x9F ("œ", "€", "’"); the five bytes
+// there that code page leaves unassigned map to U+0081.. as the system's
+// own conversion does.
+std::string DecodeLatin1(std::string_view bytes);
+
+// How an 8-bit text (an ID3v1 field, an ID3v2 frame marked ISO-8859-1, a
+// RIFF or AIFF text that is no UTF-8) is read.
+enum class Charset {
+    // Latin-1 when the text is plainly Latin-1, else windows-1251 (see
+    // IsPlainlyLatin1).
+    Auto,
+    Windows1251,
+    Latin1,
+};
+
+// The rule of Charset::Auto, on one field up to its first zero byte. The
+// bytes that are letters in windows-1251 (0xC0..0xFF, Ё, ё, the Ukrainian
+// and Belarusian letters and the other Cyrillic letters above 0x7F) are
+// what the two code pages read differently: Cyrillic there, Western
+// letters ("ö", "é", "ß", "Ø") in Latin-1. The text is plainly Latin-1 when
+// it holds such a byte and each of them stands alone, next to an ASCII
+// letter: between two ("Björk", "Motörhead") or at a word's edge ("Café",
+// "Émilie"). Any two of them side by side are Cyrillic ("Кино", "МакSим",
+// "Би-2"), and so is one with no ASCII letter beside it (the one-letter
+// words "Я", "и", "в"). The other bytes above 0x7F (dashes, quotes, "№",
+// "«»") decide nothing.
+bool IsPlainlyLatin1(std::string_view bytes);
+
+// An 8-bit text by `charset`.
+std::string DecodeEightBit(std::string_view bytes, Charset charset);
+
 enum class ByteOrder { LittleEndian, BigEndian };
 
 // UTF-16 in the given byte order, no byte-order mark expected (a U+FEFF is

@@ -58,9 +58,11 @@ NamingRules RulesOfType(const std::string& type, const std::string& options,
             return windows;  // exfat-fuse and the FAT drivers: Windows rules throughout
         }
         caseKnown = false;  // ntfs-3g folds case only with ignore_case
+        // ntfs-3g refuses a name of more than 255 bytes before it counts
+        // UTF-16 units (which UTF-8 bytes never undercount): bytes it is.
         if (bootSectorId == "NTFS    " || driver == "ntfs" || driver == "ntfs-3g" ||
             driver == "lowntfs-3g")
-            return NamingRules{false, false, true};
+            return NamingRules{false, false, false};
         if (!driver.empty() || !bootSectorId.empty()) return NamingRules{};
         // Nothing tells which file system this is: a dry run that assumed
         // POSIX rules would promise names that FAT or exFAT then refuse.

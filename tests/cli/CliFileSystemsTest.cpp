@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +218,59 @@ TEST_P(CliFileSystems, DryRunAndRealRunAgree) {
     if (std::string(GetParam().name) == "exFAT") {
         EXPECT_EQ(refusedNames, 4);
     }
+}
+
+// The name options on the image: "-" for what it refuses, equal tags
+// numbered (case-folded names count as taken), a name from one part, a long
+// Cyrillic title that fits in UTF-16 units; the dry run reports what the
+// real run then does, and every file is renamed.
+TEST_P(CliFileSystems, NameOptionsDryRunAndRealRunAgree) {
+    const bool exfat = std::string(GetParam().name) == "exFAT";
+    std::string longTitle;
+    for (int i = 0; i < 130; ++i) longTitle += "Ж";  // 260 bytes
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"01.mp3", Id3v2("AC/DC", "Thunderstruck")},
+        {"02.mp3", Id3v2("Who", "What?")},
+        {"03.mp3", Id3v2("Сплин", "Романс")},
+        {"04.mp3", Id3v2("СПЛИН", "РОМАНС")},
+        {"05.mp3", Id3v2("Сплин", "Романс")},
+        {"06.mp3", Id3v2("", "Интро")},
+        {"07.mp3", Id3v2("Сплин", "")},
+        {"08.mp3", Id3v2("Ария", longTitle)},
+    };
+    const fs::path folder = fs::path(mountPoint_) / "music";
+    ASSERT_TRUE(fs::create_directory(folder));
+    for (const auto& [name, bytes] : files) std::ofstream(folder / name, std::ios::binary) << bytes;
+    const std::vector<std::string> args = {"--json",   "--replace",    "--shorten",
+                                           "--number", "--skip-empty", "--tag-version",
+                                           "2",        "tags",         folder.string()};
+    std::vector<std::string> dryArgs = args;
+    dryArgs.insert(dryArgs.begin(), "-n");
+    const Outcome dry = RunCli(dryArgs);
+    const Outcome real = RunCli(args);
+    EXPECT_EQ(WithoutDryRunMark(dry.out), real.out);
+    EXPECT_EQ(real.status, 0) << real.err;
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    // The reader takes 249 bytes of the title: 124 letters, 263 bytes and
+    // 135 UTF-16 units in all, which exFAT takes and ntfs-3g (255 bytes at
+    // most) does not: cut to 120 letters there.
+    std::string kept;
+    for (int i = 0; i < (exfat ? 124 : 120); ++i) kept += "Ж";
+    std::vector<std::string> expected = {
+        "AC-DC - Thunderstruck.mp3", exfat ? "Who - What-.mp3" : "Who - What?.mp3",
+        "Ария - " + kept + ".mp3",   "Интро.mp3",
+        "СПЛИН - РОМАНС (2).mp3",    "Сплин - Романс (3).mp3",
+        "Сплин - Романс.mp3",        "Сплин.mp3"};
+    std::sort(expected.begin(), expected.end());
+    // lowntfs-3g with ignore_case lists names in lower case: looked up there.
+    EXPECT_EQ(names.size(), expected.size());
+    for (const std::string& name : expected) EXPECT_TRUE(fs::exists(folder / name)) << name;
+    if (exfat) EXPECT_EQ(names, expected);
+    EXPECT_NE(real.out.find("\"changes\": [\"number\"]"), std::string::npos) << real.out;
 }
 
 // One run renames 1,500 files while other runs over the same folder are

@@ -66,9 +66,10 @@ TEST(NamingRules, FileSystemTypes) {
         {"ntfs3", "rw", "", false, false, true, true},
         {"ntfs3", "rw,nocase", "", true, false, true, true},
         {"fuseblk", "rw", "EXFAT   ", true, true, true, true},
-        {"fuseblk", "rw", "NTFS    ", false, false, true, false},
+        // ntfs-3g takes at most 255 bytes of UTF-8, whatever it stores.
+        {"fuseblk", "rw", "NTFS    ", false, false, false, false},
         {"fuseblk.exfat", "rw", "", true, true, true, true},
-        {"fuseblk.ntfs-3g", "rw", "", false, false, true, false},
+        {"fuseblk.ntfs-3g", "rw", "", false, false, false, false},
         {"fuse.sshfs", "rw", "", false, false, false, false},
         // Neither the device (not readable as a user) nor the type tells:
         // the strictest rules, said to be assumed.

@@ -46,6 +46,10 @@ public:
         *old = NamePart(newPath);
         return {RenameStatus::Renamed, 0};
     }
+    bool NameTaken(const std::string& oldPath, const std::string& newPath) override {
+        return NamePart(oldPath) != NamePart(newPath) &&
+               std::find(names.begin(), names.end(), NamePart(newPath)) != names.end();
+    }
     std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string&,
                                                              const std::string&,
                                                              RunMode) override {

@@ -12,6 +12,14 @@
 
 namespace {
 
+// The reader as a run calls it, 8-bit texts read by the default rule.
+quillow::tags::TagTexts ReadV1(const quillow::platform::ByteSource& bytes) {
+    return quillow::tags::ReadId3v1(bytes);
+}
+quillow::tags::TagTexts ReadV2(const quillow::platform::ByteSource& bytes) {
+    return quillow::tags::ReadId3v2(bytes);
+}
+
 struct Fixture {
     const char* file;
     bool v1;  // carries an ID3v1 record
@@ -48,12 +56,12 @@ TEST_P(TaggerFixtures, ReadAsWritten) {
     const std::string path = PathOf(f.file);
     std::filesystem::copy_file(std::filesystem::path(QUILLOW_TAG_FIXTURES) / f.file, path);
 
-    const quillow::tags::TagTexts v1 = tagbytes::ReadFile(quillow::tags::ReadId3v1, path);
+    const quillow::tags::TagTexts v1 = tagbytes::ReadFile(ReadV1, path);
     EXPECT_EQ(v1.present, f.v1);
     EXPECT_EQ(v1.title, f.v1Title);
     EXPECT_EQ(v1.artist, f.v1Artist);
 
-    const quillow::tags::TagTexts v2 = tagbytes::ReadFile(quillow::tags::ReadId3v2, path);
+    const quillow::tags::TagTexts v2 = tagbytes::ReadFile(ReadV2, path);
     EXPECT_EQ(v2.present, f.v2);
     EXPECT_EQ(v2.title, f.v2Title);
     EXPECT_EQ(v2.artist, f.v2Artist);

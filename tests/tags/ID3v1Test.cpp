@@ -17,6 +17,11 @@ using tagbytes::V1Record;
 
 namespace {
 
+// The reader as a run calls it, 8-bit texts read by the default rule.
+quillow::tags::TagTexts ReadV1(const quillow::platform::ByteSource& bytes) {
+    return quillow::tags::ReadId3v1(bytes);
+}
+
 struct V1Case {
     const char* name;
     std::string file;  // the whole file
@@ -87,8 +92,7 @@ class V1Table : public tagbytes::TempDirTest, public ::testing::WithParamInterfa
 TEST_P(V1Table, Reads) {
     const V1Case& c = GetParam();
     // Through a file, and the same from memory.
-    const quillow::tags::TagTexts tag =
-        tagbytes::ReadFile(quillow::tags::ReadId3v1, WriteFile("a.mp3", c.file));
+    const quillow::tags::TagTexts tag = tagbytes::ReadFile(ReadV1, WriteFile("a.mp3", c.file));
     EXPECT_EQ(tag.present, c.present);
     EXPECT_EQ(tag.title, c.title);
     EXPECT_EQ(tag.artist, c.artist);
@@ -110,9 +114,9 @@ TEST_F(V1File, FifoAndDirectoryAreRefusedWithoutBlocking) {
     const std::string fifo = PathOf("x.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(PathOf("d.mp3").c_str(), 0700), 0);
-    EXPECT_FALSE(tagbytes::ReadFile(quillow::tags::ReadId3v1, fifo).present);
-    EXPECT_FALSE(tagbytes::ReadFile(quillow::tags::ReadId3v1, PathOf("d.mp3")).present);
-    EXPECT_FALSE(tagbytes::ReadFile(quillow::tags::ReadId3v1, PathOf("missing.mp3")).present);
+    EXPECT_FALSE(tagbytes::ReadFile(ReadV1, fifo).present);
+    EXPECT_FALSE(tagbytes::ReadFile(ReadV1, PathOf("d.mp3")).present);
+    EXPECT_FALSE(tagbytes::ReadFile(ReadV1, PathOf("missing.mp3")).present);
 }
 
 // A sparse file over 4 GiB: the record's offset needs all 64 bits.
@@ -126,7 +130,7 @@ TEST_F(V1File, RecordAtTheEndOfAFileOver4GiB) {
                       ::pwrite(fd, record.data(), record.size(), length - 128) == 128;
     ::close(fd);
     if (!made) GTEST_SKIP() << "no sparse 5 GiB file here";
-    const quillow::tags::TagTexts tag = tagbytes::ReadFile(quillow::tags::ReadId3v1, path);
+    const quillow::tags::TagTexts tag = tagbytes::ReadFile(ReadV1, path);
     EXPECT_TRUE(tag.present);
     EXPECT_EQ(tag.title, "Big");
     EXPECT_EQ(tag.artist, "Band");

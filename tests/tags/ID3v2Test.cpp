@@ -25,6 +25,11 @@ using tagbytes::V2HeaderFor;
 
 namespace {
 
+// The reader as a run calls it, 8-bit texts read by the default rule.
+quillow::tags::TagTexts ReadV2(const quillow::platform::ByteSource& bytes) {
+    return quillow::tags::ReadId3v2(bytes);
+}
+
 struct V2Case {
     const char* name;
     std::string file;  // the whole file
@@ -98,15 +103,15 @@ const V2Case kCases[] = {
     {"HighBitMakesTagLargerThanFile", V2Header(3, 0, 0, 0, 0, 0x81) + kTitle, true, "", ""},
     {"TagOneByteLargerThanFile", V2HeaderFor(3, 0, 31) + kTitle + kArtist, true, "", ""},
     {"TagEndsAtFileEnd", V2HeaderFor(3, 0, 30) + kTitle + kArtist, true, "Abc", "Band"},
-    {"FileCutInsideTag", V2HeaderFor(3, 0, 1000) + kTitle + kArtist + kAudio.substr(0, 100),
-     true, "", ""},
+    {"FileCutInsideTag", V2HeaderFor(3, 0, 1000) + kTitle + kArtist + kAudio.substr(0, 100), true,
+     "", ""},
 
     // Texts: encoding byte, trimming, code page 1251, UTF-16.
     {"TrimBothEnds", Tag3(FrameV3("TIT2", 10, "\0 \t Abc \x01\0"s)), true, "Abc", ""},
     // Cut at the first zero character first, then trimmed.
     {"CutAtTheFirstZero", Tag3(FrameV3("TIT2", 7, "\0Ab\0cd\0"s)), true, "Ab", ""},
-    {"V23SeveralValuesTrimmedAfterTheCut", Tag3(FrameV3("TPE1", 12, "\0Band \0Other"s)), true,
-     "", "Band"},
+    {"V23SeveralValuesTrimmedAfterTheCut", Tag3(FrameV3("TPE1", 12, "\0Band \0Other"s)), true, "",
+     "Band"},
     {"V23Utf16EmptyFirstValue",
      Tag3(FrameV3("TPE1", 13,
                   "\x01\xFF\xFE\0\0\xFF\xFE"
@@ -140,8 +145,7 @@ const V2Case kCases[] = {
     {"Utf16Cyrillic",
      Tag3(FrameV3("TIT2", 13, "\x01\xFF\xFE\x12\x04\x35\x04\x42\x04\x35\x04\x40\x04"s)), true,
      "Ветер", ""},
-    {"Utf16Trimmed", Tag3(FrameV3("TIT2", 15, "\x01\xFF\xFE \0\t\0A\0 \0\0\0B\0"s)), true,
-     "A", ""},
+    {"Utf16Trimmed", Tag3(FrameV3("TIT2", 15, "\x01\xFF\xFE \0\t\0A\0 \0\0\0B\0"s)), true, "A", ""},
     {"OnlyEncodingByte", Tag3(FrameV3("TIT2", 1, "\x01"s)), true, "", ""},
     {"UnknownEncodingGivesNoText",
      Tag3(FrameV3("TIT2", 4,
@@ -156,14 +160,13 @@ const V2Case kCases[] = {
     {"Frame250", Tag3(FrameV3("TIT2", 250, "\0"s + Letters(249))), true, Letters(249), ""},
     {"Frame251", Tag3(FrameV3("TIT2", 251, "\0"s + Letters(250))), true, Letters(249), ""},
     {"Frame260", Tag3(FrameV3("TIT2", 260, "\0"s + Letters(259))), true, Letters(249), ""},
-    {"Frame500", Tag3(FrameV3("TIT2", 500, "\0"s + Letters(499)) + kArtist), true,
-     Letters(249), "Band"},
+    {"Frame500", Tag3(FrameV3("TIT2", 500, "\0"s + Letters(499)) + kArtist), true, Letters(249),
+     "Band"},
     // A text cut at the buffer loses a character cut short, not ending in U+FFFD.
     {"Utf8CutInsideACharacter", Tag3(FrameV3("TIT2", 401, "\x03"s + Repeat("ж", 200))), true,
      Repeat("ж", 124), ""},
     {"Utf8CutInsideAFourByteCharacter",
-     Tag(4, FrameV4("TIT2", Ss32(401), "\x03"s + Repeat("😀", 100))), true, Repeat("😀", 62),
-     ""},
+     Tag(4, FrameV4("TIT2", Ss32(401), "\x03"s + Repeat("😀", 100))), true, Repeat("😀", 62), ""},
     {"Utf16LeCutAfterAHighSurrogate",
      Tag3(FrameV3("TIT2", 403, "\x01\xFF\xFE"s + Repeat("\x3D\xD8\x00\xDE"s, 100))), true,
      Repeat("😀", 61), ""},
@@ -184,8 +187,8 @@ const V2Case kCases[] = {
     // Order of frames.
     {"LaterTitleWins", Tag3(kTitle + FrameV3("TIT2", 6, "\0Later"s)), true, "Later", ""},
     {"LaterEmptyTitleWins", Tag3(kTitle + FrameV3("TIT2", 0, "")), true, "", ""},
-    {"PictureSkipped", Tag3(FrameV3("APIC", 100000, std::string(100000, '\xAB')) + kArtist),
-     true, "", "Band"},
+    {"PictureSkipped", Tag3(FrameV3("APIC", 100000, std::string(100000, '\xAB')) + kArtist), true,
+     "", "Band"},
 
     // Padding: walked as empty frames, one frame header at a time.
     {"FrameAfterPaddingOfTwenty", Tag3(kTitle + Zeros(20) + kArtist), true, "Abc", "Band"},
@@ -193,20 +196,17 @@ const V2Case kCases[] = {
     {"FrameAfterPaddingOfFifteenMissed", Tag3(kTitle + Zeros(15) + kArtist), true, "Abc", ""},
     {"FrameAfterPaddingOf255Missed", Tag3(kTitle + Zeros(255) + kArtist), true, "Abc", ""},
     {"PaddingToFileEndNotWhole", Tag3(kTitle + Zeros(15)), true, "Abc", ""},
-    {"FrameBehindTagEndIgnored", Tag3(kTitle + Zeros(20)) + kArtist + kAudio, true, "Abc",
-     ""},
+    {"FrameBehindTagEndIgnored", Tag3(kTitle + Zeros(20)) + kArtist + kAudio, true, "Abc", ""},
 
     // Frames that reach past the tag's end or the file's end.
     {"FramePastFileEndDropped",
-     V2HeaderFor(3, 0, 45) + kTitle + FrameV3("TPE1", 100, "\0Band"s + Zeros(15)), true,
-     "Abc", ""},
+     V2HeaderFor(3, 0, 45) + kTitle + FrameV3("TPE1", 100, "\0Band"s + Zeros(15)), true, "Abc", ""},
     {"FramePastFileEndReadWhenDataFits",
-     V2HeaderFor(3, 0, 275) + kTitle + FrameV3("TPE1", 1000, "\0Band"s + Zeros(245)), true,
-     "Abc", "Band"},
+     V2HeaderFor(3, 0, 275) + kTitle + FrameV3("TPE1", 1000, "\0Band"s + Zeros(245)), true, "Abc",
+     "Band"},
     {"FramePastTagEndReadFromFile", V2HeaderFor(3, 0, 12) + FrameV3("TPE1", 5, "\0Band"s) + kAudio,
      true, "", "Band"},
-    {"HugeFrameSize", Tag3(FrameV3("TIT2", 0xFFFFFFFFu, "\0Huge"s + Zeros(300))), true,
-     "Huge", ""},
+    {"HugeFrameSize", Tag3(FrameV3("TIT2", 0xFFFFFFFFu, "\0Huge"s + Zeros(300))), true, "Huge", ""},
     {"HugeSizeOfOtherFrame", Tag3(kTitle + FrameV3("PRIV", 0xFFFFFFFFu, Zeros(300)) + kArtist),
      true, "Abc", ""},
 
@@ -219,11 +219,11 @@ const V2Case kCases[] = {
                     "A\0B\0"s)),
      true, "", "AB"},
     {"V22PaddingWalkedSixAtATime",
-     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(12) + FrameV2("TP1", 5, "\0Band"s)), true,
-     "Abc", "Band"},
+     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(12) + FrameV2("TP1", 5, "\0Band"s)), true, "Abc",
+     "Band"},
     {"V22FrameAfterPaddingOfTenMissed",
-     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(10) + FrameV2("TP1", 5, "\0Band"s)), true,
-     "Abc", ""},
+     Tag(2, FrameV2("TT2", 5, "\0Abc\0"s) + Zeros(10) + FrameV2("TP1", 5, "\0Band"s)), true, "Abc",
+     ""},
     {"V22CompressedTagNotWalked", TagF(2, 0x40, FrameV2("TT2", 5, "\0Abc\0"s)), true, "", ""},
     // The size 255 ends in 0xFF before the zero encoding byte: unsynchronised too.
     {"V22Unsynchronised",
@@ -250,8 +250,8 @@ const V2Case kCases[] = {
      TagF(3, 0x80,
           Unsynchronise(FrameV3("APIC", 3000, Repeat("\xFF\xE0\0\xFF\0\xFF"s, 500)) + kArtist)),
      true, "", "Band"},
-    {"V23UnsynchronisedPadding", TagF(3, 0x80, Unsynchronise(kTitle + Zeros(500) + kArtist)),
-     true, "Abc", "Band"},
+    {"V23UnsynchronisedPadding", TagF(3, 0x80, Unsynchronise(kTitle + Zeros(500) + kArtist)), true,
+     "Abc", "Band"},
     // Decoding stops at the tag's end: the frame's 100 bytes are not there.
     {"V23UnsynchronisedFramePastTagEnd",
      TagF(3, 0x80, kTitle + FrameV3("TPE1", 100, "\0Band"s)) + kAudio, true, "Abc", ""},
@@ -261,8 +261,8 @@ const V2Case kCases[] = {
      true, "яя", ""},
     {"V23CompressedFrameSkipped", Tag3(kTitle + FrameV3("TIT2", 9, "\0\0\0\x05xxxxx"s, 0x0080)),
      true, "Abc", ""},
-    {"V23EncryptedFrameSkipped", Tag3(kArtist + FrameV3("TPE1", 6, "\x01\0Abcd"s, 0x0040)),
-     true, "", "Band"},
+    {"V23EncryptedFrameSkipped", Tag3(kArtist + FrameV3("TPE1", 6, "\x01\0Abcd"s, 0x0040)), true,
+     "", "Band"},
     {"V23GroupedFrame", Tag3(FrameV3("TIT2", 5, "\x07\0Abc"s, 0x0020)), true, "Abc", ""},
     {"V23Utf8Tolerated", Tag3(FrameV3("TIT2", 11, "\x03Песня"s)), true, "Песня", ""},
 
@@ -284,8 +284,7 @@ const V2Case kCases[] = {
      Tag(4, FrameV4("TIT2", Be32(300), "\0"s + Letters(299)) + FrameV4("TPE1", Be32(5), "\0Band"s)),
      true, Letters(249), "Band"},
     {"V24HugePlainSize",
-     Tag(4, kTitleV4 + FrameV4("PRIV", Be32(0xFFFFFFFFu), Zeros(20)) + kArtistV4), true,
-     "Abc", ""},
+     Tag(4, kTitleV4 + FrameV4("PRIV", Be32(0xFFFFFFFFu), Zeros(20)) + kArtistV4), true, "Abc", ""},
     {"V24FirstValueOnly",
      Tag(4, FrameV4("TIT2", Ss32(8),
                     "\x03"
@@ -304,36 +303,32 @@ const V2Case kCases[] = {
                     "A\xFF"
                     "B"s)),
      true, "A\uFFFDB", ""},
-    {"V24ExtendedHeaderSkipped", TagF(4, 0x40, Ss32(6) + "\x01\0"s + kTitleV4), true, "Abc",
-     ""},
+    {"V24ExtendedHeaderSkipped", TagF(4, 0x40, Ss32(6) + "\x01\0"s + kTitleV4), true, "Abc", ""},
     {"V24ExtendedHeaderWithCrc",
-     TagF(4, 0x40, Ss32(12) + "\x01\x20\x05\x01\x02\x03\x04\x05"s + kTitleV4), true, "Abc",
+     TagF(4, 0x40, Ss32(12) + "\x01\x20\x05\x01\x02\x03\x04\x05"s + kTitleV4), true, "Abc", ""},
+    {"V24ExtendedHeaderMalformed", TagF(4, 0x40, Ss32(3) + "\x01\0"s + kTitleV4), true, "", ""},
+    // A lone 0xFF beside a Latin letter is plainly Latin-1: "ÿ".
+    {"V24FrameUnsynchronised", Tag(4, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s, 0x0002)), true, "ÿZ",
      ""},
-    {"V24ExtendedHeaderMalformed", TagF(4, 0x40, Ss32(3) + "\x01\0"s + kTitleV4), true, "",
-     ""},
-    {"V24FrameUnsynchronised", Tag(4, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s, 0x0002)), true,
-     "яZ", ""},
-    {"V24TagUnsynchronisedFlag", TagF(4, 0x80, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s)),
-     true, "яZ", ""},
+    {"V24TagUnsynchronisedFlag", TagF(4, 0x80, FrameV4("TIT2", Ss32(4), "\0\xFF\x00Z"s)), true,
+     "ÿZ", ""},
     {"V24UnsynchronisedLongFrame",
      Tag(4, FrameV4("TIT2", Ss32(451), "\0"s + Unsynchronise(Repeat("\xFF\xE0", 150)), 0x0002) +
                 kArtistV4),
      true, Repeat("яа", 124) + "я", "Band"},
-    {"V24DataLengthIndicator", Tag(4, FrameV4("TIT2", Ss32(8), Ss32(4) + "\0Abc"s, 0x0001)),
-     true, "Abc", ""},
-    {"V24DataLengthAndUnsynchronised",
-     Tag(4, FrameV4("TIT2", Ss32(8), Ss32(3) + "\0\xFF\x00Z"s, 0x0003)), true, "яZ", ""},
-    {"V24GroupedFrame", Tag(4, FrameV4("TIT2", Ss32(5), "\x09\0Abc"s, 0x0040)), true, "Abc",
-     ""},
-    {"V24CompressedFrameSkipped",
-     Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(9), Ss32(20) + "x\x9C\x03\0\0"s, 0x0009)), true,
+    {"V24DataLengthIndicator", Tag(4, FrameV4("TIT2", Ss32(8), Ss32(4) + "\0Abc"s, 0x0001)), true,
      "Abc", ""},
+    {"V24DataLengthAndUnsynchronised",
+     Tag(4, FrameV4("TIT2", Ss32(8), Ss32(3) + "\0\xFF\x00Z"s, 0x0003)), true, "ÿZ", ""},
+    {"V24GroupedFrame", Tag(4, FrameV4("TIT2", Ss32(5), "\x09\0Abc"s, 0x0040)), true, "Abc", ""},
+    {"V24CompressedFrameSkipped",
+     Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(9), Ss32(20) + "x\x9C\x03\0\0"s, 0x0009)), true, "Abc",
+     ""},
     {"V24EncryptedFrameSkipped", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(5), "\x80\0Abc"s, 0x0004)),
      true, "Abc", ""},
-    {"V24PrefixLargerThanFrame", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(2), "\0A"s, 0x0001)),
-     true, "", ""},
-    {"V24Footer", TagF(4, 0x10, kTitleV4) + "3DI\x04\0\x10"s + Ss32(15) + kAudio, true, "Abc",
-     ""},
+    {"V24PrefixLargerThanFrame", Tag(4, kTitleV4 + FrameV4("TIT2", Ss32(2), "\0A"s, 0x0001)), true,
+     "", ""},
+    {"V24Footer", TagF(4, 0x10, kTitleV4) + "3DI\x04\0\x10"s + Ss32(15) + kAudio, true, "Abc", ""},
 };
 
 class V2Table : public tagbytes::TempDirTest, public ::testing::WithParamInterface<V2Case> {};
@@ -341,8 +336,7 @@ class V2Table : public tagbytes::TempDirTest, public ::testing::WithParamInterfa
 TEST_P(V2Table, Reads) {
     const V2Case& c = GetParam();
     // Through a file, and the same from memory.
-    const quillow::tags::TagTexts tag =
-        tagbytes::ReadFile(quillow::tags::ReadId3v2, WriteFile("a.mp3", c.file));
+    const quillow::tags::TagTexts tag = tagbytes::ReadFile(ReadV2, WriteFile("a.mp3", c.file));
     EXPECT_EQ(tag.present, c.present);
     EXPECT_EQ(tag.title, c.title);
     EXPECT_EQ(tag.artist, c.artist);
@@ -362,8 +356,8 @@ TEST_F(V2File, FifoAndDirectoryAreRefusedWithoutBlocking) {
     const std::string fifo = PathOf("x.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkdir(PathOf("d.mp3").c_str(), 0700), 0);
-    EXPECT_FALSE(tagbytes::ReadFile(quillow::tags::ReadId3v2, fifo).present);
-    EXPECT_FALSE(tagbytes::ReadFile(quillow::tags::ReadId3v2, PathOf("d.mp3")).present);
+    EXPECT_FALSE(tagbytes::ReadFile(ReadV2, fifo).present);
+    EXPECT_FALSE(tagbytes::ReadFile(ReadV2, PathOf("d.mp3")).present);
 }
 #endif
 
@@ -386,7 +380,8 @@ void ReferenceWalk(const std::string& file, std::string& title, std::string& art
         if (start + length > file.size()) return;
         std::string text;
         if (length > 0 && file[start] == '\0') {
-            text = quillow::tags::DecodeWindows1251(file.substr(start + 1, length - 1));
+            text = quillow::tags::DecodeEightBit(file.substr(start + 1, length - 1),
+                                                 quillow::tags::Charset::Auto);
             text = std::string(
                 quillow::tags::TrimControlAndSpace(text.substr(0, text.find('\0')), true, true));
         }
@@ -441,7 +436,7 @@ TEST_F(V2File, WalkMatchesThePlainWalkOnGeneratedTags) {
         std::string wantTitle, wantArtist;
         ReferenceWalk(file, wantTitle, wantArtist);
         WriteFile("gen.mp3", file);
-        const quillow::tags::TagTexts tag = tagbytes::ReadFile(quillow::tags::ReadId3v2, path);
+        const quillow::tags::TagTexts tag = tagbytes::ReadFile(ReadV2, path);
         ASSERT_EQ(tag.title, wantTitle) << "round " << round;
         ASSERT_EQ(tag.artist, wantArtist) << "round " << round;
     }
@@ -457,10 +452,8 @@ TEST_F(V2File, UnsynchronisedTagReadsAsThePlainOne) {
         const std::string body = RandomBody(rng);
         WriteFile("plain.mp3", TagF(3, 0, body));
         WriteFile("unsync.mp3", TagF(3, 0x80, Unsynchronise(body)));
-        const quillow::tags::TagTexts plain =
-            tagbytes::ReadFile(quillow::tags::ReadId3v2, plainPath);
-        const quillow::tags::TagTexts unsync =
-            tagbytes::ReadFile(quillow::tags::ReadId3v2, unsyncPath);
+        const quillow::tags::TagTexts plain = tagbytes::ReadFile(ReadV2, plainPath);
+        const quillow::tags::TagTexts unsync = tagbytes::ReadFile(ReadV2, unsyncPath);
         ASSERT_TRUE(plain.present && unsync.present);
         ASSERT_EQ(unsync.title, plain.title) << "round " << round;
         ASSERT_EQ(unsync.artist, plain.artist) << "round " << round;

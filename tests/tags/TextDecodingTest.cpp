@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "platform/Utf8.h"
+
 using namespace std::string_literals;
 using quillow::tags::ByteOrder;
 
@@ -189,4 +191,119 @@ TEST(TextDecoding, FirstValueCutThenTrimmedWithoutByteOrderMarks) {
                                 true),
               "A\xEF\xBB\xBF");
     EXPECT_EQ(FirstValueTrimmed("  A \t\0B"s, false), "  A");
+}
+
+// ------------------------------------------------------- 8-bit code pages
+
+namespace {
+
+// `utf8` in code page 1251 or 1252 by the system's converter; empty when
+// a character has no byte there.
+std::string Encode(const std::string& utf8, int codePage) {
+#ifdef _WIN32
+    std::wstring wide;
+    if (!quillow::platform::ToUtf16(utf8, wide)) return {};
+    BOOL lost = FALSE;
+    const int n = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                        static_cast<int>(wide.size()), nullptr, 0, nullptr, &lost);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(),
+                          static_cast<int>(wide.size()), out.data(), n, nullptr, &lost);
+    return lost ? std::string() : out;
+#else
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(codePage == 1251 ? "windows-1251" : "windows-1252", &status);
+    if (U_FAILURE(status)) return {};
+    ucnv_setFromUCallBack(conv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+    std::string out(static_cast<std::size_t>(text.length()) * 2 + 1, '\0');
+    const int32_t n = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()),
+                                      text.getBuffer(), text.length(), &status);
+    ucnv_close(conv);
+    if (U_FAILURE(status)) return {};
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+#endif
+}
+
+}  // namespace
+
+// The letters of windows-1252 in 0x80..0x9F, as Western taggers wrote them.
+TEST(TextDecoding, Latin1IsWindows1252) {
+    EXPECT_EQ(quillow::tags::DecodeLatin1("Bj\xF6rk \x96 C\x9Cur \x80\x35"), "Björk – Cœur €5");
+    for (int b = 0xA0; b < 0x100; ++b) {
+        std::string expected;
+        quillow::platform::AppendUtf8(expected, static_cast<char32_t>(b));
+        EXPECT_EQ(quillow::tags::DecodeLatin1(std::string(1, static_cast<char>(b))), expected);
+    }
+    // The five bytes windows-1252 leaves unassigned stay themselves.
+    EXPECT_EQ(quillow::tags::DecodeLatin1("\x81\x8D\x8F\x90\x9D"),
+              "\u0081\u008D\u008F\u0090\u009D");
+}
+
+// The rule: Latin-1 when each byte that is a letter in windows-1251 stands
+// alone beside an ASCII letter; windows-1251 otherwise. The rows show both
+// readings and the ones the rule gets wrong on purpose (as measured on the
+// corpus: tests/data/charset).
+TEST(TextDecoding, PlainlyLatin1OrWindows1251) {
+    const struct {
+        const char* text;  // UTF-8: what the writer meant
+        int codePage;      // what it was written in
+        bool latin1;       // what the rule says
+        const char* read;  // what is read by the rule
+    } cases[] = {
+        // Western names with letters apart.
+        {"Björk - Jóga", 1252, true, "Björk - Jóga"},
+        {"Motörhead", 1252, true, "Motörhead"},
+        {"Café", 1252, true, "Café"},
+        {"Sigur Rós", 1252, true, "Sigur Rós"},
+        {"Mötley Crüe", 1252, true, "Mötley Crüe"},
+        {"Émilie Simon", 1252, true, "Émilie Simon"},
+        {"Ágætis byrjun", 1252, true, "Ágætis byrjun"},
+        {"Françoise Hardy – Tous les garçons et les filles", 1252, true,
+         "Françoise Hardy – Tous les garçons et les filles"},
+        {"Cœur de pirate", 1252, true, "Cœur de pirate"},
+        // Cyrillic: letters side by side, or without a Latin letter beside.
+        {"Кино", 1251, false, "Кино"},
+        {"МакSим", 1251, false, "МакSим"},
+        {"Би-2", 1251, false, "Би-2"},
+        {"ДДТ", 1251, false, "ДДТ"},
+        {"Я", 1251, false, "Я"},
+        {"Tom и Jerry", 1251, false, "Tom и Jerry"},
+        {"DJ Смэш & Т9", 1251, false, "DJ Смэш & Т9"},
+        {"Океан Ельзи - Обійми", 1251, false, "Океан Ельзи - Обійми"},
+        {"Ґ", 1251, false, "Ґ"},
+        // Bytes that are no letter in windows-1251 decide nothing.
+        {"Track №1 «Live»", 1251, false, "Track №1 «Live»"},
+        {"Rock’n’Roll", 1252, false, "Rock’n’Roll"},
+        // Where the rule errs: two Western letters side by side, an accented
+        // one-letter word, and a Cyrillic letter alone in Latin letters.
+        {"Canção", 1252, false, "Canзгo"},
+        {"Grüße", 1252, false, "GrьЯe"},
+        {"Voyage à Paris", 1252, false, "Voyage а Paris"},
+        {"Tаня", 1251, false, "Tаня"},
+        {"Dаnа", 1251, true, "Dàn\xC3\xA0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string bytes = Encode(c.text, c.codePage);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(quillow::tags::IsPlainlyLatin1(bytes), c.latin1);
+        EXPECT_EQ(quillow::tags::DecodeEightBit(bytes, quillow::tags::Charset::Auto), c.read);
+        // Each charset by itself.
+        EXPECT_EQ(quillow::tags::DecodeEightBit(bytes, quillow::tags::Charset::Windows1251),
+                  quillow::tags::DecodeWindows1251(bytes));
+        EXPECT_EQ(quillow::tags::DecodeEightBit(bytes, quillow::tags::Charset::Latin1),
+                  quillow::tags::DecodeLatin1(bytes));
+    }
+    // Czech and Polish names written in windows-1250 are neither: each
+    // reading garbles them, and the rule keeps to its bytes.
+    EXPECT_EQ(quillow::tags::DecodeEightBit("Dvo\xF8\xE1k", quillow::tags::Charset::Auto),
+              "Dvoшбk");
+    EXPECT_EQ(quillow::tags::DecodeEightBit("Czes\xB3"
+                                            "aw Niemen",
+                                            quillow::tags::Charset::Auto),
+              "Czes³aw Niemen");
+    // The rule looks at the first value only.
+    EXPECT_TRUE(quillow::tags::IsPlainlyLatin1("Caf\xE9\0\xCA\xE8\xED\xEE"s));
 }
