@@ -11,7 +11,12 @@
 #include <unicode/ustring.h>
 #endif
 
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <set>
+#include <sstream>
+#include <vector>
 
 #include <string>
 
@@ -306,4 +311,62 @@ TEST(TextDecoding, PlainlyLatin1OrWindows1251) {
               "Czes³aw Niemen");
     // The rule looks at the first value only.
     EXPECT_TRUE(quillow::tags::IsPlainlyLatin1("Caf\xE9\0\xCA\xE8\xED\xEE"s));
+}
+
+// The rule over the corpus of tests/data/charset (real artist names and
+// song titles, see its README): each text written in its code page
+// (windows-1251 for Cyrillic, windows-1252 for Western letters) and read
+// back by the rule. The counts of what it reads wrong, each way, are those
+// the README and the closing note give; a change of the rule shows here.
+TEST(TextDecoding, CharsetRuleOnTheCorpus) {
+    struct Figures {
+        int texts = 0;     // distinct texts
+        int deciding = 0;  // holding a byte the two code pages read differently
+        int wrong = 0;     // read otherwise than written
+        std::vector<std::string> examples;
+    };
+    const auto measure = [](const std::string& file) {
+        Figures f;
+        std::ifstream in(std::string(QUILLOW_TAG_FIXTURES) + "/charset/" + file);
+        EXPECT_TRUE(in.good()) << file;
+        std::set<std::string> seen;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream cells(line);
+            for (std::string text; std::getline(cells, text, '\t');) {
+                if (text.empty() || !seen.insert(text).second) continue;
+                ++f.texts;
+                // Cyrillic texts were written in windows-1251, others in 1252.
+                std::string bytes = Encode(text, 1251);
+                const bool cyrillic = !bytes.empty() && bytes != Encode(text, 1252);
+                if (!cyrillic) bytes = Encode(text, 1252);
+                EXPECT_FALSE(bytes.empty()) << file << ": " << text;
+                if (quillow::tags::DecodeWindows1251(bytes) != quillow::tags::DecodeLatin1(bytes))
+                    ++f.deciding;
+                if (quillow::tags::DecodeEightBit(bytes, quillow::tags::Charset::Auto) != text) {
+                    ++f.wrong;
+                    if (f.examples.size() < 12) f.examples.push_back(text);
+                }
+            }
+        }
+        return f;
+    };
+    const struct {
+        const char* file;
+        int texts;
+        int wrong;
+    } expected[] = {
+        {"russian.tsv", 2022, 0},   {"ukrainian.tsv", 669, 0}, {"ukrainian-karaoke.tsv", 1351, 0},
+        {"western.tsv", 4859, 104}, {"mixed.tsv", 358, 0},
+    };
+    for (const auto& e : expected) {
+        const Figures f = measure(e.file);
+        std::string examples;
+        for (const std::string& text : f.examples) examples += "\n  " + text;
+        std::printf(
+            "%s: %d texts, %d with bytes the code pages read differently, %d read wrong%s\n",
+            e.file, f.texts, f.deciding, f.wrong, examples.c_str());
+        EXPECT_EQ(f.texts, e.texts) << e.file;
+        EXPECT_EQ(f.wrong, e.wrong) << e.file;
+    }
 }
