@@ -11,6 +11,7 @@
 #include "engine/SimulatedFolder.h"
 #include "engine/UsableNames.h"
 #include "platform/DeviceNames.h"
+#include "platform/HiddenNames.h"
 #include "support/RecordingView.h"
 #include "support/TagBuilder.h"
 #include "support/TempFolder.h"
@@ -129,7 +130,7 @@ TEST(NameFromTags, WithTheNameOptions) {
         {"AC/DC", "Thunderstruck", replace, "AC-DC - Thunderstruck.mp3"},
         {"AC/DC", "Thunderstruck", NameOptions{}, ""},
         // The other refusals hold with every option.
-        {".hidden", "", skip, ""},
+        {".hidden", "", skip, platform::LeadingDotHidesFile() ? "" : ".hidden.mp3"},
         {"Band\x1B[31m", "Song", replace, ""},
     };
     for (const auto& c : cases) {
@@ -238,8 +239,13 @@ const Scenario kScenarios[] = {
      {},
      {"1.mp3 -> AC-DC - Thunderstruck.mp3 (renamed; replace)",
       "2.mp3 -> Интро.mp3 (renamed; skip-empty)", "3.mp3 -> Сплин.mp3 (renamed; skip-empty)",
-      // The reader takes 249 bytes of the title: 124 letters, cut to 120.
+      // The reader takes 249 bytes of the title: 124 letters, cut to 120
+      // where names count bytes; Windows counts 135 UTF-16 units.
+#ifdef _WIN32
+      "4.mp3 -> Ария - " + Repeat("Ж", 124) + ".mp3 (renamed)",
+#else
       "4.mp3 -> Ария - " + Repeat("Ж", 120) + ".mp3 (renamed; shorten)",
+#endif
       "5.mp3 -> 5.mp3 (unchanged)"}},
 };
 
@@ -257,7 +263,8 @@ TEST(NameOptionsRun, DryRunAndRealRunAgreeFileByFile) {
             entries.push_back(sub);
         }
         RecordingView dryView;
-        SimulatedFolder simulated(entries, kLinux);
+        // By the folder's rules, as quillow-cli's dry run goes.
+        SimulatedFolder simulated(entries, platform::FolderNamingRules(dir.path(), entries));
         Engine(dryView, simulated).RunBatch(dir.path(), "mp3", s.mode, s.options);
         RecordingView realView;
         DiskFolderAccess disk;
