@@ -93,8 +93,8 @@ bool SimulatedFolder::NameTaken(const std::string& oldPath, const std::string& n
     const std::string newName = NamePart(newPath);
     const std::u32string newKey = platform::NameKey(rules_, newName);
     const bool own = newKey == platform::NameKey(rules_, NamePart(oldPath)) &&
-                     names_.count(NamePart(oldPath)) != 0;
-    return keys_.count(newKey) > (own ? 1u : 0u);
+                     names_.Contains(NamePart(oldPath));
+    return names_.Holders(newName) > (own ? 1u : 0u);
 }
 
 platform::RenameResult SimulatedFolder::RenameNoReplace(const std::string& oldPath,
