@@ -86,6 +86,17 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
                 std::string value;
                 error = takeValue(value);
                 if (error.empty()) error = SetCharset(value, options);
+            } else if (name == "--scheme") {
+                std::string value;
+                error = takeValue(value);
+                if (error.empty()) {
+                    if (const auto scheme = SchemeFromName(value)) {
+                        options.names.scheme = *scheme;
+                    } else {
+                        error = "недопустимое значение --scheme " + Quoted(value) +
+                                ": нужно written, gost, passport или bgn";
+                    }
+                }
             } else if (name == "--replace") {
                 options.names.replace = true;
                 error = noValue();
@@ -211,6 +222,8 @@ std::string HelpText() {
   --audio               вместо --ext: все аудиофайлы (по содержимому)
   --tag-version ask|1|2 какой тэг брать, если тэги версий 1 и 2 различаются
   --charset auto|cp1251|latin1  8-битные тэги: Latin-1 («Björk») или cp1251
+  --scheme written|gost|passport|bgn  транслитерация: своя таблица (written),
+                        ГОСТ 7.79 Б, паспортная, BGN/PCGN; с украинскими буквами
   --replace             «-» вместо «/» и знаков, запрещённых файловой системой
   --shorten             слишком длинное имя укоротить (расширение остаётся)
   --number              к занятому имени « (2)», « (3)»… перед расширением

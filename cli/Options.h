@@ -21,7 +21,7 @@ struct Options {
     std::string extension = "mp3";
     bool audio = false;  // --audio: every audio file, whatever its extension
     TagVersionChoice tagVersion = TagVersionChoice::Default;
-    // --charset, --replace, --shorten, --number, --skip-empty.
+    // --charset, --scheme, --replace, --shorten, --number, --skip-empty.
     NameOptions names;
     bool dryRun = false;
     bool wait = false;  // --wait: while another run holds the folder, wait for it

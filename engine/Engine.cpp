@@ -293,7 +293,7 @@ TagName NameFromTags(const std::string& artist, const std::string& title,
 
 void Engine::TransliterateAndRename(const std::string& fullPath) {
     const std::string fileName = NamePart(fullPath);
-    const std::string newName = Transliterate(fileName);
+    const std::string newName = Transliterate(fileName, options_.scheme);
     // "Ъ.mp3" gives ".mp3": the file would vanish from view and from later
     // runs; "НУЛ.mp3" gives "NUL.mp3", a device on Windows.
     std::optional<NameRefusal> refusal;

@@ -3,6 +3,7 @@
 // takes with the run (quillow-cli's options; a window's preview offers the
 // same). The defaults make every name as the written rules do, but for the
 // reading of 8-bit tag texts, which goes by the Latin-1 rule.
+#include "engine/Transliteration.h"
 #include "tags/TextDecoding.h"
 
 namespace quillow {
@@ -11,6 +12,9 @@ struct NameOptions {
     // How 8-bit tag texts are read (tags/TextDecoding.h): by the rule,
     // always windows-1251 (the written behaviour) or always Latin-1.
     tags::Charset charset = tags::Charset::Auto;
+    // The transliteration (engine/Transliteration.h): the written table, or
+    // a standard scheme with the Ukrainian and Belarusian letters.
+    Scheme scheme = Scheme::Written;
     // "-" for each character the folder's file system or Windows refuses in
     // a name ("/" everywhere; ":", "*", "?", "\"", "<", ">", "|" and "\"
     // on FAT, exFAT, NTFS and Windows), in place of refusing the name.

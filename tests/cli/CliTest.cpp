@@ -431,6 +431,24 @@ const Golden kGolden[] = {
      "",
      0,
      {"Êèíî - Çâåçäà.mp3"}},
+    {"SchemePassport",
+     {{"Щука.mp3", "1"}, {"Щука.MP3", "2"}, {"Юлия.mp3", "3"}},
+     {"-v", "--scheme", "passport", "--ext", "*", "translit", "music"},
+     "",
+     "Щука.MP3 -> Shchuka.MP3\nЩука.mp3 -> Shchuka.mp3\nЮлия.mp3 -> Iuliia.mp3\n",
+     "",
+     0,
+     {"Iuliia.mp3", "Shchuka.MP3", "Shchuka.mp3"}},
+    {"BadScheme",
+     {{"ветер.mp3", "x"}},
+     {"--scheme", "iso9", "translit", "music"},
+     "",
+     "",
+     "quillow-cli: недопустимое значение --scheme «iso9»: нужно written, gost, passport или "
+     "bgn\n" +
+         kUsageHint,
+     2,
+     {"ветер.mp3"}},
     {"BadCharset",
      {{"ветер.mp3", "x"}},
      {"--charset", "koi8-r", "tags", "music"},
@@ -887,17 +905,34 @@ std::set<std::string> OptionWords(const std::string& text, bool everywhere) {
 TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
     const std::string help = Run({"--help"}).out;
     const auto options = OptionWords(help, false);
-    EXPECT_EQ(options, (std::set<std::string>{
-                           "--", "--audio", "--charset", "--dry-run", "--ext", "--help", "--json",
-                           "--log", "--number", "--replace", "--shorten", "--skip-empty",
-                           "--tag-version", "--verbose", "--version", "--wait", "-V", "-h", "-n",
-                           "-v"}));
+    EXPECT_EQ(options, (std::set<std::string>{"--",
+                                              "--audio",
+                                              "--charset",
+                                              "--dry-run",
+                                              "--ext",
+                                              "--help",
+                                              "--json",
+                                              "--log",
+                                              "--number",
+                                              "--replace",
+                                              "--scheme",
+                                              "--shorten",
+                                              "--skip-empty",
+                                              "--tag-version",
+                                              "--verbose",
+                                              "--version",
+                                              "--wait",
+                                              "-V",
+                                              "-h",
+                                              "-n",
+                                              "-v"}));
     EXPECT_EQ(OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1"), false), options);
     EXPECT_EQ(OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.ru.1"), false), options);
     // The completions are another change's: until it lands they may lack
     // the name options, and nothing else.
     std::set<std::string> completed = options;
-    for (const char* pending : {"--charset", "--replace", "--shorten", "--number", "--skip-empty"})
+    for (const char* pending :
+         {"--charset", "--scheme", "--replace", "--shorten", "--number", "--skip-empty"})
         completed.erase(pending);
     const auto completes = [&](const std::set<std::string>& words) {
         return words == options || words == completed;

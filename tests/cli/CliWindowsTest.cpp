@@ -185,7 +185,8 @@ TEST_F(CliWindows, HelpAndUsageErrorsSpeakWindows) {
     for (const char* part : {"man ", "~/", "сигнал", "128"}) {
         EXPECT_EQ(help.out.find(part), std::string::npos) << part;
     }
-    EXPECT_LE(std::count(help.out.begin(), help.out.end(), '\n'), 33);
+    // A screen of 40 lines, as on Linux (the name options take six).
+    EXPECT_LE(std::count(help.out.begin(), help.out.end(), '\n'), 40);
     const Result usage = Run({"--no-such-option"});
     EXPECT_EQ(usage.status, 2u);
     EXPECT_EQ(usage.err, "quillow-cli: неизвестный параметр «--no-such-option»\n"

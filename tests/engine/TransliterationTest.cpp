@@ -94,3 +94,79 @@ TEST(Transliteration, EveryRowGivesItsOwnText) {
         EXPECT_EQ(Transliterate(utf8(CyrillicUpper[row])), std::string(LatinUpper[row]));
     }
 }
+
+// ------------------------------------------------------------ the schemes
+
+TEST(TransliterationSchemes, WholeAlphabetsSmallAndCapital) {
+    // Russian, then the letters only Ukrainian and Belarusian have; each
+    // capital stands alone, so it is capitalised, not written in capitals.
+    const std::string small = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя ієїґў";
+    const std::string capitals =
+        "А Б В Г Д Е Ё Ж З И Й К Л М Н О П Р С Т У Ф Х Ц Ч Ш Щ Ъ Ы Ь Э Ю Я І Є Ї Ґ Ў";
+    const struct {
+        Scheme scheme;
+        const char* small;
+        const char* capitals;
+    } cases[] = {
+        // ц before ч is "cz"; ё after е a vowel's, in BGN/PCGN "yë".
+        {Scheme::Gost, "abvgdeyozhzijklmnoprstufxczchshshh``y``e`yuya iieigu",
+         "A B V G D E Yo Zh Z I J K L M N O P R S T U F X Cz Ch Sh Shh `` Y` ` E` Yu Ya I Ye Yi G "
+         "U"},
+        {Scheme::Passport,
+         "abvgdeezhziiklmnoprstufkhtschshshchieyeiuia iieig"
+         "u",
+         "A B V G D E E Zh Z I I K L M N O P R S T U F Kh Ts Ch Sh Shch Ie Y  E Iu Ia I Ye Yi G "
+         "U"},
+        {Scheme::Bgn, "abvgdey\u00EBzhziyklmnoprstufkhtschshshch\u02BAy\u02B9eyuya iieigu",
+         "A B V G D Ye Yë Zh Z I Y K L M N O P R S T U F Kh Ts Ch Sh Shch \u02BA Y \u02B9 E Yu Ya "
+         "I Ye Yi G U"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(SchemeName(c.scheme)));
+        EXPECT_EQ(Transliterate(small, c.scheme), c.small);
+        EXPECT_EQ(Transliterate(capitals, c.scheme), c.capitals);
+        EXPECT_EQ(SchemeFromName(SchemeName(c.scheme)), c.scheme);
+    }
+    EXPECT_FALSE(SchemeFromName("iso9").has_value());
+    // The written table is the one above, and leaves the other alphabets.
+    EXPECT_EQ(Transliterate("Щука ї ў", Scheme::Written), "Shuka ї ў");
+}
+
+// Words of capitals are written in capitals; the names each document
+// gives, or that show its rules.
+TEST(TransliterationSchemes, CapitalsAndTheDocumentsNames) {
+    const struct {
+        Scheme scheme;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        // GOST 7.79-2000 B: ц is "c" before i, e, y, j, else "cz".
+        {Scheme::Gost, "Щербаков", "Shherbakov"},
+        {Scheme::Gost, "ЩУКА", "SHHUKA"},
+        {Scheme::Gost, "Цирк Царь Цюрих", "Cirk Czar` Cyurix"},
+        {Scheme::Gost, "Чайковский", "Chajkovskij"},
+        {Scheme::Gost, "ЦАРЬ", "CZAR`"},
+        // Russian passports (ICAO Doc 9303): the well-known "IULIIA".
+        {Scheme::Passport, "ЮЛИЯ", "IULIIA"},
+        {Scheme::Passport, "Юлия Щербакова", "Iuliia Shcherbakova"},
+        {Scheme::Passport, "Подъезд Хрущёв", "Podieezd Khrushchev"},
+        // BGN/PCGN: е and ё as "ye", "yë" at the start, after vowels and signs.
+        {Scheme::Bgn, "Ельцин", "Yel\u02B9tsin"},
+        {Scheme::Bgn, "Хрущёв Подъезд Майор", "Khrushch\u00EBv Pod\u02BAyezd Mayor"},
+        {Scheme::Bgn, "ЁЛКА ЩУКА", "Y\u00CBLKA SHCHUKA"},
+        // Ukrainian 2010 (Resolution No. 55): its own letters; shared ones by
+        // the scheme's Russian table.
+        {Scheme::Gost, "Єнакієве Наєнко Ґалаґан Рівне", "Yenakiieve Naienko Galagan Rivne"},
+        {Scheme::Passport, "Їжак ЄВА", "Yizhak YEVA"},
+        // Belarusian 2007, ASCII form (Braslaŭ).
+        {Scheme::Bgn, "Браслаў", "Braslau"},
+        // One capital letter alone keeps a small rest.
+        {Scheme::Passport, "Щ", "Shch"},
+        {Scheme::Passport, "ШУМ.mp3", "SHUM.mp3"},
+        // Decomposed й and ё are the letters.
+        {Scheme::Bgn, "Чаи\xCC\x86", "Chay"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Transliterate(c.in, c.scheme), c.out) << SchemeName(c.scheme) << ": " << c.in;
+    }
+}
