@@ -40,6 +40,10 @@ public:
     // driver's kernel side, whose caches then write over each other.
     void Open(const std::string& folder, const std::string& spelled);
     void Close();
+    // The way of renaming (detail::RenameMethod) the folder's file system
+    // answered last, so that a run asks the calls it refuses once, not at
+    // every file. Set and read by the run's own thread alone.
+    mutable int renameMethod = 0;
 #ifndef _WIN32
     // For a call of the *at family: the folder's descriptor and the bare
     // name when `path` is a name in the folder (its text, a separator, a

@@ -536,10 +536,17 @@ RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& 
 
 RenameResult RenameNoReplaceFrom(const std::string& oldPath, const std::string& newPath,
                                  RenameMethod first, RunJournal& journal, const FileStamp* seen) {
-    const std::unique_ptr<FolderOps> ops = SystemFolderOps(&journal.RunFolder(), first);
+    // The method the folder answered for the run's earlier files: each
+    // file would otherwise ask the calls it refuses again, and make its
+    // journal durable once more for the placeholder line.
+    const FolderBase& folder = journal.RunFolder();
+    const std::unique_ptr<FolderOps> ops =
+        SystemFolderOps(&folder, std::max(first, static_cast<RenameMethod>(folder.renameMethod)));
     RunContext run{*ops, journal.Token(), &journal};
     run.seen = seen;
-    return Rename(run, oldPath, newPath);
+    const RenameResult result = Rename(run, oldPath, newPath);
+    folder.renameMethod = static_cast<int>(ops->method);
+    return result;
 }
 
 namespace {

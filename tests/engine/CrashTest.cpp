@@ -318,3 +318,45 @@ TEST(Crash, ReplugRecoversByTheJournal) {
                 leftover.c_str());
     test::Exfat::Unmount(second, device);
 }
+
+namespace {
+
+// The changes a run of `files` files makes in a folder of `base`.
+int ChangesOfARun(const std::string& base, const std::string& name, int files) {
+    const std::string folder = base + "/" + name;
+    EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0) << folder;
+    for (int i = 0; i < files; ++i) {
+        std::ofstream(folder + "/Шар" + std::to_string(i) + ".mp3", std::ios::binary) << "song " << i;
+    }
+    changes = 0;
+    killAt = 0;
+    platform::test_hooks::folderChangeHook = CountChange;
+    SilentView view;
+    ::Run(folder, RunMode::Transliterate, view);
+    platform::test_hooks::folderChangeHook = nullptr;
+    return changes;
+}
+
+template <class FileSystem>
+void RefusedCallsOnce() {
+    test::TempFolder dir;
+    test::OnMountedImage<FileSystem>(dir.path(), [](const std::string& mountPoint) {
+        const int one = ChangesOfARun(mountPoint, "one", 1);
+        const int two = ChangesOfARun(mountPoint, "two", 2);
+        const int twelve = ChangesOfARun(mountPoint, "twelve", 12);
+        // The first file asks the calls the file system refuses, the others
+        // go straight to the way it takes (and make the journal durable once
+        // each, not once more for the placeholder).
+        const int each = two - one;
+        EXPECT_LT(each, one) << FileSystem::kName;
+        EXPECT_EQ(twelve, one + 11 * each) << FileSystem::kName;
+        std::printf("[ methods  ] %s: the first file's rename makes %d changes, each later one %d\n",
+                    FileSystem::kName, one, each);
+    });
+}
+
+}  // namespace
+
+TEST(Crash, RefusedCallsAreAskedOncePerRunOnExfat) { RefusedCallsOnce<test::Exfat>(); }
+
+TEST(Crash, RefusedCallsAreAskedOncePerRunOnNtfs) { RefusedCallsOnce<test::Ntfs>(); }
