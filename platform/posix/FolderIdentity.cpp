@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -186,19 +187,45 @@ std::string StoredSpelling(const std::string& folder, const std::string& name) {
     return found.empty() ? name : found;
 }
 
-// The last folder identified: a run asks for the identity of its folder
-// for the lock, the journal and its report, and the volume's serial may
-// take reading the device. It holds while the path still resolves to the
-// same folder of the same device.
-struct Identified {
-    std::string folder;
+// The volume of the last folder identified: a run asks for its folder's
+// identity for the lock, the journal and its report within a few
+// milliseconds, and finding the volume means reading /proc/self/mountinfo,
+// udev's links and perhaps the device. Kept for two seconds, for the same
+// path of the same device: a stick plugged in later may get the device
+// number of one taken out.
+struct VolumeOf {
+    bool mounted = false;  // the mount was found
+    MountOf mount;
+    std::string volume;
+};
+struct KnownVolume {
     std::string resolved;
     dev_t device = 0;
-    ino_t inode = 0;
-    FolderIdentity identity;
+    std::chrono::steady_clock::time_point when;
+    VolumeOf volume;
 };
-std::mutex identifiedLock;
-std::optional<Identified> identified;
+std::mutex knownLock;
+std::optional<KnownVolume> known;
+
+VolumeOf FindVolume(dev_t device, const std::string& resolved) {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard<std::mutex> held(knownLock);
+        if (known && known->resolved == resolved && known->device == device &&
+            now - known->when < std::chrono::seconds(2)) {
+            return known->volume;
+        }
+    }
+    VolumeOf found;
+    found.mounted = FindMountOf(device, resolved, found.mount);
+    if (found.mounted) {
+        found.volume = UuidByLink(found.mount.source);
+        if (found.volume.empty()) found.volume = SerialOnDevice(found.mount.source);
+    }
+    const std::lock_guard<std::mutex> held(knownLock);
+    known = KnownVolume{resolved, device, now, found};
+    return found;
+}
 
 }  // namespace
 
@@ -211,34 +238,20 @@ bool IdentifyFolder(const std::string& folder, FolderIdentity& identity) {
     }
     struct stat st {};
     if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    {
-        const std::lock_guard<std::mutex> held(identifiedLock);
-        if (identified && identified->folder == folder && identified->resolved == resolved &&
-            identified->device == st.st_dev && identified->inode == st.st_ino) {
-            identity = identified->identity;
-            return true;
-        }
-    }
-    const auto remember = [&] {
-        const std::lock_guard<std::mutex> held(identifiedLock);
-        identified = Identified{folder, resolved, st.st_dev, st.st_ino, identity};
-        return true;
-    };
     identity.canonicalPath = resolved;
     const auto deviceNumber = [&st] {
         return "dev:" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
     };
-    MountOf mount;
-    if (!FindMountOf(st.st_dev, identity.canonicalPath, mount)) {
+    const VolumeOf volume = FindVolume(st.st_dev, identity.canonicalPath);
+    if (!volume.mounted) {
         identity.volume = deviceNumber();
         identity.pathInVolume = identity.canonicalPath;
-        return remember();
+        return true;
     }
+    const MountOf& mount = volume.mount;
     const std::size_t insideAt = mount.mountPoint == "/" ? 0 : mount.mountPoint.size();
     std::string inside = identity.canonicalPath.substr(insideAt);
-    identity.volume = UuidByLink(mount.source);
-    if (identity.volume.empty()) identity.volume = SerialOnDevice(mount.source);
-    if (identity.volume.empty()) identity.volume = deviceNumber();
+    identity.volume = volume.volume.empty() ? deviceNumber() : volume.volume;
     const auto inVolume = [&mount](const std::string& path) {
         const std::string joined = mount.root != "/" ? mount.root + path : path;
         return joined.empty() ? std::string("/") : joined;
@@ -262,7 +275,7 @@ bool IdentifyFolder(const std::string& folder, FolderIdentity& identity) {
     if (asTyped != identity.pathInVolume) {
         identity.legacyKey = FolderKeyOf(identity.volume, asTyped);
     }
-    return remember();
+    return true;
 }
 
 std::string CanonicalFolder(const std::string& folder) {
