@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Journal.h"
 #include "platform/NamingRules.h"
+#include "platform/Recovery.h"
 
 namespace quillow::cli {
 
@@ -231,6 +232,56 @@ int TakeBack(const Options& options, TerminalView& view, const UndoPlan& plan) {
         const auto found = moved.find(path);
         return found != moved.end() ? found->second : platform::StampOf(path);
     };
+    // Each folder's access, made once; what an interrupted run or undo left
+    // there is put right first, as a run does (the journal lists it), so
+    // that a file on its way is at one of its names before it is looked for.
+    const auto accessOf = [&](const std::string& path) -> FolderAccess& {
+        view.SetFolder(path);
+        std::vector<platform::LeftoverRecovery> recovered;
+        FolderAccess* access = nullptr;
+        if (!options.dryRun) {
+            auto& disk = disks[path];
+            if (disk) return *disk;
+            disk = std::make_unique<DiskFolderAccess>();
+            disk->Journal().SetObserver(
+                [&view](const platform::JournalStep& step) { view.Announced(step); });
+            (void)disk->Journal().Open(path, platform::RunAction::Undo);
+            std::vector<std::string> names;
+            std::vector<std::string> leftovers;
+            if (platform::ScanFolderFiles(path, "*", names, leftovers) && !leftovers.empty()) {
+                recovered = platform::RecoverLeftovers(path, leftovers, disk->Journal());
+            }
+            access = disk.get();
+        } else {
+            auto& pretended = simulated[path];
+            if (pretended) return *pretended;
+            std::vector<std::string> entries;
+            ReadFolderEntries(path, entries);
+            pretended = std::make_unique<SimulatedFolder>(
+                std::vector<std::string>{}, platform::FolderNamingRules(path, entries));
+            pretended->Load(path, std::move(entries));
+            recovered = pretended->RecoverLeftovers(path, "*", RunMode::Transliterate);
+            access = pretended.get();
+        }
+        std::vector<std::string> unknown;
+        for (const platform::LeftoverRecovery& recovery : recovered) {
+            if (recovery.unknown) {
+                unknown.push_back(recovery.leftover);
+                continue;
+            }
+            view.FileDone(RecoveryOutcome(recovery));
+            // The dry run's stamps follow the file it pretends to move.
+            if (options.dryRun && recovery.result.ok() && !recovery.newName.empty() &&
+                !recovery.changed) {
+                const std::string from = JoinFolderAndName(path, recovery.leftover);
+                moved[JoinFolderAndName(path, recovery.newName)] = stampAt(from);
+                moved[from] = std::nullopt;
+            }
+        }
+        if (!unknown.empty()) view.UnknownLeftovers(unknown);
+        return *access;
+    };
+    for (const std::string& folder : plan.Folders()) (void)accessOf(folder);
     for (auto it = renames.rbegin(); it != renames.rend(); ++it) {
         if (view.StopRequested()) break;
         if (it->failed) continue;
@@ -263,31 +314,11 @@ int TakeBack(const Options& options, TerminalView& view, const UndoPlan& plan) {
             continue;
         }
         if (!it->complete && !it->stamp) continue;
+        FolderAccess& folder = accessOf(it->folder);
         view.SetFolder(it->folder);
-        FolderAccess* folder = nullptr;
-        if (!options.dryRun) {
-            auto& disk = disks[it->folder];
-            if (!disk) {
-                disk = std::make_unique<DiskFolderAccess>();
-                disk->Journal().SetObserver(
-                    [&view](const platform::JournalStep& step) { view.Announced(step); });
-                (void)disk->Journal().Open(it->folder, platform::RunAction::Undo);
-            }
-            folder = disk.get();
-        } else {
-            auto& pretended = simulated[it->folder];
-            if (!pretended) {
-                std::vector<std::string> entries;
-                ReadFolderEntries(it->folder, entries);
-                pretended = std::make_unique<SimulatedFolder>(
-                    std::vector<std::string>{}, platform::FolderNamingRules(it->folder, entries));
-                pretended->Load(it->folder, std::move(entries));
-            }
-            folder = pretended.get();
-        }
         // The file goes back from its new name to its old one, as a run's
         // rename would go, with the same outcome.
-        const FileOutcome outcome = RenameFile(*folder, current, previous);
+        const FileOutcome outcome = RenameFile(folder, current, previous);
         if (options.dryRun && outcome.rename.ok()) {
             moved[previous] = atNew;
             moved[current] = std::nullopt;

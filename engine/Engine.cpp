@@ -25,8 +25,6 @@ FileOutcome RenameFile(FolderAccess& folder, const std::string& oldPath,
     return outcome;
 }
 
-namespace {
-
 FileOutcome RecoveryOutcome(const platform::LeftoverRecovery& recovery) {
     FileOutcome outcome{recovery.leftover, std::nullopt, FileOutcome::Status::Failed,
                         recovery.result};
@@ -46,7 +44,6 @@ FileOutcome RecoveryOutcome(const platform::LeftoverRecovery& recovery) {
     return outcome;
 }
 
-}  // namespace
 
 Engine::Engine(RunView& view, FolderAccess& folder) : view_(view), folder_(folder) {}
 

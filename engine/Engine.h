@@ -18,6 +18,10 @@ namespace quillow {
 FileOutcome RenameFile(FolderAccess& folder, const std::string& oldPath,
                        const std::string& newPath);
 
+// What the putting right of one leftover did, as its outcome (see
+// FileOutcome::Recovery).
+FileOutcome RecoveryOutcome(const platform::LeftoverRecovery& recovery);
+
 // A name built from tags, or the reason it is not attempted.
 struct TagName {
     std::string name;                    // meaningful only when ok()

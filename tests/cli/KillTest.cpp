@@ -7,7 +7,9 @@
 // uninterrupted undo or run makes there.
 //
 // After the kill every song is in the folder once (one file, under one or
-// two names); then quillow-cli's next run and an undo of it: every song is
+// two names); then quillow-cli's next run and an undo of it (or, after a
+// killed undo, the same undo again, which leaves the folder as it was made):
+// every song is
 // at a name it had (its first name, or one a report gave it), none under a
 // name with a token, nothing else is left, no content is lost, doubled or
 // replaced (every file compared byte for byte), and every report is true
@@ -61,9 +63,14 @@ using Contents = std::map<std::string, std::string>;  // name -> bytes
 // NTFS with ignore_case shows every name in lower case: there names are
 // compared in lower case (Latin and Russian letters, all the fixture has).
 bool foldNames = false;
+// On exFAT and NTFS a name is found in any letter case.
+bool caseInsensitive = false;
 
-std::string Folded(const std::string& name) {
-    if (!foldNames) return name;
+std::string Lower(const std::string& name);
+
+std::string Folded(const std::string& name) { return foldNames ? Lower(name) : name; }
+
+std::string Lower(const std::string& name) {
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
@@ -196,10 +203,16 @@ struct Songs {
                const std::string& trace) {
         Contents state = before;
         const auto moved = [&](const std::string& reportedFrom, const std::string& reportedTo) {
-            const std::string from = Folded(reportedFrom);
+            std::string from = Folded(reportedFrom);
             const std::string to = Folded(reportedTo);
             ++reports;
-            const auto was = state.find(from);
+            auto was = state.find(from);
+            if (was == state.end() && caseInsensitive) {
+                // Named in another letter case than the folder keeps it in.
+                was = std::find_if(state.begin(), state.end(),
+                                   [&](const auto& e) { return Lower(e.first) == Lower(from); });
+                if (was != state.end()) from = was->first;
+            }
             // A recovery removes its run's placeholder from the name first,
             // or finds the file there already (its second link).
             const auto held = state.find(to);
@@ -481,7 +494,21 @@ void KillsOn(const std::string& scratch, const std::string& base, const char* fi
             ASSERT_EQ(InChild(k, [&] { Undo(folder, log); }), -1) << trace;
             ++figures.kills;
             CheckAfterKill(folder, songs, figures, trace);
-            NextRunAndUndo(scratch, folder, mode, songs, figures, trace);
+            if (instant % 2 == 0) {
+                NextRunAndUndo(scratch, folder, mode, songs, figures, trace);
+                continue;
+            }
+            // The same undo again: it puts right what the killed one left,
+            // then takes back the rest; the folder is as it was made.
+            const Contents killed = Read(folder);
+            const Outcome again =
+                RunCli(scratch, {"--json", "undo", log.empty() ? folder : log});
+            EXPECT_EQ(again.status, 0) << trace << ": " << again.err;
+            songs.Check(killed, Read(folder), again, trace + ", undo again");
+            if (Shown(Read(folder)) != Shown(made)) {
+                ++figures.lost;
+                ADD_FAILURE() << trace << ", undo again: not as it was\n" << again.err << again.out;
+            }
         }
     }
 
@@ -533,10 +560,12 @@ void OnFuse(unsigned seed) {
 #endif
     test::TempFolder dir;
     foldNames = std::is_same_v<FileSystem, test::Ntfs>;
+    caseInsensitive = true;
     test::OnMountedImage<FileSystem>(dir.path(), [&](const std::string& mountPoint) {
         KillsOn(dir.path(), mountPoint, FileSystem::kName, seed);
     });
     foldNames = false;
+    caseInsensitive = false;
 }
 
 }  // namespace
