@@ -6,6 +6,7 @@
 // moved stops with one line and exit 2, never running unlocked.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,24 @@ bool StillRunning(pid_t pid, int ms) {
     return ::waitpid(pid, &status, WNOHANG) == 0;
 }
 
+// Waits (up to 20 s) until `pid`, past its exec, sleeps between its tries
+// of the lock: it is waiting for the folder (its start is slow under the
+// sanitizers).
+bool Waiting(pid_t pid) {
+    const fs::path program = fs::canonical(QUILLOW_CLI);
+    const std::string proc = "/proc/" + std::to_string(pid);
+    for (int tries = 0; tries < 2000; ++tries) {
+        std::error_code error;
+        if (fs::read_symlink(proc + "/exe", error) == program) {
+            std::ifstream in(proc + "/syscall");
+            long call = -1;
+            if (in >> call && (call == SYS_clock_nanosleep || call == SYS_nanosleep)) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 std::map<std::string, std::string> Contents(const std::string& folder) {
     std::map<std::string, std::string> contents;
     for (const std::string& name : test::AllEntries(folder)) {
@@ -163,7 +182,8 @@ TEST_F(OneLock, EveryPathToTheFolderTakesTheSameLock) {
     ASSERT_EQ(held.TryLock(mountPoint_ + "/MUSIC"), platform::FolderLock::Result::Held);
     EXPECT_EQ(RunToEnd(root_.path(), {"translit", music}).status, 3);
     const pid_t waiting = Start(root_.path(), {"--wait", "-v", "translit", mountPoint_ + "/music"});
-    EXPECT_TRUE(StillRunning(waiting, 400));
+    EXPECT_TRUE(Waiting(waiting));
+    EXPECT_TRUE(StillRunning(waiting, 200));
     EXPECT_EQ(Contents(music).count("ветер.mp3"), 1u);
     held.Release();
     const Ended ran = Wait(root_.path(), waiting);
@@ -250,13 +270,13 @@ TEST_F(OneLock, AWaitThatFindsTheFolderGoneOrMovedStops) {
         MakeSongs(music);
         platform::FolderLock held;
         ASSERT_EQ(held.TryLock(music), platform::FolderLock::Result::Held);
-        const pid_t waiting = Start(root_.path(), {"--wait", "translit", mountPoint_ + "/MOVING"});
-        EXPECT_TRUE(StillRunning(waiting, 300));
+        const pid_t waiting = Start(root_.path(), {"--wait", "translit", music});
+        EXPECT_TRUE(Waiting(waiting));
         fs::rename(music, mountPoint_ + "/Moved");
         held.Release();
         const Ended ended = Wait(root_.path(), waiting);
         EXPECT_EQ(ended.status, 2);
-        EXPECT_EQ(ended.err, "quillow-cli: " + mountPoint_ + "/MOVING: " + gone);
+        EXPECT_EQ(ended.err, "quillow-cli: " + music + ": " + gone);
         EXPECT_EQ(Contents(mountPoint_ + "/Moved").count("ветер.mp3"), 1u);
     }
     {
@@ -265,7 +285,7 @@ TEST_F(OneLock, AWaitThatFindsTheFolderGoneOrMovedStops) {
         platform::FolderLock held;
         ASSERT_EQ(held.TryLock(music), platform::FolderLock::Result::Held);
         const pid_t waiting = Start(root_.path(), {"--wait", "translit", music});
-        EXPECT_TRUE(StillRunning(waiting, 300));
+        EXPECT_TRUE(Waiting(waiting));
         fs::remove(music);
         held.Release();
         const Ended ended = Wait(root_.path(), waiting);
