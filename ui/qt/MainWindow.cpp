@@ -6,11 +6,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -61,6 +63,10 @@ MainWindow::MainWindow(frontend::ExtensionStore* store, QWidget* parent)
 
     createControls();
     setAcceptDrops(true);
+    // The desktop session is ending (logout, shutdown): the session manager
+    // asks every program to keep what it must keep now.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { endSession(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -170,6 +176,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // The program ends even when the list could not be stored.
     storeExtensions();
     event->accept();
+}
+
+void MainWindow::endSession() {
+    // The list as it stands, at once (the program may be ended right after):
+    // a text typed in the box and not yet taken stays out, and no box holds
+    // the session up. A run stops after the file in hand.
+    (void)extensionBox->list().Store(*store_);
+    stopRequested_ = true;
 }
 
 void MainWindow::storeExtensions() {

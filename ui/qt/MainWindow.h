@@ -77,6 +77,8 @@ private:
     QString browseStart() const;
     void loadExtensions();
     void storeExtensions();
+    // What the session's end needs (the session manager's commitData).
+    void endSession();
 
     // Controls, in creation order (decorations are unnamed children).
     TiledBackground* background;

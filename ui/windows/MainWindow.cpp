@@ -301,6 +301,15 @@ bool MainWindow::StopAsked() const {
     return stopRequested_;
 }
 
+void MainWindow::EndSession() {
+    // The process may be ended at any moment after this returns: the list as
+    // it stands is written now (a text typed in the box and not yet taken
+    // stays out), nothing is freed, and no box holds the end up. A run, also
+    // one waiting in a box, stops after the file in hand.
+    (void)extensionBox_.List().Store(store_);
+    stopRequested_ = true;
+}
+
 // ---------------------------------------------------------------- RunView
 
 void MainWindow::SetStatusText(const std::string& text) {
@@ -374,6 +383,14 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (const auto folder = DroppedFolder(reinterpret_cast<HDROP>(wParam))) {
                 SetFolder(*folder);
                 SetForegroundWindow(Handle());
+            }
+            return 0;
+        case WM_QUERYENDSESSION:
+            // Nothing to ask the user: the list is written when the session ends.
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam != FALSE) {
+                EndSession();
             }
             return 0;
         case WM_CLOSE:

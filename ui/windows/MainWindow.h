@@ -89,6 +89,8 @@ private:
     void BrowseForFolder();
     void StartRun();
     void OpenContactLink();
+    // The session ends (logoff, shutdown, or an installer's restart of programs).
+    void EndSession();
     std::wstring FolderText() const;
 
     frontend::ExtensionStore& store_;

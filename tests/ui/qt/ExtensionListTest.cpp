@@ -2,10 +2,14 @@
 // at close, and the extension box's typing rules.
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QSessionManager>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include "ExtensionList.h"
 #include "TestSupport.h"
@@ -256,6 +260,89 @@ private slots:
         }
         QCOMPARE(UserSettings().value(QStringLiteral("1.1/Extensions")).toString(),
                  QStringLiteral("mp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\n"));
+    }
+
+    // The session manager asks before the desktop session ends, as Qt passes
+    // it on (its commitData); the list is written as it stands.
+    static void EndSession() {
+        auto* manager = qApp->findChild<QSessionManager*>();
+        QVERIFY(manager != nullptr);
+        emit qApp->commitDataRequest(*manager);
+    }
+
+    // At once, in the value and form of closing; a text typed and not yet
+    // taken stays out, nothing is shown and the window stays as it is.
+    void sessionEndStoresTheListAsItStands() {
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* box = Child<ExtensionBox>(w, "extensionBox");
+        EnterBox(w);
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("aac"));
+        Leave(w);
+        EnterBox(w);
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("xyz"));
+        QVERIFY(!UserSettings().contains(QStringLiteral("1.1/Extensions")));
+        BoxRecorder boxes;
+        EndSession();
+        QCOMPARE(UserSettings().value(QStringLiteral("1.1/Extensions")).toString(),
+                 QStringLiteral("mp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\naac\r\n"));
+        QVERIFY(boxes.boxes.empty());
+        QVERIFY(w.isVisible());
+        QCOMPARE(box->currentText(), QStringLiteral("xyz"));
+        QCOMPARE(Items(box), kLayoutItems + QStringList{"aac"});
+    }
+
+    // During a run: the list is written while the run goes on, and the run
+    // stops after the file in hand.
+    void sessionEndDuringARunStoresAndStopsIt() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (int i = 0; i < 300; ++i) {
+            QFile file(folder.filePath(QStringLiteral("ветер%1.mp3").arg(i, 3, 10, QLatin1Char('0'))));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // When the counter shows 100 files, the session manager asks.
+        struct AtHundred : QObject {
+            MainWindow* window = nullptr;
+            QLabel* status = nullptr;
+            bool asked = false;
+            bool runningThen = false;
+            QString storedThen;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (!asked && watched == status && event->type() == QEvent::Paint &&
+                    status->text() == QStringLiteral("Файлов:  100/300")) {
+                    asked = true;
+                    QMetaObject::invokeMethod(
+                        qApp,
+                        [this] {
+                            EndSession();
+                            runningThen = window->running();
+                            storedThen =
+                                UserSettings().value(QStringLiteral("1.1/Extensions")).toString();
+                        },
+                        Qt::QueuedConnection);
+                }
+                return false;
+            }
+        } watch;
+        watch.window = &w;
+        watch.status = Child<QLabel>(w, "statusLabel");
+        watch.status->installEventFilter(&watch);
+        Child<FolderEdit>(w, "folderEdit")->setText(folder.path());
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QVERIFY(!w.running());
+        QVERIFY(watch.runningThen);
+        QCOMPARE(watch.storedThen,
+                 QStringLiteral("mp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\n"));
+        QCOMPARE(watch.status->text(), QStringLiteral("Файлов:  100/300"));
+        const QStringList names = QDir(folder.path()).entryList(QDir::Files);
+        QCOMPARE(names.size(), 300);
+        QCOMPARE(names.filter(QStringLiteral("veter")).size(), 100);
+        QVERIFY(w.isVisible());
     }
 
     void extensionTypedJustBeforeClosingIsNotStored() {

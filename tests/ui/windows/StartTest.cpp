@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,83 @@ TEST(QuillowExe, HelpAndVersionAnswerInABox) {
     Program version(Quoted(kProgram) + L" -V");
     EXPECT_EQ(version.AnswerBox(), L"Quillow " QUILLOW_WIDE_VERSION);
     EXPECT_EQ(version.ExitStatus(), 0u);
+}
+
+// ---------------------------------------------------------------- session end
+
+// The end of the session as Wine's own brings it (wineboot --end-session:
+// WM_QUERYENDSESSION, WM_ENDSESSION, then the process is ended at once):
+// the list is in the registry although the window never closed, also when
+// the session ends during a run, whose folder keeps every file.
+TEST(QuillowExe, SessionEndKeepsTheListAlsoDuringARun) {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring wineboot = std::wstring(system) + L"\\wineboot.exe";
+    if (GetFileAttributesW(wineboot.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "no wineboot: not under Wine";
+    }
+    const std::wstring key = L"Software\\Brantmere\\Quillow\\1.1";
+    const std::wstring before = ValueOf(HKEY_CURRENT_USER, key, L"Extensions");
+    constexpr int kFiles = 3000;
+    for (const bool duringRun : {false, true}) {
+        SCOPED_TRACE(duringRun ? "during a run" : "idle");
+        TempFolder temp;
+        for (int i = 0; duringRun && i < kFiles; ++i) {
+            wchar_t name[32];
+            swprintf(name, 32, L"ветер%04d.mp3", i);
+            const std::wstring path = FsPath(temp.path()).native() + L"\\" + name;
+            CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        }
+        SetValue(HKEY_CURRENT_USER, key, L"Extensions", L"ape\r\n");
+        Program program(Quoted(kProgram) + L" " + Quoted(FsPath(temp.path()).native()));
+        HWND box = AwaitFolderBox(program);
+        ASSERT_NE(box, nullptr);
+        if (duringRun) {
+            HWND start = GetDlgItem(GetParent(box), win::kStartButton);
+            for (int i = 0; i < 100 && !IsWindowEnabled(start); ++i) Sleep(20);
+            PostMessageW(start, BM_CLICK, 0, 0);
+            // Under way: a file has its new name.
+            const std::wstring first = FsPath(temp.path()).native() + L"\\veter0000.mp3";
+            for (int i = 0; i < 1000 && GetFileAttributesW(first.c_str()) == INVALID_FILE_ATTRIBUTES;
+                 ++i) {
+                Sleep(5);
+            }
+        }
+        Program ending(Quoted(wineboot) + L" --end-session");
+        EXPECT_EQ(ending.ExitStatus(), 0u);
+        EXPECT_EQ(program.ExitStatus(), 0u);  // ended by the session's end, not closed
+        EXPECT_EQ(ValueOf(HKEY_CURRENT_USER, key, L"Extensions"),
+                  L"ape\r\nmp3\r\nwma\r\nwav\r\nflac\r\nogg\r\nopus\r\nm4a\r\n");
+        if (duringRun) {
+            // Every file under its old name or its new one; the run was cut short.
+            int renamed = 0;
+            for (int i = 0; i < kFiles; ++i) {
+                wchar_t name[32];
+                swprintf(name, 32, L"%04d.mp3", i);
+                const std::wstring folder = FsPath(temp.path()).native() + L"\\";
+                const bool oldName =
+                    GetFileAttributesW((folder + L"ветер" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+                const bool newName =
+                    GetFileAttributesW((folder + L"veter" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+                EXPECT_NE(oldName, newName) << i;
+                renamed += newName ? 1 : 0;
+            }
+            EXPECT_GT(renamed, 0);
+            EXPECT_LT(renamed, kFiles);
+            std::printf("[ session end ] %d of %d files renamed when the session ended\n", renamed,
+                        kFiles);
+        }
+    }
+    if (before == L"(none)") {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_SET_VALUE, &opened) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueW(opened, L"Extensions");
+            RegCloseKey(opened);
+        }
+    } else {
+        SetValue(HKEY_CURRENT_USER, key, L"Extensions", before);
+    }
 }
 
 // ---------------------------------------------------------------- properties

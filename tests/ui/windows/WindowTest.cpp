@@ -1176,6 +1176,117 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
     }
 }
 
+// ---------------------------------------------------------------- session end
+
+// Logoff or shutdown: asked first, the window says yes; when the session
+// really ends, the list as it stands is in the registry at once, in the
+// form closing writes, and the window stays as it is (nothing freed).
+TEST_F(WindowTest, SessionEndWritesTheListAsItStands) {
+    MainWindow& window = Open();
+    HWND edit = ExtensionEdit();
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    Type(edit, L"aac");
+    SetFocus(Control(win::kFolderEdit));
+    Pump(10);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    Type(edit, L"xyz");  // typed, not taken
+    EXPECT_EQ(SendMessageW(window.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    // A session end called off writes nothing.
+    SendMessageW(window.Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(Stored().first, static_cast<DWORD>(REG_NONE));
+    SendMessageW(window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(Stored(), (std::pair<DWORD, std::wstring>{
+                            REG_SZ, kLayoutStored + L"aac\r\n" + L'\0'}));
+    EXPECT_EQ(OpenSystemDialog(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(window.Handle()));
+    EXPECT_EQ(TextOf(Control(win::kExtensionBox)), L"xyz");
+    std::vector<std::wstring> added = kLayoutItems;
+    added.push_back(L"aac");
+    EXPECT_EQ(Items(), added);
+}
+
+// The session's end as the system sends it, from another thread, while a
+// run goes through the files.
+struct SessionEndWatch {
+    MainWindow* window = nullptr;
+    HANDLE due = nullptr;  // set once the counter shows 100 files
+    std::wstring statusAtEnd;
+};
+SessionEndWatch* sessionEndWatch = nullptr;
+
+LRESULT CALLBACK WatchSessionEnd(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR) {
+    if (SessionEndWatch* watch = sessionEndWatch) {
+        if (message == WM_PAINT && watch->window->Running() &&
+            watch->window->StatusLabelText() == L"Файлов:  100/300") {
+            SetEvent(watch->due);
+        } else if (message == WM_ENDSESSION) {
+            watch->statusAtEnd = watch->window->StatusLabelText();
+        }
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// The list is in the registry while the run still goes on, and the run stops
+// after the file in hand: no file after the one the session's end met.
+TEST_F(WindowTest, SessionEndDuringARunWritesAtOnceAndStopsIt) {
+    quillow::test::TempFolder folder;
+    for (int i = 0; i < 300; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "ветер%03d.mp3", i);
+        folder.Write(name);
+    }
+    MainWindow& window = Open();
+    SessionEndWatch watch;
+    watch.window = &window;
+    watch.due = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    sessionEndWatch = &watch;
+    HWND main = window.Handle();
+    SetWindowSubclass(main, WatchSessionEnd, 0, 0);
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    Pump(10);
+
+    std::atomic<bool> ended{false};
+    DWORD_PTR answer = 0;
+    std::pair<DWORD, std::wstring> storedThen;
+    std::thread system([&] {
+        if (WaitForSingleObject(watch.due, 60000) == WAIT_OBJECT_0 &&
+            SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 20000, &answer) != 0) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(main, WM_ENDSESSION, answer, 0, SMTO_NORMAL, 20000, &ignored);
+            storedThen = Stored();
+        }
+        ended = true;
+    });
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    while (!ended) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        Sleep(1);
+    }
+    system.join();
+    sessionEndWatch = nullptr;
+    RemoveWindowSubclass(main, WatchSessionEnd, 0);
+    CloseHandle(watch.due);
+
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    EXPECT_EQ(storedThen, (std::pair<DWORD, std::wstring>{REG_SZ, kLayoutStored + L'\0'}));
+    EXPECT_FALSE(window.Running());
+    ASSERT_FALSE(watch.statusAtEnd.empty());
+    EXPECT_EQ(window.StatusLabelText(), watch.statusAtEnd);
+    const int done = std::stoi(watch.statusAtEnd.substr(std::wstring(L"Файлов:  ").size()));
+    EXPECT_GE(done, 100);
+    EXPECT_LT(done, 300);
+    const std::set<std::string> names = folder.Names();
+    EXPECT_EQ(names.size(), 300u);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind("veter", 0) == 0; }),
+              done);
+    EXPECT_TRUE(IsWindowVisible(main));
+}
+
 // ---------------------------------------------------------------- folder text
 
 // The counter belongs to the folder it counted: another folder in the box
