@@ -31,6 +31,8 @@
 #include "platform/TokenNames.h"
 #include "support/FuseImages.h"
 #include "support/TagBytes.h"
+#include "CliProcess.h"
+#include "support/SilentView.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -38,75 +40,10 @@ using namespace quillow;
 
 namespace {
 
-struct Result {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct How {
-    bool asNobody = false;                   // the program runs as the user nobody
-    std::optional<std::string> stateHome{};  // XDG_STATE_HOME for the run
-};
-
-// quillow-cli with `args`, its output in files of `scratch`.
-Result RunCli(const std::string& scratch, const std::vector<std::string>& args, const How& how) {
-    std::string program = QUILLOW_CLI;
-    if (how.asNobody) {
-        // The build folder may be closed to other users: a copy of ours.
-        const std::string copy = scratch + "/quillow-cli";
-        fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
-        fs::permissions(copy, fs::perms(0755));
-        program = copy;
-    }
-    // Run as nobody, a state folder nobody may write, as a user's own is.
-    std::string nobodyState;
-    if (how.asNobody && !how.stateHome) {
-        nobodyState = scratch + "/nobody-state";
-        fs::create_directories(nobodyState);
-        if (::chown(nobodyState.c_str(), 65534, 65534) != 0) return {};
-    }
-    const std::string out = scratch + "/stdout";
-    const std::string err = scratch + "/stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (in < 0 || o < 0 || e < 0) ::_exit(127);
-        ::dup2(in, 0);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        if (how.stateHome) ::setenv("XDG_STATE_HOME", how.stateHome->c_str(), 1);
-        if (!nobodyState.empty()) ::setenv("XDG_STATE_HOME", nobodyState.c_str(), 1);
-        if (how.asNobody &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(126);
-        }
-        std::vector<char*> argv{program.data()};
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    Result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadAll(out);
-    result.err = ReadAll(err);
-    return result;
-}
+using Result = test::CliRun;
+using How = test::CliHow;
+using test::Contents;
+using test::RunCli;
 
 std::string WithoutDryRunMark(std::string lines) {
     const std::string mark = ", \"dry_run\": true";
@@ -118,14 +55,6 @@ std::string WithoutDryRunMark(std::string lines) {
 std::string WithoutSummary(const std::string& err) {
     const std::size_t at = err.rfind("Пробный прогон");
     return at == std::string::npos ? err : err.substr(0, at);
-}
-
-std::map<std::string, std::string> Contents(const std::string& folder) {
-    std::map<std::string, std::string> contents;
-    for (const std::string& name : test::AllEntries(folder)) {
-        contents[name] = test::ReadFile(folder + "/" + name).value_or("?");
-    }
-    return contents;
 }
 
 // Runs `args` over `folder` as a dry run, then for real: both say the same,
@@ -346,24 +275,13 @@ int KillAtChange() {
 // reports (the recovery first, with the names it frees and takes) is what
 // the real run does.
 void AfterAKill(const std::string& scratch, const std::string& mountPoint) {
-    class Silent : public RunView {
-    public:
-        void ShowProgress(int, int) override {}
-        void SetStatusVisible(bool) override {}
-        void FileDone(const FileOutcome&) override {}
-        void UnknownLeftovers(const std::vector<std::string>&) override {}
-        int AskTagVersion(const std::string&, const std::string&, const std::string&,
-                          const std::string&, const std::string&, const TagRoles&) override {
-            return 1;
-        }
-    };
     const auto killed = [&](const std::string& folder, int k) {
         const pid_t child = ::fork();
         if (child == 0) {
             changes = 0;
             killAt = k;
             platform::test_hooks::folderChangeHook = KillAtChange;
-            Silent view;
+            test::SilentView view;
             DiskFolderAccess disk;
             Engine(view, disk).RunBatch(folder, "mp3", RunMode::Transliterate);
             ::_exit(0);

@@ -32,6 +32,7 @@
 #include "platform/JournalFormat.h"
 #include "platform/TokenNames.h"
 #include "support/JournalFiles.h"
+#include "CliProcess.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -47,81 +48,19 @@ constexpr long kPeakKiB = 512 * 1024;
 constexpr long kPeakKiB = 64 * 1024;
 #endif
 
-struct Outcome {
-    std::string out;
-    std::string err;
-    int status = -1;       // the exit status; -1 when ended by a signal
-    int signal = 0;        // the signal that ended it
-    bool timedOut = false;
-    long maxRssKiB = 0;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// quillow-cli with `args`, ended after 20 s; its peak memory from the
-// system's account of the child.
-Outcome RunCli(const std::string& scratch, const std::vector<std::string>& args) {
-    const std::string out = scratch + "/stdout";
-    const std::string err = scratch + "/stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0) ::_exit(127);
-        ::dup2(in, 0);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        // A read of a whole 8 GiB file fails here instead of taking the machine.
+// quillow-cli with `args`, ended after 20 s, within 1 GiB of address space
+// (a read of a whole 8 GiB file fails there instead of taking the machine;
+// AddressSanitizer reserves terabytes for its shadow, and gets no cap).
+test::CliRun RunCli(const std::string& scratch, const std::vector<std::string>& args) {
+    test::CliHow how;
+    how.timeoutSeconds = 20;
 #ifndef __SANITIZE_ADDRESS__
-        // AddressSanitizer reserves terabytes of address space for its
-        // shadow; the peak is checked from the child's resident memory.
-        const rlimit memory{1ull << 30, 1ull << 30};
-        ::setrlimit(RLIMIT_AS, &memory);
+    how.addressSpace = 1ull << 30;
 #endif
-        std::vector<char*> argv{const_cast<char*>(QUILLOW_CLI)};
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(QUILLOW_CLI, argv.data());
-        ::_exit(127);
-    }
-    Outcome outcome;
-    int status = 0;
-    rusage usage{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            outcome.timedOut = true;
-            ::kill(pid, SIGKILL);
-            ::wait4(pid, &status, 0, &usage);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    outcome.maxRssKiB = usage.ru_maxrss;
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
-    return outcome;
+    return test::RunCli(scratch, args, how);
 }
 
-std::map<std::string, std::string> Contents(const std::string& folder) {
-    std::map<std::string, std::string> contents;
-    for (const std::string& name : test::AllEntries(folder)) {
-        contents[name] = test::ReadFile(folder + "/" + name).value_or("?");
-    }
-    return contents;
-}
+using test::Contents;
 
 const std::string kToken = "deadbeef";
 const std::string kBait = "bait.mp3" + std::string(platform::kRecoveryMark) + kToken;
@@ -228,7 +167,7 @@ TEST_F(ForgedJournal, NothingMovedEachReportedNoAbortNoHang) {
         forged.make(runFile, header,
                     std::to_string(stamp->size) + " " + std::to_string(stamp->modifiedNs), outside);
 
-        const Outcome run = RunCli(root_.path(), {"-v", "translit", music});
+        const test::CliRun run = RunCli(root_.path(), {"-v", "translit", music});
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.signal, 0);
         EXPECT_EQ(run.status, 0) << run.err;
@@ -242,7 +181,7 @@ TEST_F(ForgedJournal, NothingMovedEachReportedNoAbortNoHang) {
                   (std::map<std::string, std::string>{{kBait, "bait"}, {"pesnya.mp3", "song"}}));
 
         // The undo takes back the run that was, never what the forged file says.
-        const Outcome undo = RunCli(root_.path(), {"-v", "undo", music});
+        const test::CliRun undo = RunCli(root_.path(), {"-v", "undo", music});
         EXPECT_FALSE(undo.timedOut);
         EXPECT_EQ(undo.signal, 0);
         EXPECT_EQ(undo.status, 0) << undo.err;
@@ -251,7 +190,7 @@ TEST_F(ForgedJournal, NothingMovedEachReportedNoAbortNoHang) {
         EXPECT_EQ(Contents(music),
                   (std::map<std::string, std::string>{{kBait, "bait"}, {"песня.mp3", "song"}}));
         EXPECT_EQ(Contents(outside), (std::map<std::string, std::string>{{"secret.txt", "secret"}}));
-        for (const Outcome* o : {&run, &undo}) {
+        for (const test::CliRun* o : {&run, &undo}) {
             EXPECT_LT(o->maxRssKiB, kPeakKiB);
             peakKiB = std::max(peakKiB, o->maxRssKiB);
         }
@@ -283,7 +222,7 @@ TEST_F(ForgedJournal, SparseRunFileIsReadUpToItsData) {
                                                  identity.pathInVolume));
     fs::resize_file(runFile, 8ull << 30);
     const auto started = std::chrono::steady_clock::now();
-    const Outcome run = RunCli(root_.path(), {"-v", "translit", music});
+    const test::CliRun run = RunCli(root_.path(), {"-v", "translit", music});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_FALSE(run.timedOut);

@@ -47,6 +47,8 @@
 #include "platform/TokenNames.h"
 #include "support/FuseImages.h"
 #include "support/TagBytes.h"
+#include "CliProcess.h"
+#include "support/SilentView.h"
 #include "support/TempFolder.h"
 #include "support/Windows1251.h"
 
@@ -132,42 +134,8 @@ bool IsPlaceholder(const std::string& content) {
     return content.empty() || content.rfind("Quillow placeholder ", 0) == 0;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-Outcome RunCli(const std::string& scratch, const std::vector<std::string>& args) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open((scratch + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open((scratch + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0) ::_exit(127);
-        ::dup2(in, 0);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        std::vector<char*> argv{const_cast<char*>(QUILLOW_CLI)};
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(QUILLOW_CLI, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(scratch + "/stdout"),
-            ReadAll(scratch + "/stderr")};
-}
+using Outcome = test::CliRun;
+using test::RunCli;
 
 // A folder in short: each name with "song N", "placeholder" or "other".
 std::map<std::string, std::string> Shown(const Contents& contents) {
@@ -408,21 +376,9 @@ void Undo(const std::string& folder, const std::string& log) {
     std::fclose(null);
 }
 
-class Quiet : public RunView {
-public:
-    void ShowProgress(int, int) override {}
-    void SetStatusVisible(bool) override {}
-    void FileDone(const FileOutcome&) override {}
-    void UnknownLeftovers(const std::vector<std::string>&) override {}
-    int AskTagVersion(const std::string&, const std::string&, const std::string&,
-                      const std::string&, const std::string&, const TagRoles&) override {
-        return 1;
-    }
-};
-
 void RunWith(const std::string& folder, RunMode mode, const std::string& stateHome) {
     ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
-    Quiet view;
+    test::SilentView view;
     DiskFolderAccess disk;
     Engine(view, disk).RunBatch(folder, "mp3", mode);
 }

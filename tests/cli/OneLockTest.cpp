@@ -28,6 +28,8 @@
 #include "platform/TestHooks.h"
 #include "platform/TokenNames.h"
 #include "support/FuseImages.h"
+#include "CliProcess.h"
+#include "support/SilentView.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -35,50 +37,16 @@ using namespace quillow;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Ended = test::CliRun;
 
-// quillow-cli started with `args`; its output goes to files of `scratch`.
 pid_t Start(const std::string& scratch, const std::vector<std::string>& args) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open((scratch + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open((scratch + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0) ::_exit(127);
-        ::dup2(in, 0);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        std::vector<char*> argv{const_cast<char*>(QUILLOW_CLI)};
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(QUILLOW_CLI, argv.data());
-        ::_exit(127);
-    }
-    return pid;
+    return test::StartCli(scratch, args);
 }
 
-struct Ended {
-    int status = -1;
-    std::string out, err;
-};
-
-Ended Wait(const std::string& scratch, pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(scratch + "/stdout"),
-            ReadAll(scratch + "/stderr")};
-}
+Ended Wait(const std::string& scratch, pid_t pid) { return test::WaitCli(scratch, pid); }
 
 Ended RunToEnd(const std::string& scratch, const std::vector<std::string>& args) {
-    return Wait(scratch, Start(scratch, args));
+    return test::RunCli(scratch, args);
 }
 
 // Still running after `ms` milliseconds.
@@ -106,13 +74,7 @@ bool Waiting(pid_t pid) {
     return false;
 }
 
-std::map<std::string, std::string> Contents(const std::string& folder) {
-    std::map<std::string, std::string> contents;
-    for (const std::string& name : test::AllEntries(folder)) {
-        contents[name] = test::ReadFile(folder + "/" + name).value_or("?");
-    }
-    return contents;
-}
+using test::Contents;
 
 void MakeSongs(const std::string& folder) {
     fs::create_directories(folder);
@@ -203,18 +165,6 @@ int KillAtChange() {
     return 0;
 }
 
-class Silent : public RunView {
-public:
-    void ShowProgress(int, int) override {}
-    void SetStatusVisible(bool) override {}
-    void FileDone(const FileOutcome&) override {}
-    void UnknownLeftovers(const std::vector<std::string>&) override {}
-    int AskTagVersion(const std::string&, const std::string&, const std::string&,
-                      const std::string&, const std::string&, const TagRoles&) override {
-        return 1;
-    }
-};
-
 // A run killed through "Music" at each of its first instants, or through
 // "MUSIC": a run through the other spelling knows every name it left, and
 // finds every file whole. (Runs change the folder through the spelling its
@@ -237,7 +187,7 @@ TEST_F(OneLock, ARunKilledThroughOneSpellingIsPutRightThroughTheOther) {
             changes = 0;
             killAt = k;
             platform::test_hooks::folderChangeHook = KillAtChange;
-            Silent view;
+            test::SilentView view;
             DiskFolderAccess disk;
             Engine(view, disk).RunBatch(k % 2 == 0 ? music : upper, "mp3", RunMode::Transliterate);
             ::_exit(0);

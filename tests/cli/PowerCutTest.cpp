@@ -34,6 +34,7 @@
 #include "platform/TestHooks.h"
 #include "platform/TokenNames.h"
 #include "support/FuseImages.h"
+#include "support/SilentView.h"
 #include "support/TempFolder.h"
 
 #ifndef FS_IOC_SHUTDOWN
@@ -84,18 +85,6 @@ bool Running(pid_t pid) {
     const std::size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
-
-class Quiet : public RunView {
-public:
-    void ShowProgress(int, int) override {}
-    void SetStatusVisible(bool) override {}
-    void FileDone(const FileOutcome&) override {}
-    void UnknownLeftovers(const std::vector<std::string>&) override {}
-    int AskTagVersion(const std::string&, const std::string&, const std::string&,
-                      const std::string&, const std::string&, const TagRoles&) override {
-        return 1;
-    }
-};
 
 int changes = 0;
 int cutAt = 0;
@@ -185,7 +174,7 @@ TEST_F(PowerCut, OfTheStickAndTheJournalsDiskAtOnce) {
     };
     const auto run = [&](const std::string& folder) {
         ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
-        Quiet view;
+        test::SilentView view;
         DiskFolderAccess disk;
         Engine(view, disk).RunBatch(folder, "mp3", RunMode::Transliterate);
     };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,16 @@ inline std::set<std::string> AllEntries(const std::string& folder) {
         names.insert(Utf8Of(entry.path().filename()));
     }
     return names;
+}
+
+// Every entry of `folder` with what it holds ("?" for what cannot be read
+// as a file).
+inline std::map<std::string, std::string> Contents(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : AllEntries(folder)) {
+        contents[name] = ReadFile(folder + "/" + name).value_or("?");
+    }
+    return contents;
 }
 
 class TempFolder {
