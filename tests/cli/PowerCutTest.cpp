@@ -263,4 +263,65 @@ TEST_F(PowerCut, OfTheStickAndTheJournalsDiskAtOnce) {
                 kRounds, songs.size() + 1, tokenNames, placeholders, empty, left, lost);
 }
 
+// The stick pulled in the middle of a run (its FUSE driver gone): every
+// call after that fails, and the run ends with one failure, for the folder,
+// not one for each file left. Plugged back in, the next run finds every file
+// at a name it had.
+int pullAt = 0;
+int Pull() {
+    if (++changes == pullAt && fuseDriver > 0) ::kill(fuseDriver, SIGKILL);
+    return 0;
+}
+
+TEST_F(PowerCut, AStickPulledMidRunEndsItWithOneFailureForTheFolder) {
+    class Outcomes : public test::SilentView {
+    public:
+        void FileDone(const FileOutcome& outcome) override { all.push_back(outcome); }
+        std::vector<FileOutcome> all;
+    };
+    const std::string music = stick_ + "/music";
+    fs::create_directory(music);
+    std::vector<std::string> songs;
+    for (int i = 0; i < 40; ++i) {
+        songs.push_back("песня " + std::to_string(i) + ".mp3");
+        test::WriteFile(music + "/" + songs.back(), "song " + std::to_string(i));
+    }
+    const std::string ownState = std::getenv("XDG_STATE_HOME");
+    ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
+    fuseDriver = FuseDriverOf(stickDevice_);
+    ASSERT_GT(fuseDriver, 0);
+    // Each rename here takes a few changes: the driver goes a few files in.
+    changes = 0;
+    pullAt = 12;
+    platform::test_hooks::folderChangeHook = Pull;
+    Outcomes view;
+    {
+        DiskFolderAccess disk;
+        Engine(view, disk).RunBatch(music, "mp3", RunMode::Transliterate);
+    }
+    platform::test_hooks::folderChangeHook = nullptr;
+    ::setenv("XDG_STATE_HOME", ownState.c_str(), 1);
+    ASSERT_FALSE(view.all.empty());
+    ASSERT_TRUE(view.all.back().folderFailure) << view.all.size() << " files reported";
+    EXPECT_EQ(view.all.back().folderFailure->cause, FolderFailure::Cause::Vanished);
+    EXPECT_LT(view.all.size(), songs.size() / 2) << "the run went on after the folder went";
+    int failures = 0;
+    for (const FileOutcome& outcome : view.all) failures += outcome.status == FileOutcome::Status::Failed;
+    EXPECT_EQ(failures, 1);
+
+    for (int tries = 0; tries < 100 && Running(fuseDriver); ++tries) ::usleep(10000);
+    UnmountBoth();
+    ASSERT_TRUE(MountBoth());
+    std::string output;
+    const int exit = Shell("env LC_ALL=C.UTF-8 XDG_STATE_HOME=" + Quoted(state_) + " " +
+                               Quoted(QUILLOW_CLI) + " translit " + Quoted(music),
+                           output);
+    EXPECT_EQ(exit, 0) << output;
+    std::map<std::string, std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        expected[Transliterate(songs[static_cast<std::size_t>(i)])] = "song " + std::to_string(i);
+    }
+    EXPECT_EQ(Read(music), expected) << output;
+}
+
 }  // namespace
