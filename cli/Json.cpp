@@ -1,5 +1,6 @@
 #include "cli/Json.h"
 
+#include "platform/UnicodeClasses.h"
 #include "platform/Utf8.h"
 
 namespace quillow::cli {
@@ -12,14 +13,22 @@ void AppendHexByte(std::string& out, unsigned char c) {
     out += kDigits[c & 0x0F];
 }
 
+// "\\uXXXX"; past U+FFFF as its two surrogates, as JSON writes them.
+void AppendUnit(std::string& out, char32_t code) {
+    std::u16string units;
+    platform::AppendUtf16(units, code);
+    for (const char16_t unit : units) {
+        out += "\\u";
+        AppendHexByte(out, static_cast<unsigned char>(unit >> 8));
+        AppendHexByte(out, static_cast<unsigned char>(unit & 0xFF));
+    }
+}
+
 }  // namespace
 
 bool HiddenFromView(char32_t cp) {
-    return (cp >= 0x80 && cp <= 0x9F) ||      // C1 controls
-           (cp >= 0x200B && cp <= 0x200F) ||  // zero width, left-to-right and right-to-left marks
-           (cp >= 0x2028 && cp <= 0x202E) ||  // line and paragraph separators, embeddings
-           (cp >= 0x2060 && cp <= 0x2069) ||  // word joiner, invisible operators, isolates
-           cp == 0xFEFF;                      // zero width no-break space
+    return (cp >= 0x80 && cp <= 0x9F) ||  // C1 controls
+           platform::IsInvisibleFormat(cp) || platform::IsUnassignedOrPrivateUse(cp);
 }
 
 std::string JsonString(std::string_view bytes, bool forTerminal) {
@@ -35,9 +44,7 @@ std::string JsonString(std::string_view bytes, bool forTerminal) {
                 AppendHexByte(out, c);
                 ++i;
             } else if (forTerminal && HiddenFromView(one.code)) {
-                out += "\\u";
-                AppendHexByte(out, static_cast<unsigned char>(one.code >> 8));
-                AppendHexByte(out, static_cast<unsigned char>(one.code & 0xFF));
+                AppendUnit(out, one.code);
                 i += one.length;
             } else {
                 out.append(bytes.substr(i, one.length));

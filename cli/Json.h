@@ -16,9 +16,10 @@ namespace quillow::cli {
 // too (the same text once read back).
 std::string JsonString(std::string_view bytes, bool forTerminal = false);
 
-// Characters a terminal acts on or hides instead of showing them: the C1
-// controls, zero-width characters, the bidirectional marks, embeddings and
-// isolates (U+200E/F, U+202A..E, U+2066..9), U+2028 and U+2029.
+// Characters a terminal acts on or hides instead of showing them, or that
+// make a name read as another: the C1 controls, the format characters,
+// U+2028/9 and the tag characters (platform::IsInvisibleFormat), and the
+// code points unassigned or for private use.
 bool HiddenFromView(char32_t cp);
 
 // The members of one flat JSON object (one line of --json or --log): each

@@ -9,6 +9,8 @@
 #include "platform/DeviceNames.h"
 #include "platform/HiddenNames.h"
 #include "platform/ByteSource.h"
+#include "platform/UnicodeClasses.h"
+#include "platform/Utf8.h"
 #include "tags/FileTags.h"
 #include "tags/TagReadAhead.h"
 
@@ -220,6 +222,17 @@ bool HoldsControl(std::string_view name) {
     return false;
 }
 
+// A character that makes the name read as another: "Ария\u202E3pm.exe.mp3"
+// shows as ending in ".exe" in a file manager.
+bool HoldsInvisible(std::string_view name) {
+    for (std::size_t i = 0; i < name.size();) {
+        const platform::Utf8Char one = platform::DecodeUtf8At(name, i);
+        if (one.valid && platform::IsInvisibleFormat(one.code)) return true;
+        i += one.length;
+    }
+    return false;
+}
+
 // What Windows would make of the name other than a file of this folder.
 std::optional<NameRefusal> WindowsRefusal(const std::string& name) {
     if (!platform::DeviceNamesReserved()) return std::nullopt;
@@ -280,6 +293,8 @@ TagName NameFromTags(const std::string& artist, const std::string& title,
         result.refusal = NameRefusal::Separator;
     } else if (HoldsControl(name)) {
         result.refusal = NameRefusal::ControlCharacter;
+    } else if (HoldsInvisible(name)) {
+        result.refusal = NameRefusal::InvisibleCharacter;
     } else if (WouldHide(name, oldName)) {
         result.refusal = NameRefusal::Hidden;
     } else {

@@ -36,8 +36,10 @@ struct TagName {
 // that holds "*" or "?" it is the old name's own (the text after its last
 // ".", and no "." when it has none). Refused when the name holds a folder
 // separator (the file would leave its folder), a control character (C0,
-// DEL or C1), begins with "." where that hides a file that was not hidden
-// before, or, on Windows, holds ":" or is a device's name. `options` may
+// DEL or C1), a character that makes it read as another (a format character,
+// U+2028/9, a tag character: platform::IsInvisibleFormat), begins with "."
+// where that hides a file that was not hidden before, or, on Windows, holds
+// ":" or is a device's name. `options` may
 // first replace refused characters, name the file by its one part, and cut
 // the name to fit the folder's file system (`rules`).
 TagName NameFromTags(const std::string& artist, const std::string& title,

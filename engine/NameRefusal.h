@@ -6,6 +6,9 @@ namespace quillow {
 enum class NameRefusal {
     Separator,         // a folder separator: the file would leave its folder
     ControlCharacter,  // U+0001..U+001F, U+007F or U+0080..U+009F: harmful on terminals and in scripts
+    // A format character (bidirectional control, zero-width character ...),
+    // U+2028/9 or a tag character: the name would read as another.
+    InvisibleCharacter,
     Hidden,            // begins with "." where that hides the file
     DeviceName,        // Windows: a device's name (NUL.mp3), the file would go to the device
     Colon,             // Windows: ":" names a stream of a file, never part of a name

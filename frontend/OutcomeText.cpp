@@ -160,6 +160,8 @@ std::string RefusalReason(NameRefusal refusal) {
             return Say(Said::Separator);
         case NameRefusal::ControlCharacter:
             return Say(Said::ControlCharacter);
+        case NameRefusal::InvisibleCharacter:
+            return Say(Said::InvisibleCharacter);
         case NameRefusal::DeviceName:
             return Say(Said::DeviceName);
         case NameRefusal::Colon:

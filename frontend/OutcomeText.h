@@ -36,6 +36,7 @@ enum class Said {
     // Why no new name was made.
     Separator,
     ControlCharacter,
+    InvisibleCharacter,
     Hidden,
     DeviceName,
     Colon,
@@ -109,6 +110,7 @@ inline constexpr SaidText kOutcomeTexts[] = {
     {Said::LeftUnder, "файл ждёт под именем «%s», его вернёт следующий запуск"},
     {Said::Separator, "имя из тэгов содержит разделитель папок"},
     {Said::ControlCharacter, "имя из тэгов содержит управляющий символ"},
+    {Said::InvisibleCharacter, "имя из тэгов содержит невидимый символ или знак направления текста"},
     {Said::Hidden, "новое имя начинается с точки: файл стал бы скрытым"},
     {Said::DeviceName, "новое имя в Windows означает устройство (CON, PRN, AUX, NUL, COM, LPT)"},
     {Said::Colon, "имя из тэгов содержит двоеточие, недопустимое в Windows"},

@@ -1,13 +1,15 @@
 // The name the tag mode builds from two texts, the run's extension and the
-// file's old name: a visible name without control characters that stays in
-// the file's folder and keeps the file's extension under a pattern, or a
-// refusal with its reason.
+// file's old name: a visible name without control or invisible characters
+// that stays in the file's folder and keeps the file's extension under a
+// pattern, or a refusal with its reason.
 #include <string>
 
 #include "engine/Engine.h"
 #include "engine/Paths.h"
 #include "FuzzSupport.h"
 #include "platform/HiddenNames.h"
+#include "platform/UnicodeClasses.h"
+#include "platform/Utf8.h"
 
 using namespace quillow::fuzz;
 using quillow::NameRefusal;
@@ -49,6 +51,16 @@ bool HoldsControl(const std::string& s) {
     return false;
 }
 
+// A format character, U+2028/9 or a tag character, in the valid UTF-8 parts.
+bool HoldsInvisible(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const quillow::platform::Utf8Char one = quillow::platform::DecodeUtf8At(s, i);
+        if (one.valid && quillow::platform::IsInvisibleFormat(one.code)) return true;
+        i += one.length;
+    }
+    return false;
+}
+
 bool Dotted(const std::string& s) { return !s.empty() && s.front() == '.'; }
 
 }  // namespace
@@ -81,8 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Check(!HoldsSeparator(expected) && HoldsControl(expected),
                       "refused for a control character it does not hold");
                 break;
+            case NameRefusal::InvisibleCharacter:
+                Check(!HoldsSeparator(expected) && !HoldsControl(expected) &&
+                          HoldsInvisible(expected),
+                      "refused for an invisible character it does not hold");
+                break;
             case NameRefusal::Hidden:
-                Check(!HoldsSeparator(expected) && !HoldsControl(expected) && hides,
+                Check(!HoldsSeparator(expected) && !HoldsControl(expected) &&
+                          !HoldsInvisible(expected) && hides,
                       "refused as hidden although it stays visible");
                 break;
             case NameRefusal::DeviceName:
@@ -101,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(name == expected, "the name is artist, \" - \", title and the extension");
     Check(!HoldsSeparator(name), "no separator in a name");
     Check(!HoldsControl(name), "no control character in a name");
+    Check(!HoldsInvisible(name), "no invisible character in a name");
     Check(!hides, "no name that hides a visible file");
     if (pattern) {
         Check(name.substr(stem.size()) == oldSuffix,

@@ -467,6 +467,16 @@ const Golden kGolden[] = {
      "quillow-cli: y.mp3: новое имя начинается с точки: файл стал бы скрытым\n",
      1,
      {"x.mp3", "y.mp3"}},
+    {"InvisibleCharacterInATagIsRefused",
+     {{"x.mp3", tagbytes::ArtistTitleV2("Ария", "Ангел\u202E3pm.exe", 4, '\x03') + kAudio},
+      {"y.mp3", tagbytes::ArtistTitleV2("Ария\U000E0041", "Ангел", 4, '\x03') + kAudio}},
+     {"tags", "music"},
+     "",
+     "",
+     "quillow-cli: x.mp3: имя из тэгов содержит невидимый символ или знак направления текста\n"
+     "quillow-cli: y.mp3: имя из тэгов содержит невидимый символ или знак направления текста\n",
+     1,
+     {"x.mp3", "y.mp3"}},
     {"TransliterationThatWouldHideTheFileIsRefused",
      {{"Ъ.mp3", "x"}},
      {"translit", "music"},
@@ -1121,6 +1131,34 @@ TEST_F(CliTest, ControlCharactersAreEscapedOnATerminal) {
     const std::string question = WithoutProgress(tags);
     EXPECT_NE(question.find("Исполнитель: A\\033[2J\r\n"), std::string::npos) << question;
     EXPECT_EQ(question.find('\x1b'), std::string::npos) << question;
+}
+
+// What raw on a terminal would make a name read as another: a bidi control,
+// an interlinear annotation mark, a tag character, a private use character,
+// in names (-v) and in tags (the question).
+TEST_F(CliTest, InvisibleCharactersAreEscapedOnATerminal) {
+    MakeFiles({{"я\u061C.mp3", "x"},
+               {"ж\uFFF9.mp3", "x"},
+               {"ю\U000E0041\uE000.mp3", "x"},
+               {"q.mp3", tagbytes::ArtistTitleV2("A\u2067", "B", 4, '\x03') + kAudio +
+                             Id3v1("A", "B")}},
+              root_ / "music");
+    const auto [status, translit] = OnTerminal({"-v", "translit", "music"});
+    EXPECT_EQ(status, 0);
+    const std::string shown = WithoutProgress(translit);
+    for (const char* line : {"я\\330\\234.mp3 -> ya\\330\\234.mp3\r\n",
+                             "ж\\357\\277\\271.mp3 -> j\\357\\277\\271.mp3\r\n",
+                             "ю\\363\\240\\201\\201\\356\\200\\200.mp3 -> "
+                             "yu\\363\\240\\201\\201\\356\\200\\200.mp3\r\n"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+    const auto [tagStatus, tags] =
+        OnTerminal({"--tag-version", "ask", "-v", "tags", "music"}, "2\n");
+    EXPECT_EQ(tagStatus, 1);  // the second tag's name is refused
+    const std::string question = WithoutProgress(tags);
+    EXPECT_NE(question.find("Исполнитель: A\\342\\201\\247\r\n"), std::string::npos)
+        << question;
+    for (const char* raw : {"\u061C", "\uFFF9", "\U000E0041", "\uE000", "\u2067"})
+        EXPECT_EQ(question.find(raw), std::string::npos) << question;
 }
 
 // The "renamed" records of JSON lines, old name to new name.

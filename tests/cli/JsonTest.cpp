@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "cli/Json.h"
 #include "cli/TerminalText.h"
+#include "support/CharacterClasses.h"
 
 using quillow::cli::JsonString;
 using quillow::cli::ParseFlatObject;
@@ -105,6 +108,47 @@ TEST(Visible, EscapesWhatATerminalWouldObey) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Visible(c.bytes), c.json) << c.what;
+    }
+}
+
+// Every class that makes a name read as another, and the code points
+// unassigned or for private use, escaped on a terminal as bytes (-v) and as
+// UTF-16 units (--json, a surrogate pair past U+FFFF) that read back as the
+// same text; the characters beside them shown as they are.
+TEST(Visible, EscapesEveryClassThatMisleads) {
+    const auto octal = [](const std::string& bytes) {
+        std::string out;
+        for (const char b : bytes) {
+            const auto c = static_cast<unsigned char>(b);
+            out += '\\';
+            out += static_cast<char>('0' + (c >> 6));
+            out += static_cast<char>('0' + ((c >> 3) & 7));
+            out += static_cast<char>('0' + (c & 7));
+        }
+        return out;
+    };
+    const auto units = [](char32_t code) {
+        std::u16string utf16;
+        quillow::platform::AppendUtf16(utf16, code);
+        std::string out;
+        char hex[8];
+        for (const char16_t unit : utf16) {
+            std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(unit));
+            out += hex;
+        }
+        return out;
+    };
+    for (const quillow::test::CharacterClass& c : quillow::test::kCharacterClasses) {
+        const std::string one = quillow::test::Utf8Of(c.code);
+        const std::string text = "a" + one + "b";
+        EXPECT_EQ(Visible(text), c.escaped ? "a" + octal(one) + "b" : text) << c.what;
+        const std::string json = JsonString(text, true);
+        EXPECT_EQ(json, c.escaped ? "\"a" + units(c.code) + "b\"" : "\"" + text + "\"")
+            << c.what;
+        EXPECT_EQ(JsonString(text, false), "\"" + text + "\"") << c.what;
+        const auto back = ParseFlatObject("{\"name\": " + json + "}");
+        ASSERT_TRUE(back) << c.what;
+        EXPECT_EQ(back->at("name"), text) << c.what;
     }
 }
 

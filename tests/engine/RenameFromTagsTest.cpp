@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "platform/DeviceNames.h"
 #include "platform/HiddenNames.h"
+#include "support/CharacterClasses.h"
 #include "support/RecordingView.h"
 #include "support/TempFolder.h"
 #include "support/TagBytes.h"
@@ -233,6 +234,28 @@ TEST(NameFromTags, RefusalsNameTheirReason) {
               platform::LeadingDotHidesFile() ? std::optional(NameRefusal::Hidden) : std::nullopt);
     // A file hidden already does not vanish by keeping a leading dot.
     EXPECT_EQ(refusal(".A", ".a.mp3"), std::nullopt);
+}
+
+// A name that would read as another ("Ария" U+202E "3pm.exe" shows the end
+// reversed) is refused for its own reason, one row per class of character,
+// in the artist or the title; what only a terminal escapes stays in a name.
+TEST(NameFromTags, InvisibleCharactersAreRefused) {
+    for (const test::CharacterClass& c : test::kCharacterClasses) {
+        const std::string inside = "A" + test::Utf8Of(c.code) + "B";
+        const std::optional<NameRefusal> expected =
+            c.refused ? std::optional(NameRefusal::InvisibleCharacter) : std::nullopt;
+        EXPECT_EQ(NameFromTags(inside, "T", "mp3", "a.mp3").refusal, expected) << c.what;
+        EXPECT_EQ(NameFromTags("A", inside, "mp3", "a.mp3").refusal, expected) << c.what;
+    }
+    // The graver faults are named first.
+    EXPECT_EQ(NameFromTags("A/\u202E", "T", "mp3", "a.mp3").refusal, NameRefusal::Separator);
+    EXPECT_EQ(NameFromTags("A\t\u202E", "T", "mp3", "a.mp3").refusal,
+              NameRefusal::ControlCharacter);
+    // --replace changes what a file system refuses, not what would mislead.
+    NameOptions replace;
+    replace.replace = true;
+    EXPECT_EQ(NameFromTags("AC/DC\u2066", "T", "mp3", "a.mp3", replace).refusal,
+              NameRefusal::InvisibleCharacter);
 }
 
 // "Ъ.mp3" transliterates to ".mp3" and a tag artist may begin with dots: where
