@@ -74,6 +74,7 @@ bool MainWindow::Create(HINSTANCE instance) {
     if (!CreateFrame(instance, kWindowClass, kStyle, 0, nullptr)) {
         return false;
     }
+    taskbar_.Attach(Handle());
     // Folders (or files) dropped on the window fill the folder box.
     DragAcceptFiles(Handle(), TRUE);
     SetTimer(Handle(), kFolderTimer, kFolderTimerInterval, nullptr);
@@ -249,9 +250,13 @@ void MainWindow::StartRun() {
     // Between files the window paints and takes Esc and closing; all other
     // input to it is dropped until the run ends (StopAsked).
     stopRequested_ = false;
+    taskbar_.SetPercent(0);
+    taskbar_.Show(TaskbarProgress::State::Running);
     try {
         WindowRunView::StartRun(folderAccess_, folder.folder, files, mode);
+        taskbar_.Show(TaskbarProgress::State::None);
     } catch (const std::exception& error) {
+        taskbar_.Show(TaskbarProgress::State::None);
         ShowHandlerError(error.what());
     }
     if (closeAfterRun_) {
@@ -327,6 +332,7 @@ void MainWindow::SetStatusNote(const std::string& text) {
 
 void MainWindow::SetProgress(int percent) {
     SendMessageW(Control(kProgressGauge), kGaugeSetValue, static_cast<WPARAM>(percent), 0);
+    taskbar_.SetPercent(percent);
 }
 
 int MainWindow::Progress() const {
@@ -341,11 +347,14 @@ void MainWindow::SetStatusVisible(bool visible) {
 }
 
 void MainWindow::ShowError(const std::string& text, const std::string& caption) {
-    // Owned by the window, which stays disabled while the box shows.
+    // Owned by the window, which stays disabled while the box shows; the
+    // taskbar button turns red meanwhile.
+    const TaskbarProgress::Scoped waiting(taskbar_, TaskbarProgress::State::Error);
     MessageBoxW(Handle(), Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
 frontend::WindowRunView::TagAnswer MainWindow::AskQuestion(const frontend::QuestionTexts& texts) {
+    const TaskbarProgress::Scoped waiting(taskbar_, TaskbarProgress::State::Waiting);
     const int version = question_->Ask(texts);
     return {version, question_->AppliesToAll()};
 }
@@ -353,6 +362,9 @@ frontend::WindowRunView::TagAnswer MainWindow::AskQuestion(const frontend::Quest
 // ---------------------------------------------------------------- messages
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (taskbar_.HandleMessage(message)) {
+        return 0;
+    }
     switch (message) {
         case WM_TIMER:
             if (wParam == kFolderTimer) {

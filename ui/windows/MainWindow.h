@@ -10,6 +10,7 @@
 #include "ExtensionBox.h"
 #include "Gauge.h"
 #include "LayoutWindow.h"
+#include "TaskbarProgress.h"
 #include "engine/FolderAccess.h"
 #include "frontend/ExtensionList.h"
 #include "frontend/WindowRunView.h"
@@ -97,6 +98,7 @@ private:
     ExtensionBox extensionBox_;
     DiskFolderAccess folderAccess_;
     std::unique_ptr<TagVersionDialog> question_;
+    TaskbarProgress taskbar_;
     LinkOpener openLink_;
 
     bool statusVisible_ = false;

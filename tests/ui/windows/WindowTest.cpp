@@ -8,6 +8,7 @@
 #include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -1285,6 +1286,211 @@ TEST_F(WindowTest, SessionEndDuringARunWritesAtOnceAndStopsIt) {
                             [](const std::string& n) { return n.rfind("veter", 0) == 0; }),
               done);
     EXPECT_TRUE(IsWindowVisible(main));
+}
+
+// ---------------------------------------------------------------- taskbar
+
+// What the window told the taskbar: the shell's list as the window reaches
+// it (CoCreateInstance), with every call noted.
+struct TaskbarCalls {
+    int made = 0;
+    std::vector<std::string> calls;  // "init", "state N", "value N"
+    TBPFLAG state = TBPF_NOPROGRESS;
+    HWND window = nullptr;
+};
+
+class RecordingTaskbar final : public ITaskbarList3 {
+public:
+    explicit RecordingTaskbar(TaskbarCalls& calls) : calls_(calls) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+        if (id == __uuidof(IUnknown) || id == __uuidof(ITaskbarList) ||
+            id == __uuidof(ITaskbarList2) || id == __uuidof(ITaskbarList3)) {
+            *object = static_cast<ITaskbarList3*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE HrInit() override {
+        calls_.calls.push_back("init");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetProgressValue(HWND window, ULONGLONG done, ULONGLONG total) override {
+        calls_.window = window;
+        calls_.calls.push_back("value " + std::to_string(done * 100 / total));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetProgressState(HWND window, TBPFLAG state) override {
+        calls_.window = window;
+        calls_.state = state;
+        calls_.calls.push_back("state " + std::to_string(static_cast<int>(state)));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DeleteTab(HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ActivateTab(HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, WINBOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnregisterTab(HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetTabOrder(HWND, HWND) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetTabActive(HWND, HWND, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND, UINT, LPTHUMBBUTTON) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND, HICON, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return E_NOTIMPL; }
+
+private:
+    TaskbarCalls& calls_;
+    ULONG references_ = 1;
+};
+
+// Registered for the process in place of the shell's class, while it lives.
+class RecordingTaskbarClass final : public IClassFactory {
+public:
+    explicit RecordingTaskbarClass(TaskbarCalls& calls) : calls_(calls) {
+        registered_ = SUCCEEDED(CoRegisterClassObject(__uuidof(TaskbarList), this,
+                                                      CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                                      &cookie_));
+    }
+    ~RecordingTaskbarClass() {
+        if (registered_) CoRevokeClassObject(cookie_);
+    }
+    bool Registered() const { return registered_; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+        if (id == __uuidof(IUnknown) || id == __uuidof(IClassFactory)) {
+            *object = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID id, void** object) override {
+        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        ++calls_.made;
+        auto* list = new RecordingTaskbar(calls_);
+        const HRESULT result = list->QueryInterface(id, object);
+        list->Release();
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    TaskbarCalls& calls_;
+    DWORD cookie_ = 0;
+    bool registered_ = false;
+};
+
+// The states of the calls, in order.
+std::vector<int> StatesOf(const TaskbarCalls& calls) {
+    std::vector<int> states;
+    for (const std::string& call : calls.calls) {
+        if (call.rfind("state ", 0) == 0) states.push_back(std::stoi(call.substr(6)));
+    }
+    return states;
+}
+
+// The button shows nothing until the shell has made it; then the bar while
+// a run goes, red while its error box waits, yellow while the question
+// waits, and nothing again at the end; a button made anew (Explorer
+// restarted) gets the state at once.
+TEST_F(WindowTest, TaskbarButtonFollowsTheRun) {
+    TaskbarCalls calls;
+    RecordingTaskbarClass taskbar(calls);
+    ASSERT_TRUE(taskbar.Registered());
+    quillow::test::TempFolder folder;
+    folder.Write("ветер.mp3");
+    folder.Write("Шар.mp3");
+    folder.Write("Shar.mp3");
+    MainWindow& window = Open();
+    const UINT buttonCreated = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    EXPECT_EQ(calls.made, 0);  // no button announced yet
+    SendMessageW(window.Handle(), buttonCreated, 0, 0);
+    EXPECT_EQ(calls.made, 1);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"init", "state 0"}));
+
+    // A run whose error box waits a while.
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    Pump(10);
+    TBPFLAG stateAtBox = TBPF_NOPROGRESS;
+    steps.push_back([&] {
+        HWND box = OpenSystemDialog();
+        if (box == nullptr) return false;
+        stateAtBox = calls.state;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    calls.calls.clear();
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(calls.window, window.Handle());
+    EXPECT_EQ(stateAtBox, TBPF_ERROR);
+    EXPECT_EQ(StatesOf(calls), (std::vector<int>{TBPF_NORMAL, TBPF_ERROR, TBPF_NORMAL,
+                                                 TBPF_NOPROGRESS}));
+    EXPECT_EQ(calls.calls.front(), "value 0");
+    std::vector<int> values;
+    for (const std::string& call : calls.calls) {
+        if (call.rfind("value ", 0) == 0) values.push_back(std::stoi(call.substr(6)));
+    }
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_EQ(values.back(), 100);
+
+    // The question waits in yellow.
+    quillow::test::TempFolder tagged;
+    tagged.Write("a.mp3", Id3File("Artist1", "Title1", "Artist2", "Title2"));
+    ClickAt(window.TagsLabelRect());
+    SetWindowTextW(Control(win::kFolderEdit), Wide(tagged.path()).c_str());
+    Pump(10);
+    TBPFLAG stateAtQuestion = TBPF_NOPROGRESS;
+    steps.push_back([&] {
+        if (!IsWindowVisible(window.Question().Handle())) return false;
+        stateAtQuestion = calls.state;
+        SendMessageW(window.Question().Control(win::kOkButton), BM_CLICK, 0, 0);
+        return true;
+    });
+    calls.calls.clear();
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(stateAtQuestion, TBPF_PAUSED);
+    EXPECT_EQ(StatesOf(calls), (std::vector<int>{TBPF_NORMAL, TBPF_PAUSED, TBPF_NORMAL,
+                                                 TBPF_NOPROGRESS}));
+    EXPECT_EQ(tagged.Names(), (std::set<std::string>{"Artist2 - Title2.mp3"}));
+
+    // Explorer restarted: a new button, a new list, told the state.
+    calls.calls.clear();
+    SendMessageW(window.Handle(), buttonCreated, 0, 0);
+    EXPECT_EQ(calls.made, 2);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"init", "state 0"}));
+}
+
+// With the system's own list, a run goes as ever. (Wine's takes every call
+// and shows nothing, and Wine never announces a button: the test does.)
+TEST_F(WindowTest, RunGoesAsEverWithTheSystemsTaskbarList) {
+    quillow::test::TempFolder folder;
+    folder.Write("ветер.mp3");
+    MainWindow& window = Open();
+    SendMessageW(window.Handle(), RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    Pump(10);
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"veter.mp3"}));
+    EXPECT_EQ(window.StatusLabelText(), L"Файлов:  1/1");
 }
 
 // ---------------------------------------------------------------- folder text
