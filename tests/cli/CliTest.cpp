@@ -912,7 +912,7 @@ std::set<std::string> OptionWords(const std::string& text, bool everywhere) {
 }
 
 // --help, the manual page and both completions name the same options.
-TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
+TEST_F(CliTest, HelpAndManualPagesAgree) {
     const std::string help = Run({"--help"}).out;
     const auto options = OptionWords(help, false);
     EXPECT_EQ(options, (std::set<std::string>{"--",
@@ -938,29 +938,7 @@ TEST_F(CliTest, HelpManualPageAndCompletionsAgree) {
                                               "-v"}));
     EXPECT_EQ(OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1"), false), options);
     EXPECT_EQ(OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.ru.1"), false), options);
-    // The completions are another change's: until it lands they may lack
-    // the name options, and nothing else.
-    std::set<std::string> completed = options;
-    for (const char* pending :
-         {"--charset", "--scheme", "--replace", "--shorten", "--number", "--skip-empty"})
-        completed.erase(pending);
-    const auto completes = [&](const std::set<std::string>& words) {
-        return words == options || words == completed;
-    };
-    // bash: the word list offered for a word that begins with "-".
-    const std::string bash = ReadAll(QUILLOW_SOURCE_DIR "/cli/completion/quillow-cli.bash");
-    const auto list = bash.find("compgen -W '--");
-    ASSERT_NE(list, std::string::npos);
-    const auto end = bash.find('\'', list + 12);
-    auto bashWords = OptionWords(bash.substr(list + 12, end - list - 12), true);
-    bashWords.insert("--audio");
-    EXPECT_TRUE(completes(bashWords));
-    auto zsh = OptionWords(ReadAll(QUILLOW_SOURCE_DIR "/cli/completion/_quillow-cli"), true);
-    zsh.erase("-s");
-    zsh.erase("-S");   // _arguments' own
-    zsh.insert("--");  // _arguments takes "--" by itself
-    zsh.insert("--audio");
-    EXPECT_TRUE(completes(zsh));
+    // The completions offer the same (InstalledFilesTest runs them).
     // The usage lines and the exit status table as well.
     for (const char* part : {"undo", "129", "130", "143"}) {
         EXPECT_NE(ReadAll(QUILLOW_SOURCE_DIR "/cli/quillow-cli.1").find(part), std::string::npos)
