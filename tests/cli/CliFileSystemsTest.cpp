@@ -269,7 +269,9 @@ TEST_P(CliFileSystems, NameOptionsDryRunAndRealRunAgree) {
     // lowntfs-3g with ignore_case lists names in lower case: looked up there.
     EXPECT_EQ(names.size(), expected.size());
     for (const std::string& name : expected) EXPECT_TRUE(fs::exists(folder / name)) << name;
-    if (exfat) EXPECT_EQ(names, expected);
+    if (exfat) {
+        EXPECT_EQ(names, expected);
+    }
     EXPECT_NE(real.out.find("\"changes\": [\"number\"]"), std::string::npos) << real.out;
 }
 

@@ -407,7 +407,9 @@ const Ending kEndings[] = {
      ApeTag({{"Artist", "Band"}, {"Title", "Song"}}) + tagbytes::V1Record{}.Bytes(), true},
     {"ApeThenRecordWithAnAlbumOnly",
      ApeTag({{"Artist", "Band"}, {"Title", "Song"}}) +
-         tagbytes::V1Record{.album = "Album", .year = "1999"}.Bytes(),
+         tagbytes::V1Record{
+             .title = "", .artist = "", .album = "Album", .year = "1999", .comment = ""}
+             .Bytes(),
      true},
     // "TAG" 128 bytes from the end lies in an APE tag that ends the file.
     {"ApeHeaderPutsTagAtTheRecordsPlace", ApeTagOf131Bytes(), true},
