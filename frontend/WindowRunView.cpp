@@ -16,6 +16,8 @@ void WindowRunView::StartRun(FolderAccess& access, const std::string& folder,
     } running(*this);
     answerForAll_.reset();
     done_ = 0;
+    countHeld_ = false;
+    shownAt_.reset();
     Engine engine(*this, access);
     BeginRun(folder);
     RunHoldingFolder(
@@ -23,6 +25,7 @@ void WindowRunView::StartRun(FolderAccess& access, const std::string& folder,
         [&] {
             SetStatusNote({});
             engine.RunBatch(folder, files, mode);
+            ShowHeldCount();
             // A run that matched no file says so: the counter stays, reading
             // 0/0, under the words why. A run that did not start has said
             // why in its box.
@@ -34,6 +37,25 @@ void WindowRunView::StartRun(FolderAccess& access, const std::string& folder,
             statusFolder_ = folder;
         },
         [this] { ShowError(Say(Said::FolderBusyBoxText), Say(Said::FolderBusyBoxCaption)); });
+}
+
+void WindowRunView::ShowProgress(int done, int total) {
+    constexpr auto kPaintEvery = std::chrono::milliseconds(50);
+    done_ = done;
+    total_ = total;
+    countHeld_ = true;
+    const Clock::time_point now = clock_ ? clock_() : Clock::now();
+    if (!shownAt_ || done <= 0 || done >= total || now - *shownAt_ >= kPaintEvery) {
+        shownAt_ = now;
+        ShowCount();
+    }
+}
+
+void WindowRunView::ShowCount() {
+    countHeld_ = false;
+    SetStatusText(StatusText(done_, total_));
+    SetProgress(RunPercent(done_, total_));
+    PaintProgress();
 }
 
 void WindowRunView::FollowFolderText(const std::string& folderText) {
@@ -48,6 +70,7 @@ void WindowRunView::FileDone(const FileOutcome& outcome) {
     }
     folderFailed_ = outcome.folderFailure.has_value();
     if (const auto box = OutcomeBox(outcome)) {
+        ShowHeldCount();
         ShowError(box->text, box->caption);
     }
 }
@@ -79,6 +102,7 @@ int WindowRunView::AskTagVersion(const std::string& fileName, const std::string&
     if (answerForAll_) {
         return *answerForAll_;
     }
+    ShowHeldCount();
     const TagAnswer answer =
         AskQuestion(MakeQuestionTexts(fileName, artist1, title1, artist2, title2, roles));
     if (answer.forAll) {

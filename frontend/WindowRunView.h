@@ -3,6 +3,8 @@
 // progress, and an error box for every file that kept its name, with its
 // cause. The window provides the operations that show; the run itself,
 // from the start button on, is the same for every window and lives here.
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +32,9 @@ public:
                   RunMode mode);
     // True from StartRun's start to its return.
     bool Running() const { return running_; }
+    // The files the run in hand (or the last one) has counted so far, the
+    // count shown or not yet.
+    int FilesDone() const { return done_; }
     // The folder box's text changed: the status line of the last run shows
     // while the text names that run's folder (after the trailing separator
     // rule; letter case ignored on Windows), and hides otherwise.
@@ -43,11 +48,13 @@ public:
         refused_ = false;
     }
 
-    void ShowProgress(int done, int total) override {
-        done_ = done;
-        SetStatusText(StatusText(done, total));
-        SetProgress(RunPercent(done, total));
-    }
+    // While files go, the counter and the gauge are shown and painted at
+    // most once per 50 ms and at least once per 100 ms (while files come that
+    // often), the first count and the last at once: painting every file's
+    // count made a window's run many times slower than quillow-cli's, and
+    // nobody reads twenty counts a second. A count held back is shown before
+    // a box or the question, and when the run ends.
+    void ShowProgress(int done, int total) override;
     void FileDone(const FileOutcome& outcome) override;
     // One box for a run that does not start.
     void RunRefused(const FolderFailure& failure) override;
@@ -76,9 +83,16 @@ public:
     virtual void SetProgress(int percent) = 0;
     // Modal; returns when the user has dismissed it.
     virtual void ShowError(const std::string& text, const std::string& caption) = 0;
-    // Asked after every file: the window paints, takes its stop keys, and
-    // says whether the user asked to stop.
+    // Asked after every file: the window takes its waiting input (its stop
+    // keys act, the rest of the input to it is dropped) and says whether the
+    // user asked to stop. It paints nothing the view has not asked for.
     virtual bool StopAsked() const { return false; }
+    // The counter and the gauge just set are painted now.
+    virtual void PaintProgress() {}
+
+    using Clock = std::chrono::steady_clock;
+    // The paints' clock, for tests; the steady clock when unset.
+    void SetClockForTests(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
     // What the question dialog answered: the version, and whether "apply to
     // all files" was checked as it closed.
@@ -95,11 +109,21 @@ public:
     }
 
 private:
+    void ShowCount();
+    // A count held back by ShowProgress, shown now.
+    void ShowHeldCount() {
+        if (countHeld_) ShowCount();
+    }
+
     std::string runFolder_;
     bool folderFailed_ = false;
     bool refused_ = false;  // the run did not start
     bool running_ = false;
     int done_ = 0;
+    int total_ = 0;
+    bool countHeld_ = false;  // done_ and total_ are not shown yet
+    std::optional<Clock::time_point> shownAt_;  // when the count was last shown
+    std::function<Clock::time_point()> clock_;
     std::optional<std::string> statusFolder_;  // the folder the status line is of
     std::optional<int> answerForAll_;
 };

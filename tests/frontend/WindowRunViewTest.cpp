@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <set>
@@ -26,8 +27,19 @@ public:
     std::vector<std::string> shown;  // status texts, "visible"/"hidden", box captions
     std::vector<std::string> questions;
     std::deque<TagAnswer> answers;
+    // The counts painted, and when (by the view's clock); a stop asked
+    // after that many files.
+    std::vector<std::pair<std::string, WindowRunView::Clock::time_point>> painted;
+    WindowRunView::Clock::time_point now{};
+    int stopAfter = -1;
+    mutable int asked = 0;
 
-    void SetStatusText(const std::string& text) override { shown.push_back(text); }
+    void SetStatusText(const std::string& text) override {
+        shown.push_back(text);
+        status = text;
+    }
+    void PaintProgress() override { painted.emplace_back(status, now); }
+    bool StopAsked() const override { return stopAfter >= 0 && ++asked >= stopAfter; }
     void SetStatusNote(const std::string& text) override { shown.push_back("note " + text); }
     void SetProgress(int) override {}
     void SetStatusVisible(bool visible) override {
@@ -43,7 +55,10 @@ public:
         if (!answers.empty()) answers.pop_front();
         return answer;
     }
-};
+
+private:
+    std::string status;
+    };
 
 std::string Disagreeing(const std::string& v1, const std::string& v2) {
     return tagbytes::ArtistTitleV2(v2, "Two") + std::string(64, 'x') +
@@ -126,6 +141,67 @@ TEST(WindowRunViewTest, TheAnswerForAllFilesHoldsForItsRunAlone) {
     next.Write("d.mp3", Disagreeing("OldD", "NewD"));
     window.StartRun(access, next.path(), FileSelection::ByExtension("mp3"), RunMode::FromTags);
     EXPECT_EQ(window.questions.back(), "d.mp3");
+}
+
+// While files go the count is painted at most once per 50 ms and at least
+// once per 100 ms (files coming more often than that), and at once for the
+// first and the last count; a stop still lands after the file in hand, its
+// count painted.
+TEST(WindowRunViewTest, TheCountIsPaintedTenToTwentyTimesASecondAndAtBothEnds) {
+    using std::chrono::milliseconds;
+    struct Case {
+        int files;
+        int fileMs;     // the time each file takes (3 to 11 ms in turn when 0)
+        int stopAfter;  // -1: to the end
+    };
+    const Case cases[] = {{400, 0, -1}, {400, 0, 263}, {60, 30, -1}, {5, 120, -1}, {1, 1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.files << " files of " << c.fileMs << " ms, stop "
+                                        << c.stopAfter);
+        test::TempFolder folder;
+        for (int i = 0; i < c.files; ++i) folder.Write("ветер" + std::to_string(1000 + i) + ".mp3");
+        PlainWindow window;
+        window.stopAfter = c.stopAfter;
+        int turn = 0;
+        window.SetClockForTests([&] {
+            // Read once a count: each file moves the clock on by its time.
+            window.now += milliseconds(c.fileMs != 0 ? c.fileMs : 3 + turn++ % 9);
+            return window.now;
+        });
+        DiskFolderAccess access;
+        window.StartRun(access, folder.path(), FileSelection::ByExtension("mp3"),
+                        RunMode::Transliterate);
+        const int done = c.stopAfter >= 0 ? c.stopAfter : c.files;
+        const std::string total = "/" + std::to_string(c.files);
+        // The count before the listing, then before the first file, at once.
+        ASSERT_GE(window.painted.size(), 3u);
+        EXPECT_EQ(window.painted[0].first, "Файлов:  0/0");
+        EXPECT_EQ(window.painted[1].first, "Файлов:  0" + total);
+        EXPECT_EQ(window.painted.back().first, "Файлов:  " + std::to_string(done) + total);
+        for (std::size_t i = 2; i + 1 < window.painted.size(); ++i) {
+            const auto gap = window.painted[i].second - window.painted[i - 1].second;
+            EXPECT_GE(gap, milliseconds(50)) << window.painted[i].first;
+            EXPECT_LT(gap, std::max(milliseconds(100), milliseconds(c.fileMs) + milliseconds(1)))
+                << window.painted[i].first;
+        }
+        const auto spent = window.painted.back().second - window.painted.front().second;
+        if (spent >= milliseconds(1000)) {
+            const double perSecond = static_cast<double>(window.painted.size() - 1) /
+                                     std::chrono::duration<double>(spent).count();
+            EXPECT_GE(perSecond, 10.0);
+            EXPECT_LE(perSecond, 20.0);
+        }
+        EXPECT_EQ(window.shown.size() - std::count(window.shown.begin(), window.shown.end(), "visible"),
+                  window.painted.size() + std::count_if(window.shown.begin(), window.shown.end(),
+                                                        [](const std::string& s) {
+                                                            return s.rfind("note", 0) == 0;
+                                                        }))
+            << "a count shown is painted at once";
+        const std::set<std::string> names = folder.Names();
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [](const std::string& n) { return n.rfind("veter", 0) == 0; }),
+                  done);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // call recorded as one line, with every file's outcome kept; tag questions
 // are answered from a queue (2 when the queue is empty, as the dialog's
 // default).
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ public:
     std::vector<FileOutcome> outcomes;
     std::vector<TagRoles> questionRoles;  // which tags each question was between
     std::deque<int> answers;
+
+    // Every count the engine reports is shown: by this view's clock each
+    // comes a second after the last (the windows' paints are tested apart).
+    RecordingView() {
+        SetClockForTests([this] { return now_ += std::chrono::seconds(1); });
+    }
 
     void SetStatusText(const std::string& text) override { calls.push_back("text " + text); }
     void SetStatusNote(const std::string& text) override { calls.push_back("note " + text); }
@@ -49,6 +56,9 @@ public:
         return answer;
     }
     std::string lastErrorText;
+
+private:
+    Clock::time_point now_{};
 };
 
 }  // namespace quillow::test

@@ -31,9 +31,28 @@ void DirectoryWatch::setPath(const QString& path) {
     arm();
 }
 
+void DirectoryWatch::setPaused(bool paused) {
+    if (paused == paused_) {
+        return;
+    }
+    paused_ = paused;
+    if (paused) {
+        settle_->stop();
+        if (const QStringList watched = watcher_->directories(); !watched.isEmpty()) {
+            watcher_->removePaths(watched);
+        }
+        return;
+    }
+    arm();
+    emit changed();
+}
+
 QStringList DirectoryWatch::watchedFolders() const { return watcher_->directories(); }
 
 void DirectoryWatch::arm() {
+    if (paused_) {
+        return;
+    }
     QStringList wanted;
     if (!path_.isEmpty() && !path_.contains(QChar(0))) {
         QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(path_));

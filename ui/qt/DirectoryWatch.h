@@ -18,6 +18,9 @@ public:
 
     // The path to watch, as typed (relative to the working folder when not absolute).
     void setPath(const QString& path);
+    // Paused during a run, whose renames in the folder would each be
+    // reported and read between its files; resuming reports a change once.
+    void setPaused(bool paused);
     // The folders being watched (for tests).
     QStringList watchedFolders() const;
 
@@ -32,6 +35,7 @@ private:
     QFileSystemWatcher* watcher_;
     QTimer* settle_;
     QString path_;
+    bool paused_ = false;
 };
 
 }  // namespace quillow::ui

@@ -285,9 +285,13 @@ void MainWindow::startRun() {
         // other input to it is dropped until the run ends (eventFilter).
         stopRequested_ = false;
         qApp->installEventFilter(this);
+        folderWatch_->setPaused(true);
         struct FilterEnd {
             MainWindow* window;
-            ~FilterEnd() { qApp->removeEventFilter(window); }
+            ~FilterEnd() {
+                qApp->removeEventFilter(window);
+                window->folderWatch_->setPaused(false);
+            }
         } end{this};
         StartRun(folderAccess_, run.folder, files, mode);
     });
@@ -327,13 +331,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool MainWindow::StopAsked() const {
-    // After every file: the counter and the gauge are painted now, then the
-    // waiting events go through (input to this window filtered, see
-    // eventFilter), so the window never looks hung.
-    statusLabel->repaint();
-    progressGauge->repaint();
+    // After every file the waiting events go through (input to this window
+    // filtered, see eventFilter), so the window never looks hung and a stop
+    // lands after the file in hand.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return stopRequested_;
+}
+
+void MainWindow::PaintProgress() {
+    // One paint of what changed: the label's new text and the gauge's value
+    // wait as updates, which this paint of the window takes in.
+    statusLabel->repaint();
 }
 
 // ---------------------------------------------------------------- RunView

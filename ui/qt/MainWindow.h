@@ -51,6 +51,7 @@ public:
     void ShowError(const std::string& text, const std::string& caption) override;
     TagAnswer AskQuestion(const frontend::QuestionTexts& texts) override;
     bool StopAsked() const override;
+    void PaintProgress() override;
 
     // True while a run is going on.
     bool running() const { return Running(); }

@@ -144,7 +144,7 @@ void FlatGauge::setValue(int value) {
         return;
     }
     value_ = clamped;
-    repaint();
+    update();
 }
 
 QString FlatGauge::text() const { return toQString(frontend::GaugeText(value_)); }

@@ -82,8 +82,8 @@ class FlatGauge : public QWidget {
 public:
     explicit FlatGauge(QWidget* parent);
     int value() const { return value_; }
-    // Clamped to 0..100; a change is painted at once, also during a run
-    // that keeps the event loop busy.
+    // Clamped to 0..100; a change is painted with the window's next paint
+    // (during a run, when the run's view paints the counter).
     void setValue(int value);
     QString text() const;
 

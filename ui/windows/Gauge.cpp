@@ -50,7 +50,6 @@ LRESULT CALLBACK GaugeProc(HWND gauge, UINT message, WPARAM wParam, LPARAM lPara
             if (GetWindowLongPtrW(gauge, kValueSlot) != value) {
                 SetWindowLongPtrW(gauge, kValueSlot, value);
                 InvalidateRect(gauge, nullptr, FALSE);
-                UpdateWindow(gauge);
             }
             return 0;
         }

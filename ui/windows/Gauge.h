@@ -8,7 +8,7 @@
 namespace quillow::win {
 
 // Its messages: set the value (WPARAM, clamped to 0..100; a change is
-// painted at once) and read it back.
+// painted at the gauge's next paint) and read it back.
 constexpr UINT kGaugeSetValue = WM_USER + 1;
 constexpr UINT kGaugeGetValue = WM_USER + 2;
 

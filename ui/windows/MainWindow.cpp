@@ -265,17 +265,24 @@ void MainWindow::StartRun() {
     }
 }
 
-bool MainWindow::StopAsked() const {
-    // After every file the counter and the gauge are painted now; then the
-    // messages waiting go through, but of the input to this window only Esc
-    // and closing act. So the window never counts as hung.
+void MainWindow::PaintProgress() {
     HWND window = Handle();
     if (window == nullptr) {
-        return stopRequested_;
+        return;
     }
     RECT status = StatusRect();
     RedrawWindow(window, &status, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
     RedrawWindow(Control(kProgressGauge), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+bool MainWindow::StopAsked() const {
+    // After every file the messages waiting go through, but of the input to
+    // this window only Esc and closing act. So the window never counts as
+    // hung, and a stop lands after the file in hand.
+    HWND window = Handle();
+    if (window == nullptr) {
+        return stopRequested_;
+    }
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -319,7 +326,7 @@ void MainWindow::EndSession() {
 
 void MainWindow::SetStatusText(const std::string& text) {
     SetText(Role::StatusLabel, Wide(text));
-    // Painted between files (StopAsked) or at the next repaint.
+    // Painted when the run's view asks (PaintProgress) or at the next repaint.
     RECT place = StatusRect();
     InvalidateRect(Handle(), &place, FALSE);
 }

@@ -72,6 +72,7 @@ public:
     void ShowError(const std::string& text, const std::string& caption) override;
     TagAnswer AskQuestion(const frontend::QuestionTexts& texts) override;
     bool StopAsked() const override;
+    void PaintProgress() override;
 
     // The application's error box for an error that escaped a handler.
     void ShowHandlerError(const std::string& message);

@@ -1,5 +1,6 @@
 // The remembered extension list in the Qt window: loading at start, storing
 // at close, and the extension box's typing rules.
+#include <chrono>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -305,6 +306,10 @@ private slots:
         Program p;
         MainWindow& w = p.mainWindow;
         QVERIFY(QTest::qWaitForWindowActive(&w));
+        // Each file takes 10 ms by the run's clock: the counter is painted
+        // every 5 files, 100 among them.
+        std::chrono::steady_clock::time_point now{};
+        w.SetClockForTests([&now] { return now += std::chrono::milliseconds(10); });
         // When the counter shows 100 files, the session manager asks.
         struct AtHundred : QObject {
             MainWindow* window = nullptr;

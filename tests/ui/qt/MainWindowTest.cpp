@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QTreeView>
+#include <chrono>
 #include <map>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "Widgets.h"
 #include "MainWindow.h"
 #include "TagVersionDialog.h"
+#include "frontend/Percent.h"
 #include "support/TagBuilder.h"
 
 using quillow::test::Child;
@@ -601,23 +603,26 @@ private slots:
         QCOMPARE(Child<FlatGauge>(w, "progressGauge")->value(), 100);
     }
 
-    // A long run: the counter and the gauge are painted after every file, and
-    // Esc or closing stops the run after the file in hand.
-    void longRunPaintsEveryFileAndStops_data() {
+    // A long run: while files go the counter and the gauge are painted 10 to
+    // 20 times a second (by the run's clock, which the test drives: each file
+    // takes 3 to 11 ms), the last count at once; Esc or closing stops the run
+    // after the file in hand, and other input meanwhile is not taken.
+    void longRunRepaintsTenToTwentyTimesASecondAndStops_data() {
         QTest::addColumn<QString>("stop");
         QTest::newRow("to the end") << QString();
         QTest::newRow("Esc") << QStringLiteral("Esc");
         QTest::newRow("close") << QStringLiteral("close");
     }
 
-    void longRunPaintsEveryFileAndStops() {
+    void longRunRepaintsTenToTwentyTimesASecondAndStops() {
+        using std::chrono::milliseconds;
         QFETCH(QString, stop);
         // QUILLOW_LONG_RUN_FILES: a longer run, by hand (the stop comes at the
         // same share of it).
         const int kFiles = qEnvironmentVariableIntValue("QUILLOW_LONG_RUN_FILES") >= 2000
                                ? qEnvironmentVariableIntValue("QUILLOW_LONG_RUN_FILES")
                                : 2000;
-        const int kStopAt = kFiles * 832 / 2000;
+        const int kStopFrom = kFiles * 832 / 2000;
         const QString ofTotal = QStringLiteral("/%1").arg(kFiles);
         Program p;
         MainWindow& w = p.mainWindow;
@@ -626,39 +631,45 @@ private slots:
         for (int i = 0; i < kFiles; ++i) {
             WriteFile(dir + QStringLiteral("/ветер%1.mp3").arg(i, 5, 10, QLatin1Char('0')));
         }
-        // Every status text painted, and how often the gauge was painted.
+        using Clock = quillow::frontend::WindowRunView::Clock;
+        Clock::time_point now{};
+        int turn = 0;
+        w.SetClockForTests([&] {
+            now += milliseconds(3 + turn++ % 9);
+            return now;
+        });
+        // Each paint of the counter during the run, with its text and time,
+        // and the gauge's paints.
         struct PaintWatch : QObject {
             QLabel* status = nullptr;
             QWidget* gauge = nullptr;
             MainWindow* window = nullptr;
+            const Clock::time_point* now = nullptr;
             QString stop;
-            QString stopText;
-            QSet<QString> statusPainted;
-            int gaugePaints = 0;
-            bool stopSent = false;
+            int stopFrom = 0;
+            std::vector<std::pair<int, Clock::time_point>> statusPaints;  // count, when
+            std::vector<int> gaugePaints;
+            int stoppedAt = -1;
             bool eventFilter(QObject* watched, QEvent* event) override {
-                if (event->type() == QEvent::Paint && watched == gauge && window->running()) {
-                    ++gaugePaints;
-                }
-                if (event->type() == QEvent::Paint && watched == status && window->running()) {
-                    statusPainted.insert(status->text());
-                    if (!stop.isEmpty() && !stopSent &&
-                        status->text() == stopText) {
-                        stopSent = true;
-                        if (stop == QStringLiteral("Esc")) {
-                            QCoreApplication::postEvent(
-                                window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                      Qt::NoModifier));
-                        } else {
-                            QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
-                        }
-                        // Clicks and other keys are not taken meanwhile.
+                if (event->type() != QEvent::Paint || !window->running()) return false;
+                if (watched == gauge) gaugePaints.push_back(window->findChild<FlatGauge*>()->value());
+                if (watched != status) return false;
+                const int count = status->text().section(QLatin1Char(' '), -1).section(
+                    QLatin1Char('/'), 0, 0).toInt();
+                statusPaints.emplace_back(count, *now);
+                if (!stop.isEmpty() && stoppedAt < 0 && count >= stopFrom) {
+                    stoppedAt = count;
+                    if (stop == QStringLiteral("Esc")) {
                         QCoreApplication::postEvent(
-                            window->findChild<QWidget*>(QStringLiteral("tagsChoice")),
-                            new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
-                                            QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                                            Qt::NoModifier));
+                            window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                    } else {
+                        QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
                     }
+                    // Clicks and other keys are not taken meanwhile.
+                    QCoreApplication::postEvent(
+                        window->findChild<QWidget*>(QStringLiteral("tagsChoice")),
+                        new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
                 }
                 return false;
             }
@@ -666,8 +677,9 @@ private slots:
         watch.status = Child<QLabel>(w, "statusLabel");
         watch.gauge = Child<FlatGauge>(w, "progressGauge");
         watch.window = &w;
+        watch.now = &now;
         watch.stop = stop;
-        watch.stopText = QStringLiteral("Файлов:  %1").arg(kStopAt) + ofTotal;
+        watch.stopFrom = kStopFrom;
         watch.status->installEventFilter(&watch);
         watch.gauge->installEventFilter(&watch);
 
@@ -675,12 +687,27 @@ private slots:
         QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
         QVERIFY(!w.running());
 
-        const int done = stop.isEmpty() ? kFiles : kStopAt;
-        for (int i = 1; i <= done; ++i) {
-            QVERIFY2(watch.statusPainted.contains(QStringLiteral("Файлов:  %1").arg(i) + ofTotal),
-                     qPrintable(QString::number(i)));
+        const int done = stop.isEmpty() ? kFiles : watch.stoppedAt;
+        QVERIFY(done >= kStopFrom);
+        const auto& paints = watch.statusPaints;
+        QVERIFY(paints.size() >= 3);
+        // Once before the files, then every 50 to 100 ms, the last count at once.
+        QCOMPARE(paints[1].first, 0);
+        for (std::size_t i = 2; i + 1 < paints.size(); ++i) {
+            const auto gap = paints[i].second - paints[i - 1].second;
+            QVERIFY2(gap >= milliseconds(50) && gap < milliseconds(100),
+                     qPrintable(QString::number(paints[i].first)));
+            QVERIFY(paints[i].first > paints[i - 1].first);  // each count painted once
         }
-        QVERIFY(watch.gaugePaints >= done);
+        const double seconds =
+            std::chrono::duration<double>(paints.back().second - paints[1].second).count();
+        const double perSecond = (paints.size() - 2) / seconds;
+        QVERIFY2(perSecond >= 10 && perSecond <= 20, qPrintable(QString::number(perSecond)));
+        QCOMPARE(paints.back().first, done);
+        // The gauge is painted with the counter, and only when its value moved.
+        QVERIFY(!watch.gaugePaints.empty());
+        QVERIFY(watch.gaugePaints.size() <= paints.size());
+        QCOMPARE(watch.gaugePaints.back(), quillow::frontend::RunPercent(done, kFiles));
         QCOMPARE(watch.status->text(), QStringLiteral("Файлов:  %1").arg(done) + ofTotal);
         const QStringList names = Names(dir);
         QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^veter\\d+\\.mp3$"))).size(),

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1049,17 +1050,25 @@ TEST_F(WindowTest, AnswerForAllFilesHoldsForTheRun) {
 
 // ---------------------------------------------------------------- long runs
 
-// What the window painted during a run: every status text, and the gauge's paints.
+// What the window painted during a run: each count with the run's clock at
+// its paint, and the gauge's paints.
 struct RunPaints {
     MainWindow* window = nullptr;
-    std::set<std::wstring> statusTexts;
+    const quillow::frontend::WindowRunView::Clock::time_point* now = nullptr;
+    std::vector<std::pair<int, quillow::frontend::WindowRunView::Clock::time_point>> counts;
     int gaugePaints = 0;
-    std::wstring stopAt;
+    int stopFrom = 0;
     UINT stopMessage = 0;
-    bool stopSent = false;
+    int stoppedAt = -1;
     std::atomic<bool> filesGoing{false};
 };
 RunPaints* runPaints = nullptr;
+
+// The count of "Файлов:  N/M".
+int CountOf(const std::wstring& status) {
+    const auto space = status.rfind(L' ');
+    return space == std::wstring::npos ? -1 : std::atoi(Narrow(status.substr(space + 1)).c_str());
+}
 
 LRESULT CALLBACK CountPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                              DWORD_PTR) {
@@ -1067,11 +1076,12 @@ LRESULT CALLBACK CountPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (id == 1) {
             ++runPaints->gaugePaints;
         } else {
-            runPaints->statusTexts.insert(runPaints->window->StatusLabelText());
+            const int count = CountOf(runPaints->window->StatusLabelText());
+            runPaints->counts.emplace_back(count, *runPaints->now);
             runPaints->filesGoing = true;
-            if (runPaints->stopMessage != 0 && !runPaints->stopSent &&
-                runPaints->window->StatusLabelText() == runPaints->stopAt) {
-                runPaints->stopSent = true;
+            if (runPaints->stopMessage != 0 && runPaints->stoppedAt < 0 &&
+                count >= runPaints->stopFrom) {
+                runPaints->stoppedAt = count;
                 PostMessageW(hwnd, runPaints->stopMessage,
                              runPaints->stopMessage == WM_KEYDOWN ? VK_ESCAPE : 0, 1);
                 // A click meanwhile is not taken.
@@ -1084,15 +1094,20 @@ LRESULT CALLBACK CountPaints(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-// Esc after 832 files of 2,000; closing after 100 of 300.
+// While files go the counter and the gauge are painted 10 to 20 times a
+// second (by the run's clock, which the test drives: each file takes 3 to
+// 11 ms), the last count at once; Esc after 832 files of 2,000, closing
+// after 100 of 300, stop the run after the file in hand, and the window
+// answers another program all along.
 // QUILLOW_LONG_RUN_FILES: the Esc run over more files, by hand (the stop
 // comes at the same share of it).
-TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
+TEST_F(WindowTest, LongRunRepaintsTenToTwentyTimesASecondAnswersAndStops) {
+    using std::chrono::milliseconds;
     const char* byHand = std::getenv("QUILLOW_LONG_RUN_FILES");
     const int escFiles = byHand != nullptr ? std::max(2000, std::atoi(byHand)) : 2000;
     for (UINT stop : {static_cast<UINT>(WM_KEYDOWN), static_cast<UINT>(WM_CLOSE)}) {
         const int kFiles = stop == WM_KEYDOWN ? escFiles : 300;
-        const int kStopAt = stop == WM_KEYDOWN ? escFiles * 832 / 2000 : 100;
+        const int kStopFrom = stop == WM_KEYDOWN ? escFiles * 832 / 2000 : 100;
         quillow::test::TempFolder folder;
         for (int i = 0; i < kFiles; ++i) {
             char name[32];
@@ -1100,11 +1115,18 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
             folder.Write(name);
         }
         MainWindow& window = Open();
+        quillow::frontend::WindowRunView::Clock::time_point now{};
+        int turn = 0;
+        window.SetClockForTests([&] {
+            now += milliseconds(3 + turn++ % 9);
+            return now;
+        });
         RunPaints paints;
         paints.window = &window;
+        paints.now = &now;
         paints.stopMessage = stop;
+        paints.stopFrom = kStopFrom;
         const std::wstring total = L"/" + std::to_wstring(kFiles);
-        paints.stopAt = L"Файлов:  " + std::to_wstring(kStopAt) + total;
         runPaints = &paints;
         HWND main = window.Handle();
         SetWindowSubclass(main, CountPaints, 0, 0);
@@ -1149,16 +1171,32 @@ TEST_F(WindowTest, LongRunPaintsEveryFileAnswersAndStops) {
         asker.join();
         runPaints = nullptr;
 
-        const int done = kStopAt;
-        for (int i = 1; i <= done; ++i) {
-            const std::wstring text = L"Файлов:  " + std::to_wstring(i) + total;
-            ASSERT_TRUE(paints.statusTexts.count(text)) << i << " stop " << stop;
+        const int done = paints.stoppedAt;
+        ASSERT_GE(done, kStopFrom) << "stop " << stop;
+        const auto& counts = paints.counts;
+        ASSERT_GE(counts.size(), 3u);
+        // Once before the files, then every 50 to 100 ms, each count once,
+        // the last one at once.
+        EXPECT_EQ(counts[1].first, 0);
+        for (std::size_t i = 2; i + 1 < counts.size(); ++i) {
+            const auto gap = counts[i].second - counts[i - 1].second;
+            ASSERT_TRUE(gap >= milliseconds(50) && gap < milliseconds(100))
+                << counts[i].first << " stop " << stop;
+            ASSERT_GT(counts[i].first, counts[i - 1].first);
         }
-        EXPECT_GE(paints.gaugePaints, done);
+        const double seconds =
+            std::chrono::duration<double>(counts.back().second - counts[1].second).count();
+        const double perSecond = static_cast<double>(counts.size() - 2) / seconds;
+        EXPECT_GE(perSecond, 10.0);
+        EXPECT_LE(perSecond, 20.0);
+        EXPECT_EQ(counts.back().first, done);
+        // The gauge is painted with the counter, and only when its value moved.
+        EXPECT_GT(paints.gaugePaints, 0);
+        EXPECT_LE(paints.gaugePaints, static_cast<int>(counts.size()));
         EXPECT_GT(answered.load(), 0);
         EXPECT_EQ(unanswered.load(), 0);
-        std::printf("[ long run ] %d of %d files, %d answers, the slowest in %llu ms\n", kStopAt,
-                    kFiles, answered.load(), slowest.load());
+        std::printf("[ long run ] %d of %d files, %zu paints, %d answers, the slowest in %llu ms\n",
+                    done, kFiles, counts.size(), answered.load(), slowest.load());
         const std::set<std::string> names = folder.Names();
         EXPECT_EQ(names.size(), static_cast<std::size_t>(kFiles));
         const auto renamed = std::count_if(names.begin(), names.end(), [](const std::string& n) {
@@ -1224,7 +1262,8 @@ LRESULT CALLBACK WatchSessionEnd(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             watch->window->StatusLabelText() == L"Файлов:  100/300") {
             SetEvent(watch->due);
         } else if (message == WM_ENDSESSION) {
-            watch->statusAtEnd = watch->window->StatusLabelText();
+            // The count the run had reached, which the counter may not show yet.
+            watch->statusAtEnd = L"Файлов:  " + std::to_wstring(watch->window->FilesDone()) + L"/300";
         }
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
@@ -1240,6 +1279,10 @@ TEST_F(WindowTest, SessionEndDuringARunWritesAtOnceAndStopsIt) {
         folder.Write(name);
     }
     MainWindow& window = Open();
+    // Each file takes 10 ms by the run's clock: the counter is painted every
+    // 5 files, 100 among them.
+    std::chrono::steady_clock::time_point now{};
+    window.SetClockForTests([&now] { return now += std::chrono::milliseconds(10); });
     SessionEndWatch watch;
     watch.window = &window;
     watch.due = CreateEventW(nullptr, TRUE, FALSE, nullptr);
