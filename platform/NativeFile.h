@@ -44,6 +44,10 @@ public:
     // answered last, so that a run asks the calls it refuses once, not at
     // every file. Set and read by the run's own thread alone.
     mutable int renameMethod = 0;
+    // Whether the folder's file system keeps a file's inode number (FileStamp):
+    // -1 until asked, then asked once a run, not at every look. The run's
+    // own thread alone.
+    mutable int inodesKept = -1;
 #ifndef _WIN32
     // For a call of the *at family: the folder's descriptor and the bare
     // name when `path` is a name in the folder (its text, a separator, a

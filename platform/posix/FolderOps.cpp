@@ -11,7 +11,6 @@
 #endif
 
 #include "platform/FolderOps.h"
-#include <optional>
 #include "platform/posix/PosixInternals.h"
 
 namespace quillow::platform {
@@ -251,15 +250,14 @@ private:
         return result;
     }
 
-    // Asked once of the run's folder; a path elsewhere is asked each time.
+    // Asked once a run of the run's folder; a path elsewhere is asked each time.
     bool InodesKept(const FolderBase::At& at, const std::string& path) {
         if (at.dir == AT_FDCWD) return KeepsInodes(path);
-        if (!inodesKept_) inodesKept_ = KeepsInodesOfFolder(at.dir);
-        return *inodesKept_;
+        if (base_->inodesKept < 0) base_->inodesKept = KeepsInodesOfFolder(at.dir) ? 1 : 0;
+        return base_->inodesKept == 1;
     }
 
     const FolderBase* base_;
-    std::optional<bool> inodesKept_;
 };
 
 }  // namespace

@@ -56,6 +56,7 @@ void FolderBase::Open(const std::string& folder) { Open(folder, folder); }
 void FolderBase::Open(const std::string& folder, const std::string& spelled) {
     Close();
     renameMethod = 0;
+    inodesKept = -1;
     // O_PATH would do for the *at calls, but is Linux's alone.
     do {
         fd_ = ::open(spelled.empty() ? "/" : spelled.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
