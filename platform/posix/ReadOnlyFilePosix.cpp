@@ -199,6 +199,33 @@ std::int64_t ReadAtTellingCache(NativeFile file, std::uint64_t offset, void* buf
 CacheAnswer AskWhetherCached(NativeFile file, std::uint64_t offset) {
 #if defined(__linux__) && defined(RWF_NOWAIT)
     if (file < 0 || offset > static_cast<std::uint64_t>(INT64_MAX)) return CacheAnswer::Unknown;
+    // cachestat (Linux 6.5) counts the cached pages of a range and reads
+    // nothing. A read without waiting starts the device's read of a page
+    // not cached and, when that ends before the read looks again (a busy
+    // machine may not run the thread meanwhile), answers that it was cached.
+    static std::atomic<bool> cachestatRefused{false};
+    if (!cachestatRefused.load(std::memory_order_relaxed)) {
+        struct {
+            std::uint64_t offset, length;
+        } range{offset, 1};
+        struct {
+            std::uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+        } pages{};
+        constexpr long kCachestat = 451;  // the same number on every architecture
+        if (::syscall(kCachestat, file, &range, &pages, 0) == 0) {
+            // A page past the end is never counted, and waits for nothing.
+            struct stat st {};
+            if (pages.cached > 0) return CacheAnswer::Cached;
+            if (::fstat(file, &st) != 0) return CacheAnswer::Unknown;
+            if (offset >= static_cast<std::uint64_t>(st.st_size)) return CacheAnswer::Cached;
+            // The device's read starts all the same (the answer is known).
+            unsigned char byte;
+            iovec part{&byte, 1};
+            (void)::preadv2(file, &part, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+            return CacheAnswer::NotCached;
+        }
+        if (errno == ENOSYS || errno == EPERM) cachestatRefused.store(true, std::memory_order_relaxed);
+    }
     unsigned char byte;
     iovec part{&byte, 1};
     for (;;) {
