@@ -424,6 +424,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             KillTimer(Handle(), kFolderTimer);
+            taskbar_.Detach();
             if (quitOnClose_) {
                 PostQuitMessage(0);
             }

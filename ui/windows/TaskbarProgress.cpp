@@ -24,10 +24,14 @@ TBPFLAG FlagOf(TaskbarProgress::State state) {
 
 TaskbarProgress::TaskbarProgress() : buttonCreated_(RegisterWindowMessageW(L"TaskbarButtonCreated")) {}
 
-TaskbarProgress::~TaskbarProgress() {
+TaskbarProgress::~TaskbarProgress() { Detach(); }
+
+void TaskbarProgress::Detach() {
     if (list_ != nullptr) {
         list_->Release();
+        list_ = nullptr;
     }
+    window_ = nullptr;
 }
 
 void TaskbarProgress::Attach(HWND window) {
@@ -45,6 +49,9 @@ bool TaskbarProgress::HandleMessage(UINT message) {
     if (list_ != nullptr) {
         list_->Release();
         list_ = nullptr;
+    }
+    if (window_ == nullptr) {
+        return true;
     }
     ITaskbarList3* list = nullptr;
     if (SUCCEEDED(CoCreateInstance(__uuidof(TaskbarList), nullptr, CLSCTX_INPROC_SERVER,

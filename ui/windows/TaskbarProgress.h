@@ -22,6 +22,9 @@ public:
     // The window whose button it is; the shell's message reaches it also
     // when the program runs with higher rights than Explorer.
     void Attach(HWND window);
+    // When the window goes: the shell's list is let go while COM is still
+    // there for it.
+    void Detach();
     // True for the shell's message: the button is there (anew), and the
     // state is shown on it.
     bool HandleMessage(UINT message);

@@ -1337,6 +1337,7 @@ TEST_F(WindowTest, SessionEndDuringARunWritesAtOnceAndStopsIt) {
 // it (CoCreateInstance), with every call noted.
 struct TaskbarCalls {
     int made = 0;
+    int alive = 0;  // lists not yet let go
     std::vector<std::string> calls;  // "init", "state N", "value N"
     TBPFLAG state = TBPF_NOPROGRESS;
     HWND window = nullptr;
@@ -1344,7 +1345,8 @@ struct TaskbarCalls {
 
 class RecordingTaskbar final : public ITaskbarList3 {
 public:
-    explicit RecordingTaskbar(TaskbarCalls& calls) : calls_(calls) {}
+    explicit RecordingTaskbar(TaskbarCalls& calls) : calls_(calls) { ++calls_.alive; }
+    ~RecordingTaskbar() { --calls_.alive; }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
         if (id == __uuidof(IUnknown) || id == __uuidof(ITaskbarList) ||
             id == __uuidof(ITaskbarList2) || id == __uuidof(ITaskbarList3)) {
@@ -1518,7 +1520,11 @@ TEST_F(WindowTest, TaskbarButtonFollowsTheRun) {
     calls.calls.clear();
     SendMessageW(window.Handle(), buttonCreated, 0, 0);
     EXPECT_EQ(calls.made, 2);
+    EXPECT_EQ(calls.alive, 1);
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"init", "state 0"}));
+    // Let go with the window, before the program ends COM.
+    Close();
+    EXPECT_EQ(calls.alive, 0);
 }
 
 // With the system's own list, a run goes as ever. (Wine's takes every call
