@@ -496,7 +496,7 @@ void RunJournal::Prune() {
     std::size_t count = earlier_.size();
     for (auto it = earlier_.begin();
          it != earlier_.end() && (count > journal::kRunsKept - 1 || bytes > journal::kBytesKept);) {
-        if (!Prunable(*it)) {
+        if (std::find(kept_.begin(), kept_.end(), it->token) != kept_.end() || !Prunable(*it)) {
             ++it;
             continue;
         }

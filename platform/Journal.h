@@ -125,6 +125,9 @@ public:
     // settled ones pruned), and this run's file is made. False when the run
     // goes unrecorded: Unavailable() says why.
     bool Open(const std::string& folder, RunAction action = RunAction::Unknown);
+    // Runs the next Open must not prune to make room for this one (an
+    // undo's, while it takes them back). Kept until set again.
+    void KeepRuns(std::vector<std::string> tokens) { kept_ = std::move(tokens); }
     // The earlier runs only, for a run that changes nothing (the dry run):
     // nothing is pruned or written.
     bool OpenToRead(const std::string& folder);
@@ -209,6 +212,7 @@ private:
 
     std::string stateFolder_;
     std::string token_;
+    std::vector<std::string> kept_;  // never pruned by Open
     FolderIdentity identity_;
     mutable std::vector<EarlierRun> earlier_;
     mutable std::vector<EarlierRun> elsewhere_;  // runs of other keys found by token
