@@ -15,11 +15,24 @@ platform::RunAction ActionOf(RunMode mode) {
 
 std::vector<platform::LeftoverRecovery> DiskFolderAccess::RecoverLeftovers(
     const std::string& folder, const std::string& extension, RunMode mode) {
+    return Recover(folder, "*." + extension, ActionOf(mode));
+}
+
+std::vector<platform::LeftoverRecovery> DiskFolderAccess::RecoverBeforeUndo(
+    const std::string& folder, const std::vector<std::string>& keep) {
+    journal_.KeepRuns(keep);
+    // A mask no name matches ("/" is in none): the pass notes leftovers only.
+    return Recover(folder, "*./", platform::RunAction::Undo);
+}
+
+std::vector<platform::LeftoverRecovery> DiskFolderAccess::Recover(const std::string& folder,
+                                                                  const std::string& mask,
+                                                                  platform::RunAction action) {
     lastCount_.reset();
     // A run whose journal cannot be written still renames where a rename
     // makes no name of its own (see FailureBeforeRun); its leftovers stay.
-    (void)journal_.Open(folder, ActionOf(mode));
-    CountedScan scan{folder, "*." + extension, {}};
+    (void)journal_.Open(folder, action);
+    CountedScan scan{folder, mask, {}};
     std::vector<std::string> leftovers;
     if (!platform::ScanFolderFiles(scan.folder, scan.mask, scan.names, leftovers)) return {};
     std::vector<platform::LeftoverRecovery> recovered =

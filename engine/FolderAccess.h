@@ -35,6 +35,19 @@ public:
         (void)mode;
         return {};
     }
+    // Puts right, before an undo in `folder`, what an interrupted run left
+    // there, as RecoverLeftovers does before a run; the undo's own record
+    // opens here and prunes none of the runs in `keep` (those it takes
+    // back). By default what RecoverLeftovers puts right (a simulated
+    // folder pretends it).
+    virtual std::vector<platform::LeftoverRecovery> RecoverBeforeUndo(
+        const std::string& folder, const std::vector<std::string>& keep) {
+        (void)keep;
+        return RecoverLeftovers(folder, {}, RunMode::Transliterate);
+    }
+    // The renames that follow take back the run of `token` (an undo's
+    // record says so first). Nothing by default.
+    virtual void TakingBack(const std::string& token) { (void)token; }
     // The run files of the journal that could not be used, after the recovery.
     virtual std::vector<platform::JournalProblem> JournalProblems() { return {}; }
     // Why this run goes unrecorded (the journal and the system's reason),
@@ -88,6 +101,11 @@ public:
     std::vector<platform::LeftoverRecovery> RecoverLeftovers(const std::string& folder,
                                                              const std::string& extension,
                                                              RunMode mode) override;
+    // The same with the undo's record (platform::RunAction::Undo), over
+    // the leftovers alone.
+    std::vector<platform::LeftoverRecovery> RecoverBeforeUndo(
+        const std::string& folder, const std::vector<std::string>& keep) override;
+    void TakingBack(const std::string& token) override { journal_.Undoes(token); }
     std::vector<platform::JournalProblem> JournalProblems() override { return journal_.Problems(); }
     std::string UnrecordedBecause() override {
         return journal_.IsOpen() ? std::string() : journal_.Unavailable();
@@ -98,6 +116,12 @@ public:
     void EndRun() override { journal_.Close(); }
 
 private:
+    // The journal opens for a run of `action`; the pass over the folder
+    // notes its leftovers and counts the files of `mask`.
+    std::vector<platform::LeftoverRecovery> Recover(const std::string& folder,
+                                                    const std::string& mask,
+                                                    platform::RunAction action);
+
     platform::RunJournal journal_;
     struct CountedScan {
         std::string folder;
