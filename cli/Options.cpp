@@ -2,11 +2,20 @@
 
 #include <string_view>
 
+#include "platform/TokenNames.h"
+
 namespace quillow::cli {
 
 namespace {
 
 std::string Quoted(const std::string& text) { return "«" + text + "»"; }
+
+// A run's id (its token) or its position in the list of runs.
+bool IsRunChoice(const std::string& value) {
+    if (value.size() == platform::kTokenLength) return platform::IsToken(value);
+    return !value.empty() && value.size() < platform::kTokenLength && value[0] != '0' &&
+           value.find_first_not_of("0123456789") == std::string::npos;
+}
 
 std::string SetTagVersion(const std::string& value, Options& options) {
     if (value == "ask") {
@@ -41,6 +50,7 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     std::vector<std::string> positional;
     bool optionsEnded = false;
     bool extensionGiven = false;
+    std::string undoOnly;  // the last option given that only undo takes
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -112,6 +122,21 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
             } else if (name == "--dry-run") {
                 options.dryRun = true;
                 error = noValue();
+            } else if (name == "--list") {
+                options.undoList = true;
+                error = noValue();
+                undoOnly = name;
+            } else if (name == "--run") {
+                error = takeValue(options.undoRun);
+                if (error.empty() && !IsRunChoice(options.undoRun)) {
+                    error = "недопустимое значение --run " + Quoted(options.undoRun) +
+                            ": нужен код запуска (undo --list) или его номер в списке";
+                }
+                undoOnly = name;
+            } else if (name == "--yes") {
+                options.yes = true;
+                error = noValue();
+                undoOnly = name;
             } else if (name == "--wait") {
                 options.wait = true;
                 error = noValue();
@@ -157,8 +182,14 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     if (options.extension.empty()) return "пустое расширение --ext";
     if (options.audio && extensionGiven) return "--ext и --audio не указываются вместе";
     if (positional.empty()) return "не указан режим: translit, tags или undo";
+    if (positional[0] != "undo" && !undoOnly.empty()) {
+        return "параметр " + undoOnly + " относится только к undo";
+    }
     if (positional[0] == "undo") {
         options.command = Command::Undo;
+        if (options.undoList && !options.undoRun.empty()) {
+            return "--list и --run не указываются вместе";
+        }
         // A log, a folder, or nothing for the current folder (told apart
         // when the undo starts).
         if (positional.size() > 2) return "лишний аргумент " + Quoted(positional[2]);
@@ -212,10 +243,10 @@ std::string HelpText() {
   quillow-cli [параметры] translit ПАПКА     русские буквы имён — латинскими
   quillow-cli [параметры] tags ПАПКА         имена «Исполнитель - Название.mp3»
                                              из тэгов файлов
-  quillow-cli [-n] [-v | --json] [--log ФАЙЛ] undo [ЖУРНАЛ | ПАПКА]
-                                             вернуть прежние имена по журналу
-                                             --log или последнего запуска
-                                             в папке (без неё — в текущей)
+  quillow-cli [параметры] undo [--run КОД] [ЖУРНАЛ | ПАПКА]
+                                             отменить последний запуск в папке,
+                                             запуск КОД или записи журнала --log
+  quillow-cli undo --list [ПАПКА]            запуски в папке, последний первым
 
 Параметры:
   --ext РАСШ            расширение файлов (по умолчанию mp3)
@@ -233,6 +264,8 @@ std::string HelpText() {
   --json                объект JSON на каждый обработанный файл
   --log ФАЙЛ            дописывать те же записи в ФАЙЛ (для undo)
   --wait                ждать, если папку обрабатывает другой запуск Quillow
+  --run КОД             (undo) код из undo --list, в терминале и номер: --run 2
+  --yes                 (undo) не спрашивать, отменяя и более поздние запуски
   -h, --help            эта справка
   -V, --version         версия программы
   --                    конец параметров

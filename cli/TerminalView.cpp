@@ -341,6 +341,30 @@ bool TerminalView::ReadAnswer(std::string& answer) {
 #endif
 }
 
+bool TerminalView::Confirm(const std::string& text, const std::string& question) {
+    ClearProgress();
+    if (!text.empty()) {
+        const std::string line = Shown(text, streams_.questionIsTerminal) + "\n";
+        std::fwrite(line.data(), 1, line.size(), streams_.question);
+    }
+    std::fwrite(question.data(), 1, question.size(), streams_.question);
+    std::fflush(streams_.question);
+    std::string answer;
+    const bool read = ReadAnswer(answer);
+    if (!streams_.inIsTerminal) {
+        const std::string echo = Shown(answer, streams_.questionIsTerminal) + "\n";
+        std::fwrite(echo.data(), 1, echo.size(), streams_.question);
+    } else if (!read) {
+        std::fputs("\n", streams_.question);
+    }
+    std::fflush(streams_.question);
+    answer = Trimmed(answer);
+    for (const char* yes : {"д", "да", "Д", "Да", "ДА", "y", "yes", "Y", "Yes", "YES"}) {
+        if (answer == yes) return !StopRequested();
+    }
+    return false;
+}
+
 int TerminalView::AskTagVersion(const std::string& fileName, const std::string& artist1,
                                 const std::string& title1, const std::string& artist2,
                                 const std::string& title2, const TagRoles& roles) {

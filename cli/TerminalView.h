@@ -67,6 +67,14 @@ public:
     // summary, that it judged names by the strictest rules.
     void SetRulesAssumed(bool assumed) { rulesAssumed_ = assumed; }
 
+    // The undo's questions can be asked: the answer comes from a terminal,
+    // where the question is seen.
+    bool CanAsk() const { return streams_.inIsTerminal && streams_.questionIsTerminal; }
+    // Shows `text` (a line, may be empty) and `question` where questions go
+    // and reads the answer: true for yes ("д", "да", "y", "yes"), false for
+    // anything else, an empty answer or no more input.
+    bool Confirm(const std::string& text, const std::string& question);
+
     void ShowProgress(int done, int total) override;
     void SetStatusVisible(bool visible) override;
     // A step the run's journal announces, right before it is taken: for a

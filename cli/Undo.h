@@ -1,6 +1,10 @@
 #pragma once
-// quillow-cli undo: the renames a --log file records, or the last run the
-// journal records for a folder, taken back.
+// quillow-cli undo: a folder's runs listed, one of them taken back by its id
+// or position, the last one, a run file's, or the renames a --log file
+// records. The rules are the engine's (engine/Undo.h); this is the
+// terminal's side: the arguments, the questions, the lines.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,12 +12,13 @@
 #include "cli/Options.h"
 #include "cli/TerminalView.h"
 #include "platform/FileStamp.h"
-#include "platform/JournalFormat.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace quillow::cli {
 
-// One rename to take back: the file goes from `newName` to `oldName`.
-struct UndoRename {
+// One rename a log records: the file went from `oldName` to `newName` in
+// `folder`.
+struct LoggedRename {
     std::string folder;
     std::string oldName;
     std::string newName;
@@ -23,41 +28,56 @@ struct UndoRename {
     // Dropped: its completed record says it failed.
     bool failed = false;
     std::optional<platform::FileStamp> stamp;
+    // It could go neither on nor back: its file waited under this name,
+    // which the next run puts right.
+    std::string leftUnder;
 };
 
-// The renames an undo takes back, oldest first.
-struct UndoPlan {
-    std::vector<UndoRename> renames;
-    // A file found back at its old name already is reported as unchanged
-    // (a log tells renames that happened; the journal's completed steps
-    // include renames taken back by the run itself).
-    bool reportBackAlready = true;
+// The renames of a --log file, read in one pass that keeps a few bytes a
+// rename; each is read from the log again when it is taken back.
+class LoggedRenames {
+public:
+    // Reads the log at `path`. False, with the message in `error`, when the
+    // log cannot be read, holds a line that is not one of its records (a
+    // cut last line is only told in `notes`), or names a file outside its
+    // folder.
+    bool Read(const std::string& path, std::vector<std::string>& notes, std::string& error);
+    // The renames, oldest first.
+    std::size_t Count() const { return entries_.size(); }
+    // Rename `i`, read again; false when the log no longer gives it.
+    bool Get(std::size_t i, LoggedRename& rename) const;
     // Each folder the renames are in, once, sorted.
     std::vector<std::string> Folders() const;
+
+private:
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    struct Entry {
+        std::uint64_t record = 0;         // the offset of the record naming it
+        std::uint64_t stamp = kNone;      // of the record giving its stamp
+        std::uint64_t leftUnder = kNone;  // of the record naming where it waited
+        std::uint32_t folder = 0;
+        bool complete = false;
+        bool failed = false;
+    };
+    bool LineAt(std::uint64_t offset, std::string& line) const;
+
+    platform::ReadOnlyFile file_;
+    std::vector<Entry> entries_;
+    std::vector<std::string> folders_;
 };
 
-// Reads the log `options.undoLog`. Returns false, with the message in
-// `error`, when the log cannot be read, holds a line that is not one of its
-// records (a cut last line is only told in `notes`), or names a file
-// outside its folder.
-bool ReadUndoLog(const Options& options, UndoPlan& plan, std::vector<std::string>& notes,
-                 std::string& error);
+// What the undo needs of the program around it.
+struct UndoSession {
+    const Options& options;
+    Streams streams;
+    // Holds each of `folders` as a run holds its folder: 0, or the exit
+    // status (another run holds one, or the wait was stopped).
+    std::function<int(std::vector<std::string>)> holdFolders;
+    std::function<bool()> stopRequested;
+};
 
-// The renames of the newest run the journal in `stateFolder` records for
-// `folder` (an absolute path with its links resolved); false when it records
-// none. Only what the run itself renamed is taken: not its putting right of
-// an earlier run's leftovers. The run files that could not be used on the
-// way go to `problems`, to be reported.
-bool ReadLastJournalRun(const std::string& folder, const std::string& stateFolder,
-                        UndoPlan& plan, std::vector<platform::JournalProblem>* problems = nullptr);
-
-// Renames each file back to its old name, newest first, never replacing an
-// entry (a dry run only pretends, as a run's does). A rename whose completed
-// record is missing is taken back when its file is found at the new name.
-// A file is moved only while its size and modification time (and inode,
-// where recorded) are those recorded. Each file's outcome goes to `view`, as
-// a run's does, and is logged when the view logs. Returns how many files it
-// moved or failed to move (those already back not counted).
-int TakeBack(const Options& options, TerminalView& view, const UndoPlan& plan);
+// The whole of quillow-cli undo; its exit status (a stop signal's status is
+// the caller's to give).
+int Undo(UndoSession& session);
 
 }  // namespace quillow::cli

@@ -272,78 +272,46 @@ int main(int argc, char** argv) {
 
     if (options.command == cli::Command::Undo) {
         if (!openLog()) return kExitUsage;
+#ifndef _WIN32
+        // The undo's questions go where the answer is typed.
+        std::FILE* terminal = nullptr;
+        if (streams.inIsTerminal && !streams.errIsTerminal) {
+            terminal = std::fopen("/dev/tty", "w");
+            if (terminal != nullptr) {
+                streams.question = terminal;
+                streams.questionIsTerminal = true;
+            }
+        }
+#endif
         CatchStopSignals();
-        cli::TerminalView view(options, cli::TagVersionChoice::Always2, streams);
-        view.SetUndo(true);
-        view.SetStopCheck([] { return stopSignal.load() != 0; });
-        cli::UndoPlan plan;
-        std::vector<std::string> notes;
-        std::string error;
         // The undo holds every folder it renames in, as a run holds its
         // one; taken in their sorted order, so that two undos never wait
         // for each other. The dry run changes nothing and needs no lock.
         std::vector<std::unique_ptr<platform::FolderLock>> locks;
-        const auto holdFolders = [&](std::vector<std::string> folders) {
-            if (options.dryRun) return 0;
-            for (std::string& folder : folders) {
-                std::string canonical = platform::CanonicalFolder(folder);
-                if (!canonical.empty()) folder = std::move(canonical);
-            }
-            std::sort(folders.begin(), folders.end());
-            folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-            for (const std::string& folder : folders) {
-                locks.push_back(std::make_unique<platform::FolderLock>());
-                if (const int status = holdFolder(*locks.back(), folder)) return status;
-            }
-            return 0;
-        };
-        // No log, or a folder: the last run the journal records there.
-        const bool fromJournal =
-            options.undoLog.empty() || platform::IsDirectory(options.undoLog);
-        if (fromJournal) {
-            const std::string given = options.undoLog.empty() ? "." : options.undoLog;
-            std::string folder = platform::CanonicalFolder(given);
-            if (folder.empty()) folder = cli::AbsoluteFolder(given);
-            if (const int status = holdFolders({folder})) {
-                closeLog();
-                return status;
-            }
-            std::vector<platform::JournalProblem> problems;
-            const bool found = cli::ReadLastJournalRun(folder, platform::StateFolder(), plan, &problems);
-            // A run file that cannot be used is told, never acted on.
-            if (!problems.empty()) view.JournalProblems(problems);
-            if (!found) {
-                Fail((options.undoLog.empty() ? std::string() : given + ": ") +
-                     frontend::Say(frontend::Said::NoRunToUndo));
-                closeLog();
-                return kExitUsage;
-            }
-        } else {
-            // Read again once the folders are held: a run that held one may
-            // have logged more meanwhile.
-            bool read = cli::ReadUndoLog(options, plan, notes, error);
-            if (read) {
-                if (const int status = holdFolders(plan.Folders())) {
-                    closeLog();
-                    return status;
+        cli::UndoSession session{
+            options, streams,
+            [&](std::vector<std::string> folders) {
+                if (options.dryRun) return 0;
+                for (std::string& folder : folders) {
+                    std::string canonical = platform::CanonicalFolder(folder);
+                    if (!canonical.empty()) folder = std::move(canonical);
                 }
-                if (!options.dryRun) read = cli::ReadUndoLog(options, plan, notes, error);
-            }
-            if (!read) {
-                Fail(error);
-                closeLog();
-                return kExitUsage;
-            }
-            for (const std::string& note : notes) view.Note(note);
-        }
-        const int handled = cli::TakeBack(options, view, plan);
-        if (fromJournal && handled == 0 && stopSignal.load() == 0) {
-            view.Note(frontend::Say(frontend::Said::NothingToUndo));
-        }
-        view.Finish(stopSignal.load() != 0);
+                std::sort(folders.begin(), folders.end());
+                folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+                for (const std::string& folder : folders) {
+                    locks.push_back(std::make_unique<platform::FolderLock>());
+                    if (const int status = holdFolder(*locks.back(), folder)) return status;
+                }
+                return 0;
+            },
+            [] { return stopSignal.load() != 0; }};
+        const int status = cli::Undo(session);
+#ifndef _WIN32
+        if (terminal != nullptr) std::fclose(terminal);
+#endif
         const bool logged = closeLog();
         if (stopSignal.load() != 0) return StopExitStatus();
-        return view.Failures() > 0 || !logged ? kExitRenameFailed : 0;
+        return status == 0 && !logged ? kExitRenameFailed : status;
     }
 
     if (!platform::IsDirectory(options.folder)) {

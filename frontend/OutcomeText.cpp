@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "frontend/WindowRules.h"
 
@@ -198,6 +199,98 @@ std::string OutcomeReason(const FileOutcome& outcome) {
             return Say(Said::LeftoverRemoved);
     }
     return {};
+}
+
+std::string RunActionName(platform::RunAction action) {
+    switch (action) {
+        case platform::RunAction::Transliterate:
+            return Say(Said::ActionTransliterate);
+        case platform::RunAction::FromTags:
+            return Say(Said::ActionFromTags);
+        case platform::RunAction::Undo:
+            return Say(Said::ActionUndo);
+        case platform::RunAction::Unknown:
+            break;
+    }
+    return Say(Said::ActionUnknown);
+}
+
+std::string StartedText(std::int64_t ns) {
+    const std::time_t seconds = static_cast<std::time_t>(ns / 1'000'000'000);
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &seconds) != 0) return {};
+#else
+    if (localtime_r(&seconds, &local) == nullptr) return {};
+#endif
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+std::string RunIdsText(const std::vector<std::string>& ids) {
+    std::string text;
+    for (const std::string& id : ids) {
+        if (!text.empty()) text += ", ";
+        text += id;
+    }
+    return text;
+}
+
+std::string RunStateText(const JournaledRun& run) {
+    std::vector<std::string> parts;
+    if (run.going) parts.push_back(Say(Said::RunGoing));
+    if (run.interrupted) parts.push_back(Say(Said::RunInterrupted));
+    if (!run.undoneBy.empty()) {
+        const std::string by = RunIdsText(run.undoneBy);
+        parts.push_back(run.takenBack < run.renamed ? Say(Said::RunPartlyUndoneBy, {by})
+                                                    : Say(Said::RunUndoneBy, {by}));
+    }
+    if (!run.undoes.empty()) parts.push_back(Say(Said::RunUndoes, {RunIdsText(run.undoes)}));
+    std::string text;
+    for (const std::string& part : parts) {
+        if (!text.empty()) text += "; ";
+        text += part;
+    }
+    return text;
+}
+
+std::string RunAtPositionText(std::size_t position, const JournaledRun& run) {
+    std::string text =
+        Say(Said::RunAtPosition,
+            {std::to_string(position), run.id, RunActionName(run.action), StartedText(run.startedNs),
+             std::to_string(run.renamed), std::to_string(run.atNewNames)});
+    if (const std::string state = RunStateText(run); !state.empty()) text += "; " + state;
+    return text;
+}
+
+std::string UndoRefusalText(const UndoPlan& plan, bool lastRun) {
+    using Verdict = UndoPlan::Verdict;
+    switch (plan.verdict) {
+        case Verdict::Ready:
+            return {};
+        case Verdict::NoRunToUndo:
+            return Say(Said::NoRunToUndo);
+        case Verdict::NoSuchRun:
+            return Say(Said::NoSuchRun, {plan.id});
+        case Verdict::Unreadable:
+            return JournalProblemText(plan.problem);
+        case Verdict::Going:
+            return Say(Said::RunStillGoing, {plan.blocking});
+        case Verdict::FolderUnavailable:
+            return Say(Said::RunFolderUnavailable, {plan.id, plan.folder});
+        case Verdict::RenamedNothing:
+            if (lastRun) return Say(Said::NothingToUndo);
+            return Say(Said::RunRenamedNothing, {plan.id});
+        case Verdict::AlreadyUndone:
+            if (lastRun) return Say(Said::NothingToUndo);
+            return Say(Said::RunAlreadyUndone, {plan.id, RunIdsText(plan.run.undoneBy)});
+    }
+    return {};
+}
+
+std::string LaterRunsText(const UndoPlan& plan) {
+    return Say(Said::LaterRunsFirst, {plan.id, RunIdsText(plan.later)});
 }
 
 std::string SummaryText(const RunSummary& summary) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/RunView.h"
+#include "engine/Undo.h"
 
 namespace quillow::frontend {
 
@@ -78,6 +79,40 @@ enum class Said {
     DryRunUndoSummary,
     NoRunToUndo,    // quillow-cli undo of a folder the journal has no run of
     NothingToUndo,  // its last run's names are back already
+    // The runs of a folder's journal, as the undo lists them: the columns,
+    // the actions, the states.
+    RunListPosition,
+    RunListId,
+    RunListStarted,
+    RunListAction,
+    RunListRenamed,
+    RunListAtNewNames,
+    RunListState,
+    ActionTransliterate,
+    ActionFromTags,
+    ActionUndo,
+    ActionUnknown,
+    RunGoing,
+    RunInterrupted,
+    RunUndoneBy,
+    RunPartlyUndoneBy,
+    RunUndoes,
+    NoRunsInJournal,
+    // The undo of one run: why not, and what it asks.
+    NoSuchRun,
+    NoSuchPosition,
+    RunFolderUnavailable,
+    RunStillGoing,
+    RunRenamedNothing,
+    RunAlreadyUndone,
+    RunNamesBack,
+    LaterRunsFirst,
+    ConfirmLaterRuns,
+    LaterRunsNeedYes,
+    RunAtPosition,
+    ConfirmRun,
+    PositionNeedsTerminal,
+    NotConfirmed,
 };
 
 struct SaidText {
@@ -166,6 +201,43 @@ inline constexpr SaidText kOutcomeTexts[] = {
     {Said::NoRunToUndo, "в журнале Quillow нет переименований в этой папке"},
     {Said::NothingToUndo,
      "нечего отменять: прежние имена последнего запуска в этой папке уже возвращены"},
+    {Said::RunListPosition, "№"},
+    {Said::RunListId, "Код"},
+    {Said::RunListStarted, "Начат"},
+    {Said::RunListAction, "Действие"},
+    {Said::RunListRenamed, "Переименовано"},
+    {Said::RunListAtNewNames, "На новых именах"},
+    {Said::RunListState, "Состояние"},
+    {Said::ActionTransliterate, "транслитерация"},
+    {Said::ActionFromTags, "имена из тэгов"},
+    {Said::ActionUndo, "отмена"},
+    {Said::ActionUnknown, "—"},
+    {Said::RunGoing, "идёт сейчас"},
+    {Said::RunInterrupted, "не завершён"},
+    {Said::RunUndoneBy, "отменён (%s)"},
+    {Said::RunPartlyUndoneBy, "отменён частично (%s)"},
+    {Said::RunUndoes, "отменяет %s"},
+    {Said::NoRunsInJournal, "в журнале Quillow нет запусков в этой папке"},
+    {Said::NoSuchRun, "в журнале Quillow нет запуска %s в этой папке"},
+    {Said::NoSuchPosition, "в журнале Quillow нет запуска № %s в этой папке (запусков: %s)"},
+    {Said::RunFolderUnavailable, "папка запуска %s «%s» недоступна, ничего не отменено"},
+    {Said::RunStillGoing, "запуск %s ещё идёт; отменить его можно, когда он закончится"},
+    {Said::RunRenamedNothing, "нечего отменять: запуск %s ничего не переименовал"},
+    {Said::RunAlreadyUndone, "нечего отменять: запуск %s уже отменён (%s)"},
+    {Said::RunNamesBack, "нечего отменять: прежние имена запуска %s уже возвращены"},
+    {Said::LaterRunsFirst,
+     "файлы запуска %s потом переименовали более поздние запуски: %s; сначала будут "
+     "отменены они, начиная с последнего"},
+    {Said::ConfirmLaterRuns, "Отменить эти запуски? (д — да, Enter — нет): "},
+    {Said::LaterRunsNeedYes,
+     "без терминала отмену более поздних запусков подтверждает параметр --yes; ничего не "
+     "отменено"},
+    {Said::RunAtPosition,
+     "№ %s — запуск %s: %s, начат %s, переименовано: %s, на новых именах: %s"},
+    {Said::ConfirmRun, "Отменить этот запуск? (д — да, Enter — нет): "},
+    {Said::PositionNeedsTerminal,
+     "номер в списке (%s) принимается только в терминале; укажите код запуска (сейчас это %s)"},
+    {Said::NotConfirmed, "ничего не отменено"},
 };
 
 // The text as the table holds it, placeholders unfilled.
@@ -219,6 +291,24 @@ std::string OutcomeReason(const FileOutcome& outcome);
 // The words for a rename's cause, `newName` being the name asked for.
 std::string RenameReason(const platform::RenameResult& result, const std::string& newName);
 std::string RefusalReason(NameRefusal refusal);
+
+// The undo of journaled runs (see engine/Undo.h). The name of a run's action.
+std::string RunActionName(platform::RunAction action);
+// When a run started, in local time: "2026-12-13 14:05:33".
+std::string StartedText(std::int64_t ns);
+// Ids in one text: "3f9a2c71, 0b1c2d3e".
+std::string RunIdsText(const std::vector<std::string>& ids);
+// What the list says of a run besides its numbers: going, interrupted,
+// undone (by which undos), an undo's runs; "" when none applies.
+std::string RunStateText(const JournaledRun& run);
+// The run a position in the list (1 the newest) stands for, in one line.
+std::string RunAtPositionText(std::size_t position, const JournaledRun& run);
+// Why an undo of one run (`plan` not Ready) does nothing, in one line; the
+// undo of a folder's last run says so in the words of NoRunToUndo and
+// NothingToUndo. Empty for a Ready plan.
+std::string UndoRefusalText(const UndoPlan& plan, bool lastRun);
+// What the undo of a run that later runs changed says before it asks.
+std::string LaterRunsText(const UndoPlan& plan);
 
 // A run's closing line. Files renamed (or put back by an undo), unchanged
 // and failed.

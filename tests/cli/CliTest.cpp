@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -25,11 +26,15 @@
 #include <gtest/gtest.h>
 
 #include "cli/Json.h"
+#include "engine/Undo.h"
+#include "frontend/OutcomeText.h"
 #include "support/TagBytes.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "platform/Journal.h"
+#include "platform/StateFolder.h"
 #include "platform/TokenNames.h"
+#include "support/JournalFiles.h"
 #include "support/TempFolder.h"
 #include "support/Windows1251.h"
 
@@ -102,7 +107,8 @@ protected:
     // Runs the program in the test's folder with standard input from
     // `input`; standard error goes to `errFd` when it is given (a terminal).
     Result Run(const std::vector<std::string>& args, const std::string& input = "",
-               const char* errTerminal = nullptr, bool outToTerminal = false) {
+               const char* errTerminal = nullptr, bool outToTerminal = false,
+               bool inFromTerminal = false) {
         WriteFile(root_ / "stdin", input);
         std::string program = QUILLOW_CLI;
         if (runAsNobody_) {
@@ -123,7 +129,8 @@ protected:
             if (::chdir(workFolder_.empty() ? root_.c_str() : workFolder_.c_str()) != 0) {
                 ::_exit(127);
             }
-            const int in = ::open((root_ / "stdin").c_str(), O_RDONLY);
+            const int in = inFromTerminal ? ::open(errTerminal, O_RDWR)
+                                          : ::open((root_ / "stdin").c_str(), O_RDONLY);
             const int out = outToTerminal ? ::open(errTerminal, O_RDWR)
                                           : ::open((root_ / "stdout").c_str(),
                                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -163,14 +170,19 @@ protected:
     // Runs with standard error (and standard output too, unless
     // `outToFile`) on a pseudo-terminal; the exit status and what the
     // terminal received.
+    // `typed`: standard input is the terminal too, and `input` is typed on it.
     std::pair<int, std::string> OnTerminal(const std::vector<std::string>& args,
-                                           const std::string& input = "") {
+                                           const std::string& input = "", bool typed = false) {
         const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
         EXPECT_GE(master, 0);
         EXPECT_EQ(::grantpt(master), 0);
         EXPECT_EQ(::unlockpt(master), 0);
         const std::string terminal = ::ptsname(master);
-        const Result result = Run(args, input, terminal.c_str(), true);
+        if (typed) {
+            // Kept by the terminal until the program reads it (and echoed).
+            EXPECT_EQ(::write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        }
+        const Result result = Run(args, typed ? "" : input, terminal.c_str(), true, typed);
         std::string shown;
         char buffer[4096];
         for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
@@ -806,7 +818,7 @@ TEST_F(CliTest, HelpIsAShortSummaryWithExamples) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Использование:\n", 0), 0u);
-    EXPECT_LE(std::count(result.out.begin(), result.out.end(), '\n'), 38);
+    EXPECT_LE(std::count(result.out.begin(), result.out.end(), '\n'), 40);
     for (const char* part : {"--dry-run", "--json", "--tag-version ask|1|2", "Примеры:",
                              "quillow-cli -n translit", "Код завершения", "--wait",
                              "3 — папка занята другим запуском", "man quillow-cli"}) {
@@ -922,9 +934,11 @@ TEST_F(CliTest, HelpAndManualPagesAgree) {
                                               "--ext",
                                               "--help",
                                               "--json",
+                                              "--list",
                                               "--log",
                                               "--number",
                                               "--replace",
+                                              "--run",
                                               "--scheme",
                                               "--shorten",
                                               "--skip-empty",
@@ -932,6 +946,7 @@ TEST_F(CliTest, HelpAndManualPagesAgree) {
                                               "--verbose",
                                               "--version",
                                               "--wait",
+                                              "--yes",
                                               "-V",
                                               "-h",
                                               "-n",
@@ -1505,6 +1520,311 @@ TEST_F(CliTest, UndoRefusesALogItDidNotWrite) {
     EXPECT_EQ(result.err,
               "quillow-cli: bad.log, строка 1: это не запись журнала quillow-cli --log\n");
     EXPECT_EQ(result.status, 2);
+}
+
+// A rename the log records as failed with "left_under" (its file waited
+// under its recovery name, for the next run to finish) is taken back once
+// the file is at its new name.
+TEST_F(CliTest, UndoOfALogTakesBackARenameThatWaitedUnderItsRecoveryName) {
+    MakeFiles({{"b.mp3", "a song"}}, root_ / "music");
+    struct stat st {};
+    ASSERT_EQ(::lstat((root_ / "music" / "b.mp3").c_str(), &st), 0);
+    const std::string stamp = ", \"size\": 6, \"mtime\": " +
+                              std::to_string(st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec) + "}";
+    const std::string folder =
+        ", \"folder\": " + quillow::cli::JsonString(fs::canonical(root_ / "music").string());
+    WriteFile(root_ / "run.log",
+              "{\"old\": \"a.mp3\", \"new\": \"b.mp3\", \"status\": \"pending\", \"error\": null" +
+                  folder + stamp + "\n" +
+                  "{\"old\": \"a.mp3\", \"new\": \"b.mp3\", \"status\": \"failed\", \"error\": "
+                  "\"файл занят другой программой\"" + folder +
+                  ", \"left_under\": \"b.mp3.quillow-rename-0123abcd\"" + stamp + "\n");
+    const Result undo = Run({"-v", "undo", "run.log"});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(undo.err, "");
+    EXPECT_EQ(undo.out, "b.mp3 -> a.mp3\n");
+    EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"a.mp3"});
+}
+
+// --- The undo of any journaled run ------------------------------------------
+
+// The folder's runs as the journal keeps them, newest first.
+std::vector<quillow::JournaledRun> RunsOf(const fs::path& folder) {
+    return quillow::ListJournaledRuns(fs::canonical(folder).string(),
+                                      quillow::platform::StateFolder())
+        .runs;
+}
+
+// The list of runs, as a table and as JSON lines: each run's id, start,
+// action, the files it renamed and those still at its names, its state.
+TEST_F(CliTest, UndoListsTheFoldersRunsNewestFirst) {
+    Result empty = Run({"undo", "--list", "music"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, "quillow-cli: в журнале Quillow нет запусков в этой папке\n");
+
+    MakeFiles({{"ёж.mp3", "hedgehog"}, {"дом.mp3", "house"}}, root_ / "music");
+    ASSERT_EQ(Run({"translit", "music"}).status, 0);
+    MakeFiles({{"кот.mp3", "cat"}}, root_ / "music");
+    ASSERT_EQ(Run({"translit", "music"}).status, 0);
+    ASSERT_EQ(Run({"undo", "music"}).status, 0);
+    fs::rename(root_ / "music" / "dom.mp3", root_ / "music" / "house.mp3");
+    const auto runs = RunsOf(root_ / "music");
+    ASSERT_EQ(runs.size(), 3u);
+    const auto started = [&](std::size_t i) {
+        return quillow::frontend::StartedText(runs[i].startedNs);
+    };
+
+    const Result list = Run({"undo", "--list", "music"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(list.out,
+              "№  Код       Начат                Действие        Переименовано  На новых именах  "
+              "Состояние\n"
+              "1  " + runs[0].id + "  " + started(0) + "  отмена          1              1"
+              "                отменяет " + runs[1].id + "\n"
+              "2  " + runs[1].id + "  " + started(1) + "  транслитерация  1              0"
+              "                отменён (" + runs[0].id + ")\n"
+              "3  " + runs[2].id + "  " + started(2) + "  транслитерация  2              1\n");
+    const Result json = Run({"--json", "undo", "--list", "music"});
+    EXPECT_EQ(json.status, 0);
+    std::istringstream lines(json.out);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "{\"position\": 1, \"id\": \"" + runs[0].id + "\", \"started\": \"" + started(0) +
+                        "\", \"started_ns\": " + std::to_string(runs[0].startedNs) +
+                        ", \"action\": \"undo\", \"renamed\": 1, \"taken_back\": 0, "
+                        "\"at_new_names\": 1, \"going\": false, \"interrupted\": false, "
+                        "\"undoes\": [\"" + runs[1].id + "\"], \"undone_by\": []}");
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_NE(line.find("\"action\": \"translit\", \"renamed\": 1, \"taken_back\": 1, "
+                        "\"at_new_names\": 0"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("\"undone_by\": [\"" + runs[0].id + "\"]"), std::string::npos) << line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_FALSE(std::getline(lines, line));
+
+    const Result notAFolder = Run({"undo", "--list", "run.log"});
+    EXPECT_EQ(notAFolder.status, 2);
+    EXPECT_EQ(notAFolder.err, "quillow-cli: run.log: это не папка\n");
+}
+
+namespace {
+
+// Three runs over "music": the second renames "ёлка.mp3", which the third
+// names from its tags; the first renames another file. Their ids, oldest first.
+std::vector<std::string> ThreeRunsWithOverlap(
+    const fs::path& music, const std::function<Result(std::vector<std::string>)>& run) {
+    WriteFile(music / "ёж.mp3", "hedgehog");
+    EXPECT_EQ(run({"translit", "music"}).status, 0);
+    WriteFile(music / "ёлка.mp3", Id3v2("Ария", "Ангел") + kAudio);
+    EXPECT_EQ(run({"translit", "music"}).status, 0);
+    EXPECT_EQ(run({"--tag-version", "2", "tags", "music"}).status, 0);
+    std::vector<std::string> ids;
+    for (const auto& r : RunsOf(music)) ids.insert(ids.begin(), r.id);
+    return ids;
+}
+
+}  // namespace
+
+// Undoing run 2 of 3: without an overlap only its own files go back; when
+// the third renamed its file again, the undo says so and, off a terminal,
+// goes on only with --yes, taking the third back first. The dry run tells
+// exactly that and changes nothing.
+TEST_F(CliTest, UndoOfARunThatALaterRunChanged) {
+    const auto run = [this](std::vector<std::string> args) { return Run(args); };
+    const std::vector<std::string> ids = ThreeRunsWithOverlap(root_ / "music", run);
+    ASSERT_EQ(ids.size(), 3u);
+    const std::vector<std::string> renamed = {"yoj.mp3", "Ария - Ангел.mp3"};
+    ASSERT_EQ(Names(root_ / "music"), renamed);
+    const std::string said = "quillow-cli: файлы запуска " + ids[1] +
+                             " потом переименовали более поздние запуски: " + ids[2] +
+                             "; сначала будут отменены они, начиная с последнего\n";
+
+    const Result refused = Run({"undo", "--run", ids[1], "music"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, said +
+                               "quillow-cli: без терминала отмену более поздних запусков "
+                               "подтверждает параметр --yes; ничего не отменено\n");
+    EXPECT_EQ(Names(root_ / "music"), renamed);
+
+    const Result dry = Run({"-n", "-v", "undo", "--run", ids[1], "music"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(Names(root_ / "music"), renamed);
+    const Result undo = Run({"-v", "--yes", "undo", "--run", ids[1], "music"});
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_EQ(undo.err, said);
+    EXPECT_EQ(undo.out, "Ария - Ангел.mp3 -> yolka.mp3\nyolka.mp3 -> ёлка.mp3\n");
+    EXPECT_EQ(dry.out, undo.out);
+    EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{"yoj.mp3", "ёлка.mp3"}));
+
+    // Undone: nothing more to do, by id or by the folder's last run.
+    const Result again = Run({"undo", "--run", ids[1], "music"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err.rfind("quillow-cli: нечего отменять: запуск " + ids[1] + " уже отменён (", 0),
+              0u)
+        << again.err;
+    // Without an overlap: the first run alone.
+    const Result first = Run({"-v", "undo", "--run", ids[0], "music"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, "yoj.mp3 -> ёж.mp3\n");
+    EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{"ёж.mp3", "ёлка.mp3"}));
+
+    const Result unknown = Run({"undo", "--run", "0123abcd", "music"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "quillow-cli: в журнале Quillow нет запуска 0123abcd в этой папке\n");
+    for (const char* bad : {"0", "x", "123456789", "ABCDEF01"}) {
+        const Result usage = Run({"undo", "--run", bad, "music"});
+        EXPECT_EQ(usage.status, 2) << bad;
+        EXPECT_EQ(usage.err.rfind("quillow-cli: недопустимое значение --run «" + std::string(bad) +
+                                      "»: нужен код запуска (undo --list) или его номер в списке\n",
+                                  0),
+                  0u)
+            << usage.err;
+    }
+    EXPECT_EQ(Run({"--yes", "translit", "music"}).err,
+              "quillow-cli: параметр --yes относится только к undo\n" + kUsageHint);
+}
+
+// A position in the list is taken on a terminal only, after the run it
+// stands for is shown and confirmed; the question about later runs is asked
+// there too. Off a terminal a position is refused, naming the run it means.
+TEST_F(CliTest, UndoPositionsOnATerminal) {
+    const auto run = [this](std::vector<std::string> args) { return Run(args); };
+    const std::vector<std::string> ids = ThreeRunsWithOverlap(root_ / "music", run);
+    ASSERT_EQ(ids.size(), 3u);
+    const std::vector<std::string> renamed = {"yoj.mp3", "Ария - Ангел.mp3"};
+
+    const Result piped = Run({"undo", "--run", "2", "music"});
+    EXPECT_EQ(piped.status, 2);
+    EXPECT_EQ(piped.err, "quillow-cli: номер в списке (2) принимается только в терминале; укажите "
+                         "код запуска (сейчас это " + ids[1] + ")\n");
+    EXPECT_EQ(Names(root_ / "music"), renamed);
+
+    const auto runs = RunsOf(root_ / "music");
+    const std::string shown =
+        "№ 2 — запуск " + ids[1] + ": транслитерация, начат " +
+        quillow::frontend::StartedText(runs[1].startedNs) +
+        ", переименовано: 1, на новых именах: 0\r\nОтменить этот запуск? (д — да, Enter — нет): ";
+    // Not confirmed: nothing moves.
+    auto [declined, declinedShown] = OnTerminal({"undo", "--run", "2", "music"}, "\n", true);
+    EXPECT_EQ(declined, 2);
+    EXPECT_NE(declinedShown.find(shown), std::string::npos) << declinedShown;
+    EXPECT_NE(declinedShown.find("quillow-cli: ничего не отменено"), std::string::npos)
+        << declinedShown;
+    EXPECT_EQ(Names(root_ / "music"), renamed);
+    // Confirmed, and the later run confirmed too.
+    auto [status, confirmed] = OnTerminal({"undo", "--run", "2", "music"}, "д\nд\n", true);
+    EXPECT_EQ(status, 0) << confirmed;
+    EXPECT_NE(confirmed.find(shown), std::string::npos) << confirmed;
+    EXPECT_NE(confirmed.find("потом переименовали более поздние запуски: " + ids[2]),
+              std::string::npos)
+        << confirmed;
+    EXPECT_NE(confirmed.find("Отменить эти запуски? (д — да, Enter — нет): "), std::string::npos)
+        << confirmed;
+    EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{"yoj.mp3", "ёлка.mp3"}));
+
+    auto [beyond, beyondShown] = OnTerminal({"undo", "--run", "9", "music"}, "", true);
+    EXPECT_EQ(beyond, 2);
+    EXPECT_NE(beyondShown.find("в журнале Quillow нет запуска № 9 в этой папке (запусков: 4)"),
+              std::string::npos)
+        << beyondShown;
+}
+
+// A run file of the journal given as the log: taken back in the folder its
+// record names; one that breaks the format (names that would leave the
+// folder, a zero byte, lines no run writes) is refused with its file and
+// line, and nothing moves.
+TEST_F(CliTest, UndoOfARunFileAndOfAForgedOne) {
+    MakeFiles({{"ёж.mp3", "hedgehog"}}, root_ / "music");
+    ASSERT_EQ(Run({"translit", "music"}).status, 0);
+    const auto runs = RunsOf(root_ / "music");
+    ASSERT_EQ(runs.size(), 1u);
+    std::string runFile;
+    for (const auto& entry : fs::directory_iterator(quillow::platform::StateFolder() + "/journal")) {
+        if (entry.path().string().find(runs[0].id) != std::string::npos) runFile = entry.path().string();
+    }
+    ASSERT_FALSE(runFile.empty());
+    const std::string original = ReadAll(runFile);
+    // A copy elsewhere names the same run.
+    WriteFile(root_ / "copy.run", original);
+    const Result undo = Run({"-v", "undo", "copy.run"});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(undo.out, "yoj.mp3 -> ёж.mp3\n");
+    EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"ёж.mp3"});
+
+    MakeFiles({{"x.mp3", "x"}}, root_ / "music");
+    fs::create_directory(root_ / "victim");
+    WriteFile(root_ / "victim" / "config", "secret");
+    // The header and the folder line of the run, then the forged lines.
+    const std::string head = original.substr(0, original.find("\nR ") + 1);
+    struct Forged {
+        const char* what;
+        std::string lines;
+        std::size_t line;
+        std::string reason;
+    };
+    const Forged cases[] = {
+        {"old name leaves the folder", "R 0 ../victim/config = x.mp3 6 1\n", 3,
+         "недопустимое прежнее имя"},
+        {"new name is absolute", "R 0 x.mp3 = /tmp/x 1 1\n", 3, "недопустимое новое имя"},
+        {"a zero byte", "R 0 x.mp3 = y%00z 1 1\n", 3, "недопустимое новое имя"},
+        {"dot dot", "R 0 x.mp3 = .. 1 1\n", 3, "недопустимое новое имя"},
+        {"a line no run writes", "R 0 x.mp3 = y.mp3 1 1\nZ 0\n", 4, "неизвестная строка"},
+        {"a mark of no step", "D 3\n", 3, "отметка шага, которого нет"},
+        {"a line longer than any", "R 0 x.mp3 = " + std::string(5000, 'y') + " 1 1\n", 3,
+         "строка длиннее любой строки журнала"},
+    };
+    for (const Forged& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(root_ / "forged.run", head + c.lines);
+        const Result result = Run({"undo", "forged.run"});
+        EXPECT_EQ(result.err, "quillow-cli: журнал forged.run, строка " + std::to_string(c.line) +
+                                  ": " + c.reason +
+                                  "; запись не принята, по этому журналу ничего не сделано\n");
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(Names(root_ / "music"), (std::vector<std::string>{"x.mp3", "ёж.mp3"}));
+        EXPECT_EQ(Names(root_ / "victim"), std::vector<std::string>{"config"});
+    }
+}
+
+// An interrupted run whose file waits under its recovery name: the undo
+// finishes it first, as a run would, then takes the run back; a file that
+// changed since is left, named with its state, and the undo fails.
+TEST_F(CliTest, UndoOfAnInterruptedRun) {
+    using namespace quillow::platform;
+    const std::string music = fs::canonical(root_ / "music").string();
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed since" : "as the run left it");
+        fs::remove_all(root_ / "music");
+        fs::create_directory(root_ / "music");
+        const std::string token = changed ? "0badc0de" : "0badf00d";
+        const std::string waiting = RecoveryName("veter.mp3", token);
+        WriteFile(root_ / "music" / waiting, "wind");
+        const std::optional<FileStamp> stamp = StampOf(music + "/" + waiting);
+        ASSERT_TRUE(stamp);
+        quillow::test::WriteRunFile(music, token,
+                                    "R 0 ветер.mp3 = veter.mp3 " + std::to_string(stamp->size) +
+                                        " " + std::to_string(stamp->modifiedNs) + "\n");
+        if (changed) WriteFile(root_ / "music" / waiting, "a new wind");
+        const Result undo = Run({"-v", "undo", "--run", token, "music"});
+        if (!changed) {
+            EXPECT_EQ(undo.status, 0) << undo.err;
+            EXPECT_EQ(undo.err,
+                      "quillow-cli: " + waiting + ": прерванное переименование завершено: «veter.mp3»\n");
+            EXPECT_EQ(undo.out, "veter.mp3 -> ветер.mp3\n");
+            EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{"ветер.mp3"});
+            continue;
+        }
+        EXPECT_EQ(undo.status, 1);
+        EXPECT_EQ(undo.err, "quillow-cli: " + waiting +
+                                ": файл изменился после прерванного переименования и оставлен как "
+                                "есть\n");
+        EXPECT_EQ(undo.out, "");
+        EXPECT_EQ(Names(root_ / "music"), std::vector<std::string>{waiting});
+    }
 }
 
 }  // namespace

@@ -185,8 +185,9 @@ TEST_F(CliWindows, HelpAndUsageErrorsSpeakWindows) {
     for (const char* part : {"man ", "~/", "сигнал", "128"}) {
         EXPECT_EQ(help.out.find(part), std::string::npos) << part;
     }
-    // A screen of 40 lines, as on Linux (the name options take six).
-    EXPECT_LE(std::count(help.out.begin(), help.out.end(), '\n'), 40);
+    // About a screen of 40 lines, as on Linux (the name options take six,
+    // undo's --run and --yes two), with the longer examples of cmd.
+    EXPECT_LE(std::count(help.out.begin(), help.out.end(), '\n'), 42);
     const Result usage = Run({"--no-such-option"});
     EXPECT_EQ(usage.status, 2u);
     EXPECT_EQ(usage.err, "quillow-cli: неизвестный параметр «--no-such-option»\n"
@@ -298,6 +299,36 @@ TEST_F(CliWindows, LongPathIsRenamed) {
     EXPECT_EQ(undo.status, 0u);
     EXPECT_NE(::GetFileAttributesW(FsPath("\\\\?\\" + folder + "\\ветер.mp3").c_str()),
               INVALID_FILE_ATTRIBUTES);
+}
+
+// Any journaled run taken back by its id from the list; a position is no
+// id without a console to ask on.
+TEST_F(CliWindows, UndoOfAnyRunByItsId) {
+    Make({"ёж.mp3"});
+    ASSERT_EQ(Run({"translit", music_.path()}).status, 0u);
+    Make({"дом.mp3"});
+    ASSERT_EQ(Run({"translit", music_.path()}).status, 0u);
+    const Result list = Run({"--json", "undo", "--list", music_.path()});
+    EXPECT_EQ(list.status, 0u);
+    EXPECT_EQ(list.err, "");
+    std::vector<std::string> ids;
+    for (std::size_t at = 0; (at = list.out.find("\"id\": \"", at)) != std::string::npos;) {
+        at += 7;
+        ids.push_back(list.out.substr(at, 8));
+    }
+    ASSERT_EQ(ids.size(), 2u) << list.out;
+    const Result position = Run({"undo", "--run", "2", music_.path()});
+    EXPECT_EQ(position.status, 2u);
+    EXPECT_EQ(position.err, "quillow-cli: номер в списке (2) принимается только в терминале; "
+                            "укажите код запуска (сейчас это " + ids[1] + ")\n");
+    const Result undo = Run({"-v", "undo", "--run", ids[1], music_.path()});
+    EXPECT_EQ(undo.out, "yoj.mp3 -> ёж.mp3\n");
+    EXPECT_EQ(undo.err, "");
+    EXPECT_EQ(undo.status, 0u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"dom.mp3", "ёж.mp3"}));
+    const Result table = Run({"undo", "--list", music_.path()});
+    EXPECT_NE(table.out.find("отменяет " + ids[1]), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("отменён ("), std::string::npos) << table.out;
 }
 
 }  // namespace

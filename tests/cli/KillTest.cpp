@@ -357,22 +357,14 @@ int InChild(int k, const std::function<void()>& body) {
 void Undo(const std::string& folder, const std::string& log) {
     cli::Options options;
     options.command = cli::Command::Undo;
-    options.undoLog = log;
+    options.undoLog = log.empty() ? folder : log;
     cli::Streams streams;
     std::FILE* null = std::fopen("/dev/null", "w");
     streams.out = streams.err = streams.question = null;
-    cli::TerminalView view(options, cli::TagVersionChoice::Always2, streams);
-    view.SetUndo(true);
-    cli::UndoPlan plan;
-    bool read = false;
-    if (log.empty()) {
-        read = cli::ReadLastJournalRun(platform::CanonicalFolder(folder), platform::StateFolder(), plan);
-    } else {
-        std::vector<std::string> notes;
-        std::string error;
-        read = cli::ReadUndoLog(options, plan, notes, error);
-    }
-    if (read) cli::TakeBack(options, view, plan);
+    // The folder is this process's alone: no lock to take.
+    cli::UndoSession session{
+        options, streams, [](std::vector<std::string>) { return 0; }, [] { return false; }};
+    (void)cli::Undo(session);
     std::fclose(null);
 }
 
