@@ -131,7 +131,7 @@ screenshots-windows: windows-prefix
 		$(WINE_ENV) wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops" /v Default /d 1024x768 /f >/dev/null 2>&1; \
 		$(WINE_ENV) wine $(WIN_BUILD)/ui/windows/quillow-win-screenshots.exe $(WIN_BUILD)/shots; \
 		status=$$?; $(WINE_ENV) wineserver -k; exit $$status'
-	@for f in main-idle main-after-run main-nothing-matches extension-list question; do \
+	@for f in main-idle main-after-run main-nothing-matches extension-list question failure-box report; do \
 		convert $(WIN_BUILD)/shots/windows-$$f.bmp $(SCREENSHOTS)/windows-$$f.png; done
 	@ls $(SCREENSHOTS)/windows-*.png
 

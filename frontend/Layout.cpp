@@ -262,6 +262,87 @@ constexpr std::array kQuestionControls{
             .enterPresses = false},
 };
 
+// Laid out as the question is: the blue picture, white texts, flat buttons.
+constexpr std::array kFailureBoxControls{
+    Control{.role = Role::Background,
+            .kind = ControlKind::TiledBackground,
+            .name = "background",
+            .place = {0, 0, 420, 192}},
+    Control{.role = Role::FailureIcon,
+            .kind = ControlKind::ErrorIcon,
+            .name = "failureIcon",
+            .place = {16, 16, 32, 32}},
+    Control{.role = Role::FailureText,
+            .kind = ControlKind::Label,
+            .name = "failureText",
+            .place = {60, 16, 344, 92},
+            .font = kWindowFont,
+            .wraps = true},
+    Control{.role = Role::HideRestChoice,
+            .kind = ControlKind::CheckBox,
+            .name = "hideRestChoice",
+            .place = {58, 112, 346, 18},
+            .text = "Не показывать для остальных файлов",
+            .font = kWindowFont,
+            .accelerator = "Н",
+            .tabOrder = 0},
+    Control{.kind = ControlKind::EtchedLineBottom, .place = {12, 124, 396, 18}},
+    // OK first: Enter and Esc mean OK, as a message box's do.
+    Control{.role = Role::OkButton,
+            .kind = ControlKind::Button,
+            .name = "okButton",
+            .place = {216, 152, 90, 26},
+            .text = "OK",
+            .font = kWindowFont,
+            .fill = kButtonFace,
+            .tabOrder = 1},
+    Control{.role = Role::StopButton,
+            .kind = ControlKind::Button,
+            .name = "stopButton",
+            .place = {314, 152, 90, 26},
+            .text = "Остановить",
+            .font = kWindowFont,
+            .fill = kButtonFace,
+            .accelerator = "О",
+            .tabOrder = 2},
+};
+
+constexpr std::array kReportControls{
+    Control{.role = Role::Background,
+            .kind = ControlKind::TiledBackground,
+            .name = "background",
+            .place = {0, 0, 460, 360}},
+    Control{.role = Role::TotalsLabel,
+            .kind = ControlKind::Label,
+            .name = "totalsLabel",
+            .place = {16, 12, 428, 70},
+            .font = kWindowFont},
+    Control{.role = Role::DetailsHeading,
+            .kind = ControlKind::Label,
+            .name = "detailsHeading",
+            .place = {16, 88, 200, 14},
+            .text = TextOf(Said::ReportNotRenamed),
+            .font = kBold,
+            .buddy = Role::DetailsList,
+            .accelerator = "Н"},
+    Control{.role = Role::DetailsList,
+            .kind = ControlKind::TextList,
+            .name = "detailsList",
+            .place = {16, 106, 428, 200},
+            .font = kWindowFont,
+            .textColor = kWindowText,
+            .tabOrder = 1},
+    Control{.kind = ControlKind::EtchedLineBottom, .place = {12, 304, 436, 10}},
+    Control{.role = Role::OkButton,
+            .kind = ControlKind::Button,
+            .name = "okButton",
+            .place = {185, 322, 90, 26},
+            .text = "OK",
+            .font = kWindowFont,
+            .fill = kButtonFace,
+            .tabOrder = 0},
+};
+
 constexpr WindowLayout kMainLayout{kMainWindowCaption, 413,         292,          kWindowFont,
                                    kWindowWhite,       kWindowFace, kMainControls};
 constexpr WindowLayout kQuestionLayout{
@@ -385,5 +466,23 @@ std::string MarkedText(const Control& control) {
 const WindowLayout& MainWindowLayout() { return kMainLayout; }
 
 const WindowLayout& QuestionLayout() { return kQuestionLayout; }
+
+const WindowLayout& FailureBoxLayout() {
+    // The caption is each file's own.
+    static constexpr WindowLayout layout{
+        {}, 420, 192, kWindowFont, kWindowWhite, kWindowFace, kFailureBoxControls};
+    return layout;
+}
+
+const WindowLayout& ReportLayout() {
+    static constexpr WindowLayout layout{TextOf(Said::ReportCaption),
+                                         460,
+                                         360,
+                                         kWindowFont,
+                                         kWindowWhite,
+                                         kWindowFace,
+                                         kReportControls};
+    return layout;
+}
 
 }  // namespace quillow::frontend

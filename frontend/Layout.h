@@ -83,6 +83,9 @@ enum class ControlKind {
                        // the button is the next tab stop after the box
     Button,            // flat push button: face `fill`, white border; Space or Enter press it
     ExtensionBox,      // editable drop-down list of extensions
+    ErrorIcon,         // the system's error (stop) sign, as a message box shows it
+    TextList,          // read-only text of many lines, scrolled, selected and copied
+                       // from the keyboard
 };
 
 // What a control is for. Toolkits find controls by role; the Qt window names
@@ -119,6 +122,15 @@ enum class Role {
     Version2Choice,
     ApplyToAllChoice,
     OkButton,
+    // the box of a file that kept its name
+    FailureIcon,
+    FailureText,
+    HideRestChoice,
+    StopButton,
+    // the report at the end of a run
+    TotalsLabel,
+    DetailsHeading,
+    DetailsList,
 };
 
 struct Control {
@@ -146,6 +158,9 @@ struct Control {
     int tabOrder = -1;
     // A push button: Enter presses it when it has the focus, as Space does.
     bool enterPresses = true;
+    // A label whose text wraps at its place's width (long words too) and
+    // ends in "…" where it passes its place's height.
+    bool wraps = false;
 };
 
 // `text` as both toolkits draw a marked text: "&" before the first
@@ -189,6 +204,11 @@ const Control* FindAccelerator(const WindowLayout& layout, std::string_view type
 
 const WindowLayout& MainWindowLayout();
 const WindowLayout& QuestionLayout();
+// The box for a file that kept its name: the error box's texts, «Не
+// показывать для остальных файлов», OK and «Остановить».
+const WindowLayout& FailureBoxLayout();
+// «Итоги»: the totals and the files not renamed, by cause.
+const WindowLayout& ReportLayout();
 
 // Texts of the main window that a run or the window itself sets.
 inline constexpr std::string_view kMainWindowCaption = "Quillow 1.1";

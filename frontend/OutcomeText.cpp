@@ -293,6 +293,38 @@ std::string LaterRunsText(const UndoPlan& plan) {
     return Say(Said::LaterRunsFirst, {plan.id, RunIdsText(plan.later)});
 }
 
+ReportedFailure ReportFailure(const FileOutcome& outcome) {
+    ReportedFailure failure{{}, outcome.oldName};
+    if (outcome.folderFailure) {
+        failure.group = FolderFailureText(*outcome.folderFailure);
+    } else if (outcome.refusal) {
+        failure.group = RefusalReason(*outcome.refusal);
+    } else {
+        const std::string newName = outcome.newName.value_or("");
+        switch (outcome.rename.status) {
+            case platform::RenameStatus::Taken:
+                failure.group = Say(Said::TakenGroup);
+                failure.line = Say(Said::ReportNameAsked, {outcome.oldName, newName});
+                break;
+            case platform::RenameStatus::NameNotAllowed:
+                failure.group = Say(Said::NameNotAllowedGroup);
+                failure.line = Say(Said::ReportNameAsked, {outcome.oldName, newName});
+                break;
+            case platform::RenameStatus::NameTooLong:
+                failure.group = Say(Said::NameTooLongGroup);
+                break;
+            default:
+                // The rest name none of the file's names: each groups as it reads.
+                failure.group = RenameReason(outcome.rename, newName);
+                break;
+        }
+        if (!outcome.rename.leftUnder.empty()) {
+            failure.line += "; " + Say(Said::LeftUnder, {outcome.rename.leftUnder});
+        }
+    }
+    return failure;
+}
+
 std::string SummaryText(const RunSummary& summary) {
     std::string text;
     if (summary.interrupted) text.append(TextOf(Said::Interrupted)).append(" ");

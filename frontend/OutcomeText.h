@@ -77,6 +77,23 @@ enum class Said {
     DryRunSummary,
     UndoSummary,
     DryRunUndoSummary,
+    // The one report at the end of a run (a window's «Итоги»).
+    Stopped,          // beside the status text of a stopped run
+    ReportCaption,
+    ReportStopped,
+    ReportRenamed,
+    ReportUnchanged,
+    ReportFailed,
+    ReportNotReached,
+    ReportNotRenamed,  // the heading of the list
+    ReportNoFailure,   // the list when every file processed was renamed
+    ReportCause,       // a cause and its count, heading its files
+    ReportNameAsked,   // a file and the name it was to get
+    // The causes a report groups files under, where the file's own words
+    // name the file's new name.
+    TakenGroup,
+    NameNotAllowedGroup,
+    NameTooLongGroup,
     NoRunToUndo,    // quillow-cli undo of a folder the journal has no run of
     NothingToUndo,  // its last run's names are back already
     // The runs of a folder's journal, as the undo lists them: the columns,
@@ -198,6 +215,20 @@ inline constexpr SaidText kOutcomeTexts[] = {
     {Said::DryRunSummary, "Было бы переименовано: %d, без изменений: %d, с ошибкой: %d"},
     {Said::UndoSummary, "Возвращено прежних имён: %d, с ошибкой: %d"},
     {Said::DryRunUndoSummary, "Было бы возвращено прежних имён: %d, с ошибкой: %d"},
+    {Said::Stopped, "остановлено"},
+    {Said::ReportCaption, "Итоги"},
+    {Said::ReportStopped, "Запуск остановлен."},
+    {Said::ReportRenamed, "Переименовано: %d"},
+    {Said::ReportUnchanged, "Уже с нужным именем: %d"},
+    {Said::ReportFailed, "С ошибкой: %d"},
+    {Said::ReportNotReached, "Не обработано: %d"},
+    {Said::ReportNotRenamed, "Не переименованы:"},
+    {Said::ReportNoFailure, "Ни одного файла с ошибкой."},
+    {Said::ReportCause, "%s — %d:"},
+    {Said::ReportNameAsked, "%s → «%s»"},
+    {Said::TakenGroup, "новое имя уже занято"},
+    {Said::NameNotAllowedGroup, "новое имя недопустимо в этой файловой системе"},
+    {Said::NameTooLongGroup, "новое имя слишком длинное"},
     {Said::NoRunToUndo, "в журнале Quillow нет переименований в этой папке"},
     {Said::NothingToUndo,
      "нечего отменять: прежние имена последнего запуска в этой папке уже возвращены"},
@@ -287,6 +318,16 @@ ErrorBoxTexts UnknownLeftoversBox(const std::vector<std::string>& names);
 // or the name's refusal), for a leftover put right what was done; empty for
 // a file renamed or unchanged.
 std::string OutcomeReason(const FileOutcome& outcome);
+
+// What a report says of a failed file: the cause it is grouped under, in
+// words without the file's own names (so that every collision shares one
+// group), and the file's line under it: its old name, with what its own
+// words added (the name asked for, where the file waits).
+struct ReportedFailure {
+    std::string group;
+    std::string line;
+};
+ReportedFailure ReportFailure(const FileOutcome& outcome);
 
 // The words for a rename's cause, `newName` being the name asked for.
 std::string RenameReason(const platform::RenameResult& result, const std::string& newName);

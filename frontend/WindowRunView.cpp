@@ -24,17 +24,26 @@ void WindowRunView::StartRun(FolderAccess& access, const std::string& folder,
         folder,
         [&] {
             SetStatusNote({});
+            total_ = 0;
             engine.RunBatch(folder, files, mode);
             ShowHeldCount();
             // A run that matched no file says so: the counter stays, reading
-            // 0/0, under the words why. A run that did not start has said
-            // why in its box.
-            if (done_ == 0 && !refused_) {
+            // 0/0, under the words why; a stopped run says it was stopped. A
+            // run that did not start has said why in its box.
+            const bool stopped = stopSeen_;
+            report_.SetStopped(stopped);
+            report_.SetNotReached(stopped ? total_ - done_ : 0);
+            if (stopped) {
+                SetStatusNote(Say(Said::Stopped));
+            } else if (done_ == 0 && !refused_) {
                 SetStatusNote(files.audio ? Say(Said::NoAudioFiles)
                                           : Say(Said::NothingMatches, {files.extension}));
             }
             SetStatusVisible(true);
             statusFolder_ = folder;
+            if (boxesHeldBack_ || stopped) {
+                ShowReport(MakeReportTexts(report_));
+            }
         },
         [this] { ShowError(Say(Said::FolderBusyBoxText), Say(Said::FolderBusyBoxCaption)); });
 }
@@ -69,10 +78,19 @@ void WindowRunView::FileDone(const FileOutcome& outcome) {
         return;
     }
     folderFailed_ = outcome.folderFailure.has_value();
-    if (const auto box = OutcomeBox(outcome)) {
-        ShowHeldCount();
-        ShowError(box->text, box->caption);
+    report_.Add(outcome);
+    const auto box = OutcomeBox(outcome);
+    if (!box) {
+        return;
     }
+    if (boxesHeld_) {
+        boxesHeldBack_ = true;
+        return;
+    }
+    ShowHeldCount();
+    const FailureAnswer answer = ShowFailure(*box);
+    boxesHeld_ = answer.hideRest;
+    stopChosen_ = stopChosen_ || answer.stop;
 }
 
 void WindowRunView::RunRefused(const FolderFailure& failure) {

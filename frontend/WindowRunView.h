@@ -15,6 +15,7 @@
 #include "engine/RunView.h"
 #include "frontend/OutcomeText.h"
 #include "frontend/Percent.h"
+#include "frontend/RunReport.h"
 #include "frontend/WindowRules.h"
 
 namespace quillow::frontend {
@@ -27,7 +28,8 @@ public:
     // stays showing "Файлов:  0/0" when no file matched. The answer "apply
     // to all files" holds for this run alone. An error escaping the run
     // reaches the caller, the run then over. A run that matched no file
-    // says so in the status note.
+    // says so in the status note, a stopped one says «остановлено» there.
+    // A run that held a box back, or was stopped, ends with the report.
     void StartRun(FolderAccess& access, const std::string& folder, const FileSelection& files,
                   RunMode mode);
     // True from StartRun's start to its return.
@@ -46,7 +48,14 @@ public:
         runFolder_ = std::move(folder);
         folderFailed_ = false;
         refused_ = false;
+        boxesHeld_ = false;
+        boxesHeldBack_ = false;
+        stopChosen_ = false;
+        stopSeen_ = false;
+        report_.Clear();
     }
+    // What the run did so far, file by file.
+    const RunReport& Report() const { return report_; }
 
     // While files go, the counter and the gauge are shown and painted at
     // most once per 50 ms and at least once per 100 ms (while files come that
@@ -64,11 +73,13 @@ public:
     void JournalProblems(const std::vector<platform::JournalProblem>& problems) override;
     // One box after the run for all the names another machine's run left.
     void UnknownLeftovers(const std::vector<std::string>& names) override;
-    // The window's own stop (Esc, closing), asked after every file, or the
-    // end a failure of the whole folder makes.
+    // The window's own stop (Esc, closing), asked after every file, the
+    // error box's «Остановить», or the end a failure of the whole folder makes.
     bool StopRequested() const final {
         const bool asked = StopAsked();
-        return asked || folderFailed_;
+        const bool stop = asked || folderFailed_ || stopChosen_;
+        stopSeen_ = stopSeen_ || stop;
+        return stop;
     }
     // The question, unless "apply to all files" answered it earlier in the run.
     int AskTagVersion(const std::string& fileName, const std::string& artist1,
@@ -83,6 +94,20 @@ public:
     virtual void SetProgress(int percent) = 0;
     // Modal; returns when the user has dismissed it.
     virtual void ShowError(const std::string& text, const std::string& caption) = 0;
+    // The box for a file that kept its name: its texts, OK, and the choices
+    // to show no box for the rest of the run's files and to stop the run
+    // there. A view without them shows the plain error box.
+    struct FailureAnswer {
+        bool hideRest = false;
+        bool stop = false;
+    };
+    virtual FailureAnswer ShowFailure(const ErrorBoxTexts& box) {
+        ShowError(box.text, box.caption);
+        return {};
+    }
+    // The one report at the end of a run that held a box back or was
+    // stopped; modal. A view without it shows nothing.
+    virtual void ShowReport(const ReportTexts& texts) { (void)texts; }
     // Asked after every file: the window takes its waiting input (its stop
     // keys act, the rest of the input to it is dropped) and says whether the
     // user asked to stop. It paints nothing the view has not asked for.
@@ -125,6 +150,11 @@ private:
     std::optional<Clock::time_point> shownAt_;  // when the count was last shown
     std::function<Clock::time_point()> clock_;
     std::optional<std::string> statusFolder_;  // the folder the status line is of
+    RunReport report_;
+    bool boxesHeld_ = false;      // "show no more boxes" was checked
+    bool boxesHeldBack_ = false;  // a failure came after that
+    bool stopChosen_ = false;     // «Остановить» in a box
+    mutable bool stopSeen_ = false;
     std::optional<int> answerForAll_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <set>
@@ -48,6 +49,17 @@ public:
     void ShowError(const std::string&, const std::string& caption) override {
         shown.push_back("box " + caption);
     }
+    FailureAnswer ShowFailure(const ErrorBoxTexts& box) override {
+        shown.push_back("box " + box.caption);
+        const FailureAnswer answer =
+            failureAnswers.empty() ? FailureAnswer{} : failureAnswers.front();
+        if (!failureAnswers.empty()) failureAnswers.pop_front();
+        return answer;
+    }
+    void ShowReport(const ReportTexts& texts) override { reports.push_back(texts); }
+    std::deque<FailureAnswer> failureAnswers;
+    std::vector<ReportTexts> reports;
+
     TagAnswer AskQuestion(const QuestionTexts& texts) override {
         EXPECT_TRUE(Running());
         questions.push_back(texts.fileName);
@@ -58,7 +70,7 @@ public:
 
 private:
     std::string status;
-    };
+};
 
 std::string Disagreeing(const std::string& v1, const std::string& v2) {
     return tagbytes::ArtistTitleV2(v2, "Two") + std::string(64, 'x') +
@@ -202,6 +214,95 @@ TEST(WindowRunViewTest, TheCountIsPaintedTenToTwentyTimesASecondAndAtBothEnds) {
                                 [](const std::string& n) { return n.rfind("veter", 0) == 0; }),
                   done);
     }
+}
+
+// A folder where 50 of 101 files cannot take their names: "show no more
+// boxes" at the first box gives that one box alone, and the run ends with
+// one report of the 50 under their cause.
+TEST(WindowRunViewTest, BoxesHeldBackEndInOneReport) {
+    test::TempFolder folder;
+    for (int i = 0; i < 50; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%02d.mp3", i);
+        folder.Write(std::string("Shar") + name);
+        folder.Write(std::string("Шар") + name);
+    }
+    folder.Write("ветер.mp3");
+    PlainWindow window;
+    DiskFolderAccess access;
+    window.failureAnswers = {{true, false}};
+    window.StartRun(access, folder.path(), FileSelection::ByExtension("mp3"),
+                    RunMode::Transliterate);
+    EXPECT_EQ(std::count_if(window.shown.begin(), window.shown.end(),
+                            [](const std::string& s) { return s.rfind("box ", 0) == 0; }),
+              1);
+    ASSERT_EQ(window.reports.size(), 1u);
+    const ReportTexts& report = window.reports[0];
+    EXPECT_EQ(report.caption, "Итоги");
+    EXPECT_EQ(report.totals,
+              "Переименовано: 1\nУже с нужным именем: 50\nС ошибкой: 50\nНе обработано: 0");
+    EXPECT_EQ(report.details.rfind("новое имя уже занято — 50:\n    Шар00.mp3 → «Shar00.mp3»\n", 0),
+              0u)
+        << report.details;
+    EXPECT_EQ(window.Report().Failed(), 50);
+    EXPECT_EQ(window.shown.back(), "visible");  // the counter stays, no note
+    EXPECT_EQ(std::count(window.shown.begin(), window.shown.end(), "note остановлено"), 0);
+
+    // A run whose boxes were all shown needs no report.
+    test::TempFolder plain;
+    plain.Write("Shar.mp3");
+    plain.Write("Шар.mp3");
+    window.reports.clear();
+    window.StartRun(access, plain.path(), FileSelection::ByExtension("mp3"),
+                    RunMode::Transliterate);
+    EXPECT_TRUE(window.reports.empty());
+}
+
+// «Остановить» in a box ends the run there: nothing further is renamed,
+// the status note says so and the report counts what was not reached.
+TEST(WindowRunViewTest, StopInABoxEndsTheRunWithAReport) {
+    test::TempFolder folder;
+    folder.Write("Shar.mp3");
+    for (const char* name : {"а.mp3", "б.mp3", "Шар.mp3", "ю.mp3", "я.mp3"}) folder.Write(name);
+    PlainWindow window;
+    DiskFolderAccess access;
+    window.failureAnswers = {{false, true}};
+    window.StartRun(access, folder.path(), FileSelection::ByExtension("mp3"),
+                    RunMode::Transliterate);
+    EXPECT_EQ(folder.Names(),
+              (std::set<std::string>{"Shar.mp3", "a.mp3", "b.mp3", "Шар.mp3", "ю.mp3", "я.mp3"}));
+    ASSERT_EQ(window.reports.size(), 1u);
+    EXPECT_EQ(window.reports[0].totals,
+              "Запуск остановлен.\nПереименовано: 2\nУже с нужным именем: 1\nС ошибкой: 1\n"
+              "Не обработано: 2");
+    EXPECT_NE(std::find(window.shown.begin(), window.shown.end(), "note остановлено"),
+              window.shown.end());
+}
+
+// Causes by their size, the largest first; a cause that names the file's
+// new name keeps it on the file's line, not in the cause.
+TEST(WindowRunViewTest, TheReportGroupsByCause) {
+    using S = FileOutcome::Status;
+    using R = platform::RenameStatus;
+    RunReport report;
+    FileOutcome slash{"AC/DC.mp3", std::nullopt, S::Failed};
+    slash.refusal = NameRefusal::Separator;
+    report.Add({"a.mp3", "b.mp3", S::Failed, {R::Taken}});
+    report.Add(slash);
+    report.Add({"c.mp3", "c.mp3", S::Unchanged});
+    slash.oldName = "AC/DC 2.mp3";
+    report.Add(slash);
+    report.Add({"d.mp3", "e.mp3", S::Renamed});
+    const std::vector<RunReport::Group> groups = report.Groups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].cause, "имя из тэгов содержит разделитель папок");
+    EXPECT_EQ(groups[0].files, (std::vector<std::string>{"AC/DC.mp3", "AC/DC 2.mp3"}));
+    EXPECT_EQ(groups[1].cause, "новое имя уже занято");
+    EXPECT_EQ(groups[1].files, std::vector<std::string>{"a.mp3 → «b.mp3»"});
+    EXPECT_EQ(MakeReportTexts(report).details,
+              "имя из тэгов содержит разделитель папок — 2:\n    AC/DC.mp3\n    AC/DC 2.mp3\n"
+              "новое имя уже занято — 1:\n    a.mp3 → «b.mp3»");
+    EXPECT_EQ(MakeReportTexts(RunReport()).details, "Ни одного файла с ошибкой.");
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include "DirectoryWatch.h"
 #include "ErrorBox.h"
 #include "ExtensionList.h"
+#include "FailureBox.h"
 #include "FolderBrowser.h"
 #include "Pictures.h"
+#include "ReportDialog.h"
 #include "Style.h"
 #include "TagVersionDialog.h"
 #include "Widgets.h"
@@ -369,6 +371,25 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+frontend::WindowRunView::FailureAnswer MainWindow::ShowFailure(
+    const frontend::ErrorBoxTexts& box) {
+    if (failureBox_ == nullptr) {
+        failureBox_ = new FailureBox(this);
+    }
+    return failureBox_->ask(box);
+}
+
+void MainWindow::ShowReport(const frontend::ReportTexts& texts) {
+    // A window closing during its run closes without a report.
+    if (closeAfterRun_) {
+        return;
+    }
+    if (reportDialog_ == nullptr) {
+        reportDialog_ = new ReportDialog(this);
+    }
+    reportDialog_->showReport(texts);
 }
 
 frontend::WindowRunView::TagAnswer MainWindow::AskQuestion(const frontend::QuestionTexts& texts) {

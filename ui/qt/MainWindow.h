@@ -24,6 +24,8 @@ class CaptionlessRadio;
 class ClickLabel;
 class DirectoryWatch;
 class ExtensionBox;
+class FailureBox;
+class ReportDialog;
 class FlatButton;
 class FlatGauge;
 class FolderEdit;
@@ -49,6 +51,8 @@ public:
     void SetProgress(int percent) override;
     void SetStatusVisible(bool visible) override;
     void ShowError(const std::string& text, const std::string& caption) override;
+    FailureAnswer ShowFailure(const frontend::ErrorBoxTexts& box) override;
+    void ShowReport(const frontend::ReportTexts& texts) override;
     TagAnswer AskQuestion(const frontend::QuestionTexts& texts) override;
     bool StopAsked() const override;
     void PaintProgress() override;
@@ -105,6 +109,8 @@ private:
     std::unique_ptr<frontend::ExtensionStore> ownStore_;
     frontend::ExtensionStore* store_;
     QPointer<TagVersionDialog> questionDialog_;
+    FailureBox* failureBox_ = nullptr;
+    ReportDialog* reportDialog_ = nullptr;
     DiskFolderAccess folderAccess_;
     DirectoryWatch* folderWatch_ = nullptr;
     QString lastBrowsed_;

@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QStyle>
 
 #include "Pictures.h"
 #include "Widgets.h"
@@ -53,7 +55,10 @@ Label* makeLabel(Label* label, const frontend::Control& c, QWidget* window) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     label->setGeometry(toQRect(c.place));
-    if (c.place.width == 0) {
+    if (c.wraps) {
+        // Within its place, long words broken too.
+        label->setWordWrap(true);
+    } else if (c.place.width == 0) {
         label->adjustSize();
     } else {
         const QSize wanted = label->sizeHint();
@@ -135,6 +140,26 @@ QWidget* buildControl(const frontend::Control& c, QWidget* window) {
             widget = new ExtensionBox(window);
             widget->setFont(windowFont(c.font));
             break;
+        case ControlKind::ErrorIcon: {
+            auto* sign = new QLabel(window);
+            sign->setPixmap(window->style()
+                                ->standardIcon(QStyle::SP_MessageBoxCritical)
+                                .pixmap(c.place.width, c.place.height));
+            widget = sign;
+            break;
+        }
+        case ControlKind::TextList: {
+            auto* list = new QPlainTextEdit(window);
+            list->setReadOnly(true);
+            // Read, selected and copied from the keyboard; Tab leaves it.
+            list->setTextInteractionFlags(Qt::TextSelectableByKeyboard |
+                                          Qt::TextSelectableByMouse);
+            list->setTabChangesFocus(true);
+            list->setLineWrapMode(QPlainTextEdit::NoWrap);
+            list->setFont(windowFont(c.font));
+            widget = list;
+            break;
+        }
     }
     widget->setObjectName(toQString(c.name));
     if (c.kind != ControlKind::Label && c.kind != ControlKind::ClickLabel &&
@@ -252,6 +277,16 @@ Controls buildWindow(const frontend::WindowLayout& layout, QWidget* window) {
     }
     new KeyPlaceAccelerators(layout, controls, window);
     return controls;
+}
+
+Controls buildDialog(const frontend::WindowLayout& layout, QWidget* dialog) {
+    dialog->setWindowTitle(toQString(layout.caption));
+    dialog->setFixedSize(layout.clientWidth, layout.clientHeight);
+    dialog->setFont(windowFont(layout.font));
+    QPalette pal = dialog->palette();
+    pal.setColor(QPalette::WindowText, toQColor(layout.textColor));
+    dialog->setPalette(pal);
+    return buildWindow(layout, dialog);
 }
 
 }  // namespace quillow::ui

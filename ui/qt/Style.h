@@ -50,4 +50,13 @@ private:
 // of being cut. Decorations are made too and stay unnamed.
 Controls buildWindow(const frontend::WindowLayout& layout, QWidget* window);
 
+// The window flags of a dialog: a title bar with the system menu and the
+// close box only, a fixed size.
+inline constexpr Qt::WindowFlags kDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+// A dialog as its table says: its caption, its fixed client size, the
+// window's font and text colour, then its controls (buildWindow).
+Controls buildDialog(const frontend::WindowLayout& layout, QWidget* dialog);
+
 }  // namespace quillow::ui

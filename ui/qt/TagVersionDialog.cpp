@@ -15,19 +15,9 @@ namespace quillow::ui {
 using frontend::Role;
 
 TagVersionDialog::TagVersionDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
-    const frontend::WindowLayout& layout = frontend::QuestionLayout();
-    setWindowTitle(toQString(layout.caption));
-    setFixedSize(layout.clientWidth, layout.clientHeight);
-    setFont(windowFont(layout.font));
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, toQColor(layout.textColor));
-    setPalette(pal);
-
+    : QDialog(parent, kDialogFlags) {
     // Places, texts, accelerators and the Tab order come from the table.
-    const Controls controls = buildWindow(layout, this);
+    const Controls controls = buildDialog(frontend::QuestionLayout(), this);
     background = controls.get<TiledBackground>(Role::Background);
     introLabel = controls.get<QLabel>(Role::IntroLabel);
     fileNameLabel = controls.get<QLabel>(Role::FileNameLabel);

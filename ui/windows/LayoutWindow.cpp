@@ -30,6 +30,7 @@ bool IsDecoration(ControlKind kind) {
         case ControlKind::EtchedLineBottom:
         case ControlKind::TiledBackground:
         case ControlKind::Picture:
+        case ControlKind::ErrorIcon:
             return true;
         default:
             return false;
@@ -113,6 +114,33 @@ LRESULT CALLBACK ButtonKeysProc(HWND button, UINT message, WPARAM wParam, LPARAM
 std::wstring NamedText(const frontend::WindowLayout& layout, const frontend::Control& control,
                        std::string_view name) {
     return Wide(frontend::MarkAccelerator(name, frontend::AcceleratorOf(layout, control)));
+}
+
+// A read-only text of many lines in a dialog: Tab, Enter and Esc keep
+// their dialog meanings (leave it, OK, OK) rather than the edit's own.
+LRESULT CALLBACK TextListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+    if (message == WM_GETDLGCODE) {
+        return DefSubclassProc(list, message, wParam, lParam) &
+               ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_HASSETSEL);
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(list, TextListProc, 0);
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+// The edit control's line ends.
+std::wstring WithCrLf(const std::wstring& text) {
+    std::wstring crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (wchar_t c : text) {
+        if (c == L'\n') {
+            crlf += L'\r';
+        }
+        crlf += c;
+    }
+    return crlf;
 }
 
 void SetTabStop(HWND child, bool stop) {
@@ -239,11 +267,23 @@ void LayoutWindow::CreateControls(HINSTANCE instance) {
             } else if (control.kind == ControlKind::Button && control.enterPresses) {
                 FollowButtonKeys(child);
             }
-        } else if (CreateChild(control, id, style) != nullptr) {
+        } else {
+            if (control.kind == ControlKind::TextList) {
+                child = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
+                                        style | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
+                                            ES_READONLY | ES_AUTOVSCROLL,
+                                        0, 0, 0, 0, hwnd_,
+                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                        instance, nullptr);
+                SetWindowSubclass(child, TextListProc, 0, 0);
+            } else {
+                child = CreateChild(control, id, style);
+            }
             // A box takes its name from the static text right before it (the
             // system's rule for controls whose text is their content); the
             // caption is painted, so a hidden one carries the name.
-            const std::string name = frontend::AccessibleName(layout_, control);
+            const std::string name =
+                child != nullptr ? frontend::AccessibleName(layout_, control) : std::string();
             if (!name.empty()) {
                 captions_[control.role] =
                     CreateWindowExW(0, WC_STATICW, NamedText(layout_, control, name).c_str(),
@@ -387,10 +427,30 @@ void LayoutWindow::PaintScene() {
                 DrawIconEx(dc, place.left, place.top, icon_, place.right - place.left,
                            place.bottom - place.top, 0, nullptr, DI_NORMAL);
                 break;
+            case ControlKind::ErrorIcon: {
+                // The system's sign at this size, not scaled up.
+                auto* sign = static_cast<HICON>(
+                    LoadImageW(nullptr, IDI_ERROR, IMAGE_ICON, place.right - place.left,
+                               place.bottom - place.top, 0));
+                if (sign != nullptr) {
+                    DrawIconEx(dc, place.left, place.top, sign, place.right - place.left,
+                               place.bottom - place.top, 0, nullptr, DI_NORMAL);
+                    DestroyIcon(sign);
+                }
+                break;
+            }
             case ControlKind::Label:
             case ControlKind::ClickLabel: {
                 if (control.hidden) {
                     break;  // the window draws it when it shows
+                }
+                const std::wstring& text = TextOf(control.role);
+                if (control.wraps) {
+                    // Within its place, long words broken too.
+                    DrawLabel(dc, text, place, FontOf(control.role), Rgb(control.textColor),
+                              DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS |
+                                  DT_NOPREFIX);
+                    break;
                 }
                 // Never wrapped; a label runs on into the free space right of
                 // it, and a single line that passes the window's edge ends in
@@ -398,7 +458,6 @@ void LayoutWindow::PaintScene() {
                 // system shows them.
                 place.right = width;
                 place.bottom = height;
-                const std::wstring& text = TextOf(control.role);
                 const std::wstring shown =
                     control.accelerator.empty()
                         ? text
@@ -554,6 +613,10 @@ void LayoutWindow::SetText(Role role, std::wstring text) {
     if (HWND child = Child(role)) {
         // Its name follows its new caption.
         const frontend::Control& control = layout_.Find(role);
+        if (control.kind == ControlKind::TextList) {
+            SetWindowTextW(child, WithCrLf(texts_[role]).c_str());
+            return;
+        }
         SetWindowTextW(child,
                        NamedText(layout_, control, frontend::AccessibleNameOf(Narrow(texts_[role])))
                            .c_str());

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "FailureBox.h"
 #include "FolderBrowser.h"
 #include "FolderEdit.h"
 #include "Painting.h"
+#include "ReportDialog.h"
 #include "TagVersionDialog.h"
 #include "WinText.h"
 #include "frontend/AccessibleName.h"
@@ -66,6 +68,8 @@ MainWindow::MainWindow(frontend::ExtensionStore& store)
 }
 
 MainWindow::~MainWindow() {
+    report_.reset();
+    failureBox_.reset();
     question_.reset();
     Destroy();
 }
@@ -79,7 +83,10 @@ bool MainWindow::Create(HINSTANCE instance) {
     DragAcceptFiles(Handle(), TRUE);
     SetTimer(Handle(), kFolderTimer, kFolderTimerInterval, nullptr);
     question_ = std::make_unique<TagVersionDialog>(Handle());
-    return question_->Create(instance);
+    failureBox_ = std::make_unique<FailureBox>(Handle());
+    report_ = std::make_unique<ReportDialog>(Handle());
+    return question_->Create(instance) && failureBox_->Create(instance) &&
+           report_->Create(instance);
 }
 
 HWND MainWindow::CreateChild(const frontend::Control& control, int id, DWORD style) {
@@ -358,6 +365,20 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
     // taskbar button turns red meanwhile.
     const TaskbarProgress::Scoped waiting(taskbar_, TaskbarProgress::State::Error);
     MessageBoxW(Handle(), Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONERROR);
+}
+
+frontend::WindowRunView::FailureAnswer MainWindow::ShowFailure(
+    const frontend::ErrorBoxTexts& box) {
+    // An error box too: the taskbar button red while it waits.
+    const TaskbarProgress::Scoped waiting(taskbar_, TaskbarProgress::State::Error);
+    return failureBox_->Ask(box);
+}
+
+void MainWindow::ShowReport(const frontend::ReportTexts& texts) {
+    // A window closing during its run closes without a report.
+    if (!closeAfterRun_) {
+        report_->Show(texts);
+    }
 }
 
 frontend::WindowRunView::TagAnswer MainWindow::AskQuestion(const frontend::QuestionTexts& texts) {

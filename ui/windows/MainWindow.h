@@ -17,6 +17,8 @@
 
 namespace quillow::win {
 
+class FailureBox;
+class ReportDialog;
 class TagVersionDialog;
 
 // Control identifiers: the children of the main window by role.
@@ -44,6 +46,8 @@ public:
     void Show(int showCommand);
     HWND Control(ControlId id) const { return GetDlgItem(Handle(), id); }
     TagVersionDialog& Question() { return *question_; }
+    FailureBox& FailureBoxWindow() { return *failureBox_; }
+    ReportDialog& ReportWindow() { return *report_; }
 
     void SetLinkOpener(LinkOpener opener) { openLink_ = std::move(opener); }
     // The program ends its message loop when the window closes; tests do not.
@@ -70,6 +74,8 @@ public:
     void SetProgress(int percent) override;
     void SetStatusVisible(bool visible) override;
     void ShowError(const std::string& text, const std::string& caption) override;
+    FailureAnswer ShowFailure(const frontend::ErrorBoxTexts& box) override;
+    void ShowReport(const frontend::ReportTexts& texts) override;
     TagAnswer AskQuestion(const frontend::QuestionTexts& texts) override;
     bool StopAsked() const override;
     void PaintProgress() override;
@@ -100,6 +106,8 @@ private:
     DiskFolderAccess folderAccess_;
     std::unique_ptr<TagVersionDialog> question_;
     TaskbarProgress taskbar_;
+    std::unique_ptr<FailureBox> failureBox_;
+    std::unique_ptr<ReportDialog> report_;
     LinkOpener openLink_;
 
     bool statusVisible_ = false;

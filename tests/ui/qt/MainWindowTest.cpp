@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QKeyEvent>
@@ -30,6 +31,8 @@
 #include "ErrorBox.h"
 #include "ExtensionList.h"
 #include "FolderBrowser.h"
+#include "FailureBox.h"
+#include "ReportDialog.h"
 #include "TestSupport.h"
 #include "Widgets.h"
 #include "MainWindow.h"
@@ -590,7 +593,7 @@ private slots:
                                 "тем, что он открыт каким-либо приложением и(или) "
                                 "недоступен для записи.\nПричина: имя «a.mp3» уже занято."));
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.buttons, 1);
+        QCOMPARE(box.buttons, 2);  // OK and «Остановить»
         QVERIFY(box.modal);
 
         QCOMPARE(Names(dir),
@@ -601,6 +604,94 @@ private slots:
         QCOMPARE(Child<QLabel>(w, "statusLabel")->size(),
                  Child<QLabel>(w, "statusLabel")->sizeHint());
         QCOMPARE(Child<FlatGauge>(w, "progressGauge")->value(), 100);
+    }
+
+    // 50 files that cannot take their names: "show no more boxes" at the
+    // first (Alt+Н) gives that box alone, then one report of the 50 under
+    // their cause; Esc, Enter and closing mean OK in the box.
+    void boxesHeldBackEndInOneReport() {
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString dir = folder_->path();
+        for (int i = 0; i < 50; ++i) {
+            const QString number = QStringLiteral("%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
+            WriteFile(dir + QStringLiteral("/Shar") + number);
+            WriteFile(dir + QStringLiteral("/Шар") + number);
+        }
+        WriteFile(dir + QStringLiteral("/ветер.mp3"));
+        int failureBoxes = 0;
+        QStringList reports;
+        QTimer answerer;
+        answerer.setInterval(5);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<FailureBox*>(modal);
+                box != nullptr && box->isVisible() && box->isActiveWindow()) {
+                ++failureBoxes;
+                QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("okButton"));
+                quillow::test::AltKey(QApplication::focusWidget(), U'Н');
+                QTRY_VERIFY(Child<CaptionCheckBox>(*box, "hideRestChoice")->isChecked());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // OK
+            } else if (auto* report = qobject_cast<ReportDialog*>(modal);
+                       report != nullptr && report->isVisible() && report->isActiveWindow()) {
+                reports << report->windowTitle()
+                        << Child<QLabel>(*report, "totalsLabel")->text()
+                        << Child<QPlainTextEdit>(*report, "detailsList")->toPlainText();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+        });
+        answerer.start();
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QCOMPARE(failureBoxes, 1);
+        QCOMPARE(reports.size(), 3);
+        QCOMPARE(reports[0], QStringLiteral("Итоги"));
+        QCOMPARE(reports[1], QStringLiteral("Переименовано: 1\nУже с нужным именем: 50\n"
+                                            "С ошибкой: 50\nНе обработано: 0"));
+        QVERIFY2(reports[2].startsWith(QStringLiteral("новое имя уже занято — 50:\n"
+                                                      "    Шар00.mp3 → «Shar00.mp3»\n")),
+                 qPrintable(reports[2]));
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  101/101"));
+        QVERIFY(Child<QLabel>(w, "statusNote")->isHidden());
+    }
+
+    // «Остановить» (Alt+О) ends the run at that file: nothing further is
+    // renamed, the report counts what was not reached, the note says
+    // «остановлено».
+    void stopInABoxEndsTheRunWithAReport() {
+        Program p;
+        MainWindow& w = p.mainWindow;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString dir = folder_->path();
+        for (const char* name : {"Shar.mp3", "а.mp3", "б.mp3", "Шар.mp3", "ю.mp3", "я.mp3"}) {
+            WriteFile(dir + QLatin1Char('/') + QString::fromUtf8(name));
+        }
+        QString totals;
+        QTimer answerer;
+        answerer.setInterval(5);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<FailureBox*>(modal);
+                box != nullptr && box->isVisible() && box->isActiveWindow()) {
+                quillow::test::AltKey(QApplication::focusWidget(), U'О');
+            } else if (auto* report = qobject_cast<ReportDialog*>(modal);
+                       report != nullptr && report->isVisible()) {
+                totals = Child<QLabel>(*report, "totalsLabel")->text();
+                report->close();
+            }
+        });
+        answerer.start();
+        Child<FolderEdit>(w, "folderEdit")->setText(dir);
+        QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
+        QTRY_VERIFY(!totals.isEmpty());
+        QCOMPARE(Names(dir), QStringList({"Shar.mp3", "a.mp3", "b.mp3", "Шар.mp3", "ю.mp3",
+                                          "я.mp3"}));
+        QCOMPARE(totals, QStringLiteral("Запуск остановлен.\nПереименовано: 2\n"
+                                        "Уже с нужным именем: 1\nС ошибкой: 1\nНе обработано: 2"));
+        QCOMPARE(Child<QLabel>(w, "statusLabel")->text(), QStringLiteral("Файлов:  4/6"));
+        QCOMPARE(Child<QLabel>(w, "statusNote")->text(), QStringLiteral("остановлено"));
+        QVERIFY(!Child<QLabel>(w, "statusNote")->isHidden());
     }
 
     // A long run: while files go the counter and the gauge are painted 10 to
@@ -683,11 +774,31 @@ private slots:
         watch.status->installEventFilter(&watch);
         watch.gauge->installEventFilter(&watch);
 
+        // A stopped run ends with its report, a closed window without one.
+        QString reported;
+        std::shared_ptr<bool> reportSeen;
+        if (stop == QStringLiteral("Esc")) {
+            reportSeen = AnswerNextModal(
+                [&](QWidget* modal) {
+                    reported = Child<QLabel>(*modal, "totalsLabel")->text();
+                    modal->close();
+                },
+                120000);
+        }
         Child<FolderEdit>(w, "folderEdit")->setText(dir);
         QTest::mouseClick(Child<FlatButton>(w, "startButton"), Qt::LeftButton);
         QVERIFY(!w.running());
 
         const int done = stop.isEmpty() ? kFiles : watch.stoppedAt;
+        if (reportSeen) {
+            QVERIFY(*reportSeen);
+            QCOMPARE(reported, QStringLiteral("Запуск остановлен.\nПереименовано: %1\n"
+                                              "Уже с нужным именем: 0\nС ошибкой: 0\n"
+                                              "Не обработано: %2")
+                                   .arg(done)
+                                   .arg(kFiles - done));
+            QCOMPARE(Child<QLabel>(w, "statusNote")->text(), QStringLiteral("остановлено"));
+        }
         QVERIFY(done >= kStopFrom);
         const auto& paints = watch.statusPaints;
         QVERIFY(paints.size() >= 3);

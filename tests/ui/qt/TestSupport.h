@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "FailureBox.h"
 #include "MainWindow.h"
 #include "TagVersionDialog.h"
 
@@ -114,12 +115,20 @@ struct SeenBox {
     bool modal = false;
 };
 
-// Records and dismisses message boxes one after another, as many as open.
+// Records and dismisses message boxes one after another, as many as open,
+// and the box of a file that kept its name (with OK).
 class BoxRecorder {
 public:
     BoxRecorder() {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* failure = qobject_cast<ui::FailureBox*>(QApplication::activeModalWidget());
+                failure != nullptr && failure->isVisible()) {
+                boxes.push_back({failure->windowTitle(), failure->text(), QMessageBox::Critical,
+                                 2, failure->isModal()});
+                failure->findChild<QAbstractButton*>(QStringLiteral("okButton"))->click();
+                return;
+            }
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr || !box->isVisible()) {
                 return;

@@ -24,8 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "FailureBox.h"
 #include "MainWindow.h"
 #include "Painting.h"
+#include "ReportDialog.h"
 #include "RegistryStore.h"
 #include "TagVersionDialog.h"
 #include "WinText.h"
@@ -139,6 +141,47 @@ std::function<bool()> AnswerBox(std::vector<BoxSeen>& seen, HWND owner) {
         seen.push_back(
             {TextOf(box), StaticTexts(box), owner != nullptr && !IsWindowEnabled(owner)});
         PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return true;
+    };
+}
+
+// Waits for the box of a file that kept its name, notes it and answers:
+// "show no more boxes" checked first when `hideRest`, then OK, or
+// «Остановить» when `stop`; each by its key (Alt+Н, Esc, Alt+О).
+std::function<bool()> AnswerFailure(std::vector<BoxSeen>& seen, MainWindow& window,
+                                    bool hideRest = false, bool stop = false) {
+    return [&seen, &window, hideRest, stop] {
+        win::FailureBox& box = window.FailureBoxWindow();
+        if (!IsWindowVisible(box.Handle())) {
+            return false;
+        }
+        seen.push_back({TextOf(box.Handle()), box.TextOf(quillow::frontend::Role::FailureText),
+                        !IsWindowEnabled(window.Handle())});
+        HWND focus = GetFocus();
+        if (hideRest) {
+            PostMessageW(focus, WM_SYSCHAR, L'н', 1 << 29);
+        }
+        if (stop) {
+            PostMessageW(focus, WM_SYSCHAR, L'О', 1 << 29);
+        } else {
+            PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1);
+        }
+        return true;
+    };
+}
+
+// Waits for the report at the end of a run, notes its totals and its list,
+// and closes it with Enter.
+std::function<bool()> AnswerReport(std::wstring& totals, std::wstring& details,
+                                   MainWindow& window) {
+    return [&totals, &details, &window] {
+        win::ReportDialog& report = window.ReportWindow();
+        if (!IsWindowVisible(report.Handle())) {
+            return false;
+        }
+        totals = report.TextOf(quillow::frontend::Role::TotalsLabel);
+        details = TextOf(report.Control(win::kReportDetails));
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
         return true;
     };
 }
@@ -665,10 +708,11 @@ TEST_F(WindowTest, TransliterationRunWithACollision) {
     Pump(10);
     ASSERT_TRUE(IsWindowEnabled(Control(win::kStartButton)));
     std::vector<BoxSeen> seen;
-    steps.push_back(AnswerBox(seen, window.Handle()));
+    steps.push_back(AnswerFailure(seen, window));
     SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
     Pump();
 
+    EXPECT_TRUE(steps.empty());
     EXPECT_EQ(folder.Names(),
               (std::set<std::string>{"Shar.mp3", "notes.txt", "veter.mp3", "Шар.mp3"}));
     ASSERT_EQ(seen.size(), 1u);
@@ -696,6 +740,144 @@ TEST_F(WindowTest, TransliterationRunWithACollision) {
     EXPECT_EQ(window.StatusLabelText(), L"Файлов:  0/0");
     EXPECT_EQ(window.StatusNoteText(), L"ни один файл не подходит под «*.ogg»");
     EXPECT_EQ(window.Progress(), 0);
+}
+
+// 50 files that cannot take their names: "show no more boxes" (Alt+Н) at
+// the first gives that box alone, then one report of the 50 under their
+// cause, its list reached with Alt+Н and Tab.
+TEST_F(WindowTest, BoxesHeldBackEndInOneReport) {
+    quillow::test::TempFolder folder;
+    for (int i = 0; i < 50; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%02d.mp3", i);
+        folder.Write(std::string("Shar") + name);
+        folder.Write(std::string("Шар") + name);
+    }
+    folder.Write("ветер.mp3");
+    MainWindow& window = Open();
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    Pump(10);
+    std::vector<BoxSeen> seen;
+    std::wstring totals;
+    std::wstring details;
+    HWND report = window.ReportWindow().Handle();
+    HWND focusInList = nullptr;
+    steps.push_back(AnswerFailure(seen, window, true));
+    steps.push_back([&] {
+        if (!IsWindowVisible(report)) {
+            return false;
+        }
+        PostMessageW(GetFocus(), WM_SYSCHAR, L'н', 1 << 29);
+        return true;
+    });
+    steps.push_back([&] {
+        focusInList = GetFocus();
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);  // on to OK
+        return true;
+    });
+    steps.push_back(AnswerReport(totals, details, window));
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(focusInList, window.ReportWindow().Control(win::kReportDetails));
+    EXPECT_EQ(totals, L"Переименовано: 1\nУже с нужным именем: 50\nС ошибкой: 50\nНе обработано: 0");
+    EXPECT_EQ(details.rfind(L"новое имя уже занято — 50:\r\n    Шар00.mp3 → «Shar00.mp3»\r\n", 0),
+              0u)
+        << Narrow(details);
+    EXPECT_EQ(window.StatusLabelText(), L"Файлов:  101/101");
+    EXPECT_EQ(window.StatusNoteText(), L"");
+}
+
+// «Остановить» (Alt+О) ends the run at that file: nothing further is
+// renamed, the report counts what was not reached, the note says so.
+TEST_F(WindowTest, StopInABoxEndsTheRunWithAReport) {
+    quillow::test::TempFolder folder;
+    for (const char* name : {"Shar.mp3", "а.mp3", "б.mp3", "Шар.mp3", "ю.mp3", "я.mp3"}) {
+        folder.Write(name);
+    }
+    MainWindow& window = Open();
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    Pump(10);
+    std::vector<BoxSeen> seen;
+    std::wstring totals;
+    std::wstring details;
+    steps.push_back(AnswerFailure(seen, window, false, true));
+    steps.push_back(AnswerReport(totals, details, window));
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(steps.empty());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].ownerDisabled);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"Shar.mp3", "a.mp3", "b.mp3", "Шар.mp3",
+                                                     "ю.mp3", "я.mp3"}));
+    EXPECT_EQ(totals, L"Запуск остановлен.\nПереименовано: 2\nУже с нужным именем: 1\n"
+                      L"С ошибкой: 1\nНе обработано: 2");
+    EXPECT_EQ(window.StatusLabelText(), L"Файлов:  4/6");
+    EXPECT_EQ(window.StatusNoteText(), L"остановлено");
+}
+
+// The box's own keys: Enter on the check box and the close box mean OK;
+// Tab goes through the check box, OK and «Остановить».
+TEST_F(WindowTest, FailureBoxByKeyboard) {
+    quillow::test::TempFolder folder;
+    for (const char* name : {"Ant.mp3", "Ант.mp3", "Bee.mp3", "Бее.mp3", "Kar.mp3", "Кар.mp3"}) {
+        folder.Write(name);
+    }
+    MainWindow& window = Open();
+    SetWindowTextW(Control(win::kFolderEdit), Wide(folder.path()).c_str());
+    Pump(10);
+    win::FailureBox& box = window.FailureBoxWindow();
+    std::vector<HWND> walk;
+    int boxes = 0;
+    auto open = [&] { return IsWindowVisible(box.Handle()) != FALSE; };
+    auto tab = [&] {
+        walk.push_back(GetFocus());
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+        return true;
+    };
+    // Ант.mp3: Tab from OK through «Остановить» to the check box; Enter
+    // there means OK.
+    steps.push_back([&] {
+        if (!open()) {
+            return false;
+        }
+        ++boxes;
+        return tab();
+    });
+    steps.push_back(tab);
+    steps.push_back([&] {
+        walk.push_back(GetFocus());
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+        return true;
+    });
+    // Бее.mp3: the close box. Кар.mp3: Space on OK.
+    steps.push_back([&] {
+        if (!open()) {
+            return false;
+        }
+        ++boxes;
+        PostMessageW(box.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    });
+    steps.push_back([&] {
+        if (!open()) {
+            return false;
+        }
+        ++boxes;
+        PostMessageW(box.Control(win::kFailureOkButton), WM_KEYDOWN, VK_SPACE, 1);
+        PostMessageW(box.Control(win::kFailureOkButton), WM_KEYUP, VK_SPACE, 0xC0000001);
+        return true;
+    });
+    SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(boxes, 3);
+    ASSERT_EQ(walk.size(), 3u);
+    EXPECT_EQ(walk[0], box.Control(win::kFailureOkButton));
+    EXPECT_EQ(walk[1], box.Control(win::kFailureStopButton));
+    EXPECT_EQ(walk[2], box.Control(win::kHideRestChoice));
+    EXPECT_EQ(window.StatusLabelText(), L"Файлов:  6/6");  // no box stopped the run
 }
 
 TEST_F(WindowTest, TagRunAsksAndTakesTheAnswers) {
@@ -1159,6 +1341,12 @@ TEST_F(WindowTest, LongRunRepaintsTenToTwentyTimesASecondAnswersAndStops) {
             }
             askerDone = true;
         });
+        // A stopped run ends with its report, a closed window without one.
+        std::wstring totals;
+        std::wstring details;
+        if (stop == WM_KEYDOWN) {
+            steps.push_back(AnswerReport(totals, details, window));
+        }
         SendMessageW(Control(win::kStartButton), BM_CLICK, 0, 0);
         running = false;
         // Its last question may still be on its way: keep answering sent
@@ -1209,6 +1397,11 @@ TEST_F(WindowTest, LongRunRepaintsTenToTwentyTimesASecondAnswersAndStops) {
             Pump();
             EXPECT_EQ(window.Handle(), nullptr);  // closed once the run had stopped
         } else {
+            EXPECT_TRUE(steps.empty());
+            EXPECT_EQ(totals, L"Запуск остановлен.\nПереименовано: " + std::to_wstring(done) +
+                                  L"\nУже с нужным именем: 0\nС ошибкой: 0\nНе обработано: " +
+                                  std::to_wstring(kFiles - done));
+            EXPECT_EQ(window.StatusNoteText(), L"остановлено");
             RemoveWindowSubclass(main, CountPaints, 0);
             EXPECT_TRUE(IsWindowVisible(main));
         }
@@ -1713,10 +1906,11 @@ TEST(WindowTextTest, TextsFitAtEveryScaling) {
     using quillow::frontend::ControlKind;
     HDC dc = CreateCompatibleDC(nullptr);
     for (const quillow::frontend::WindowLayout* layout :
-         {&quillow::frontend::MainWindowLayout(), &quillow::frontend::QuestionLayout()}) {
+         {&quillow::frontend::MainWindowLayout(), &quillow::frontend::QuestionLayout(),
+          &quillow::frontend::FailureBoxLayout(), &quillow::frontend::ReportLayout()}) {
         for (UINT dpi : {96u, 120u, 144u, 192u}) {
             for (const quillow::frontend::Control& control : layout->controls) {
-                if (control.text.empty() || control.place.width == 0 ||
+                if (control.text.empty() || control.place.width == 0 || control.wraps ||
                     control.kind == ControlKind::FolderEdit) {
                     continue;
                 }

@@ -13,8 +13,10 @@
 #include <QTreeView>
 #include <cstdio>
 
+#include "FailureBox.h"
 #include "FolderBrowser.h"
 #include "MainWindow.h"
+#include "ReportDialog.h"
 #include "TagVersionDialog.h"
 #include "Widgets.h"
 #include "frontend/ExtensionList.h"
@@ -148,6 +150,36 @@ int main(int argc, char* argv[]) {
         }
         QApplication::processEvents();
         ok = Save(&browser, out + QStringLiteral("/folder-browser.png")) && ok;
+    }
+
+    // The box of a file that kept its name, and the report of a run that
+    // held the rest back, each grabbed while open.
+    {
+        using quillow::FileOutcome;
+        const FileOutcome taken{"Звезда.mp3", "Zvezda.mp3", FileOutcome::Status::Failed,
+                                {quillow::platform::RenameStatus::Taken}};
+        auto* failureBox = new quillow::ui::FailureBox(&mainWindow);
+        QTimer::singleShot(100, failureBox, [&] {
+            ok = Save(failureBox, out + QStringLiteral("/failure-box.png")) && ok;
+            failureBox->findChild<QAbstractButton*>(QStringLiteral("okButton"))->click();
+        });
+        failureBox->ask(*quillow::frontend::OutcomeBox(taken));
+
+        quillow::frontend::RunReport report;
+        report.Add({"Kino.mp3", "Kino.mp3", FileOutcome::Status::Unchanged});
+        report.Add(taken);
+        report.Add({"Кино.mp3", "Kino.mp3", FileOutcome::Status::Failed,
+                    {quillow::platform::RenameStatus::Taken}});
+        FileOutcome slash{"AC-DC - Thunderstruck.mp3", std::nullopt, FileOutcome::Status::Failed};
+        slash.refusal = quillow::NameRefusal::Separator;
+        report.Add(slash);
+        report.Add({"Кукушка.mp3", "Kukushka.mp3", FileOutcome::Status::Renamed});
+        auto* reportDialog = new quillow::ui::ReportDialog(&mainWindow);
+        QTimer::singleShot(100, reportDialog, [&] {
+            ok = Save(reportDialog, out + QStringLiteral("/report.png")) && ok;
+            reportDialog->findChild<QAbstractButton*>(QStringLiteral("okButton"))->click();
+        });
+        reportDialog->showReport(quillow::frontend::MakeReportTexts(report));
     }
 
     // The question, grabbed while it is open, then answered.

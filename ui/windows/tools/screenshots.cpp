@@ -9,7 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "FailureBox.h"
 #include "MainWindow.h"
+#include "ReportDialog.h"
 #include "TagVersionDialog.h"
 #include "WinText.h"
 
@@ -172,7 +174,34 @@ int wmain(int argc, wchar_t** argv) {
     });
     SendMessageW(window.Control(quillow::win::kStartButton), BM_CLICK, 0, 0);
     Pump(300);
+
+    // Files that cannot take their names: the box of the first, "show no
+    // more" checked there, then the report at the end.
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const wchar_t* name :
+         {L"Kino.mp3", L"Кино.mp3", L"Zvezda.mp3", L"Звезда.mp3", L"Кукушка.mp3"}) {
+        WriteFile(folder / name, "");
+    }
+    SendMessageW(window.Control(quillow::win::kTransliterateChoice), BM_CLICK, 0, 0);
+    static HWND failure = window.FailureBoxWindow().Handle();
+    static HWND report = window.ReportWindow().Handle();
+    static bool failureCaptured = false;
+    static bool reportCaptured = false;
+    SetTimer(nullptr, 0, 800, [](HWND, UINT, UINT_PTR id, DWORD) {
+        if (!failureCaptured && IsWindowVisible(failure)) {
+            failureCaptured = Capture(failure, L"windows-failure-box.bmp");
+            SendMessageW(GetDlgItem(failure, quillow::win::kHideRestChoice), BM_CLICK, 0, 0);
+            SendMessageW(GetDlgItem(failure, quillow::win::kFailureOkButton), BM_CLICK, 0, 0);
+        } else if (IsWindowVisible(report)) {
+            KillTimer(nullptr, id);
+            reportCaptured = Capture(report, L"windows-report.bmp");
+            PostMessageW(report, WM_CLOSE, 0, 0);
+        }
+    });
+    SendMessageW(window.Control(quillow::win::kStartButton), BM_CLICK, 0, 0);
+    Pump(300);
     std::filesystem::remove_all(folder);
     CoUninitialize();
-    return ok && captured ? 0 : 1;
+    return ok && captured && failureCaptured && reportCaptured ? 0 : 1;
 }
