@@ -186,6 +186,7 @@ void MainWindow::endSession() {
     // the session up. A run stops after the file in hand.
     (void)extensionBox->list().Store(*store_);
     stopRequested_ = true;
+    sessionEnding_ = true;
 }
 
 void MainWindow::storeExtensions() {
@@ -286,6 +287,7 @@ void MainWindow::startRun() {
         // Between files the window paints and takes Esc and closing; all
         // other input to it is dropped until the run ends (eventFilter).
         stopRequested_ = false;
+        sessionEnding_ = false;  // a logout cancelled since
         qApp->installEventFilter(this);
         folderWatch_->setPaused(true);
         struct FilterEnd {
@@ -375,6 +377,9 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
 
 frontend::WindowRunView::FailureAnswer MainWindow::ShowFailure(
     const frontend::ErrorBoxTexts& box) {
+    if (sessionEnding_) {
+        return {true, true};  // no box holds the session's end up
+    }
     if (failureBox_ == nullptr) {
         failureBox_ = new FailureBox(this);
     }
@@ -382,8 +387,8 @@ frontend::WindowRunView::FailureAnswer MainWindow::ShowFailure(
 }
 
 void MainWindow::ShowReport(const frontend::ReportTexts& texts) {
-    // A window closing during its run closes without a report.
-    if (closeAfterRun_) {
+    // A window closing during its run, or a session ending, without a report.
+    if (closeAfterRun_ || sessionEnding_) {
         return;
     }
     if (reportDialog_ == nullptr) {

@@ -117,6 +117,7 @@ private:
     bool shownBefore_ = false;
     bool stopRequested_ = false;
     bool closeAfterRun_ = false;
+    bool sessionEnding_ = false;
 };
 
 }  // namespace quillow::ui

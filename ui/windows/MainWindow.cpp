@@ -257,6 +257,7 @@ void MainWindow::StartRun() {
     // Between files the window paints and takes Esc and closing; all other
     // input to it is dropped until the run ends (StopAsked).
     stopRequested_ = false;
+    sessionEnding_ = false;
     taskbar_.SetPercent(0);
     taskbar_.Show(TaskbarProgress::State::Running);
     try {
@@ -327,6 +328,7 @@ void MainWindow::EndSession() {
     // one waiting in a box, stops after the file in hand.
     (void)extensionBox_.List().Store(store_);
     stopRequested_ = true;
+    sessionEnding_ = true;
 }
 
 // ---------------------------------------------------------------- RunView
@@ -369,14 +371,17 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
 
 frontend::WindowRunView::FailureAnswer MainWindow::ShowFailure(
     const frontend::ErrorBoxTexts& box) {
+    if (sessionEnding_) {
+        return {true, true};  // no box holds the session's end up
+    }
     // An error box too: the taskbar button red while it waits.
     const TaskbarProgress::Scoped waiting(taskbar_, TaskbarProgress::State::Error);
     return failureBox_->Ask(box);
 }
 
 void MainWindow::ShowReport(const frontend::ReportTexts& texts) {
-    // A window closing during its run closes without a report.
-    if (!closeAfterRun_) {
+    // A window closing during its run, or a session ending, without a report.
+    if (!closeAfterRun_ && !sessionEnding_) {
         report_->Show(texts);
     }
 }

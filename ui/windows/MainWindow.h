@@ -114,6 +114,7 @@ private:
     bool linkVisited_ = false;
     mutable bool stopRequested_ = false;
     bool closeAfterRun_ = false;
+    bool sessionEnding_ = false;
     bool quitOnClose_ = false;
     std::wstring lastBrowsed_;
 };

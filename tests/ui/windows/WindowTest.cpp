@@ -1667,8 +1667,8 @@ TEST_F(WindowTest, TaskbarButtonFollowsTheRun) {
     Pump(10);
     TBPFLAG stateAtBox = TBPF_NOPROGRESS;
     steps.push_back([&] {
-        HWND box = OpenSystemDialog();
-        if (box == nullptr) return false;
+        HWND box = window.FailureBoxWindow().Handle();
+        if (!IsWindowVisible(box)) return false;
         stateAtBox = calls.state;
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         return true;
