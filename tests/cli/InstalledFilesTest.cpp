@@ -4,6 +4,7 @@
 // and the extension of every container the tag readers know; bash's run in
 // bash with bash-completion, as Tab runs them.
 #include <sys/wait.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,21 +86,47 @@ const fs::path kBuiltCompletions = fs::path(QUILLOW_BINARY_DIR) / "cli" / "compl
 constexpr const char* kBashCompletion = "/usr/share/bash-completion/bash_completion";
 
 // What bash offers for `line` (completing its last word, "" after a final
-// space): the built completion run by bash with bash-completion. The words
-// are split as bash splits them, "=" a word of its own.
-std::set<std::string> BashOffers(const std::string& line) {
+// space): the built completion run by bash with bash-completion, the built
+// quillow-cli first on the PATH and `environment` set (NAME=VALUE). The
+// words are split as bash splits them, "=" a word of its own.
+std::set<std::string> BashOffers(const std::string& line,
+                                 const std::vector<std::string>& environment = {}) {
+    // As typed: a backslash or quotes keep a space (or "=") in the word.
     std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string word; in >> word;) {
-        for (std::size_t at; (at = word.find('=')) != std::string::npos;) {
-            if (at > 0) words.push_back(word.substr(0, at));
-            words.push_back("=");
-            word.erase(0, at + 1);
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote == 0 && c == ' ') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
         }
-        words.push_back(word);
+        if (quote == 0 && c == '=') {
+            if (inWord) words.push_back(word);
+            words.push_back("=");
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        word += c;
+        if (c == '\\' && quote == 0 && i + 1 < line.size()) {
+            word += line[++i];
+        } else if (c == quote) {
+            quote = 0;
+        } else if (quote == 0 && (c == '\'' || c == '"')) {
+            quote = c;
+        }
     }
-    if (line.empty() || line.back() == ' ') words.push_back("");
-    std::vector<std::string> args = {"bash", "--norc", "--noprofile", "-c", R"(
+    if (inWord) words.push_back(word);
+    if (line.empty() || line.back() == ' ' || line.back() == '=') words.push_back("");
+    std::vector<std::string> args = {
+        "env", "PATH=" + fs::path(QUILLOW_CLI).parent_path().string() + ":" + std::getenv("PATH")};
+    args.insert(args.end(), environment.begin(), environment.end());
+    args.insert(args.end(), {"bash", "--norc", "--noprofile", "-c", R"(
         . "$1" || exit 3
         . "$2" || exit 4
         COMP_LINE=$3
@@ -109,7 +136,7 @@ std::set<std::string> BashOffers(const std::string& line) {
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
         _quillow_cli quillow-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
         printf '%s\n' "${COMPREPLY[@]}")", "bash", kBashCompletion,
-        (kBuiltCompletions / "quillow-cli").string(), line};
+        (kBuiltCompletions / "quillow-cli").string(), line});
     args.insert(args.end(), words.begin(), words.end());
     std::set<std::string> offered;
     std::istringstream out(Output(args));
@@ -138,6 +165,15 @@ std::map<std::string, std::set<std::string>> HelpOptions() {
     std::map<std::string, std::set<std::string>> options;
     std::istringstream help(Output({QUILLOW_CLI, "--help"}));
     for (std::string line; std::getline(help, line);) {
+        // The usage lines name the options of a mode's own form too.
+        if (line.rfind("  quillow-cli ", 0) == 0) {
+            std::istringstream words(line);
+            for (std::string word; words >> word;) {
+                if (word[0] == '[') word.erase(0, 1);
+                if (word.rfind("--", 0) == 0 && word.size() > 2) options[word];
+            }
+            continue;
+        }
         if (line.rfind("  -", 0) != 0) continue;
         std::istringstream words(line);
         for (std::string word; words >> word;) {
@@ -210,17 +246,11 @@ TEST(InstalledFiles, CompletionsOfferEveryOptionWithItsValues) {
     // Before the mode and after it: undo's options where they apply.
     std::set<std::string> offered = BashOffers("quillow-cli -");
     offered.merge(BashOffers("quillow-cli undo -"));
-    // undo's --run and --yes are newer than the completions, which may not
-    // offer them yet; nothing else may be missing.
-    const std::set<std::string> pending = {"--run", "--yes"};
-    for (const std::string& name : pending) {
-        if (!offered.count(name)) names.erase(name);
-    }
     EXPECT_EQ(offered, names);
+    EXPECT_TRUE(names.count("--list"));
     const std::string zsh = Read(kBuiltCompletions / "_quillow-cli");
     for (const auto& [name, values] : options) {
         SCOPED_TRACE(name);
-        if (!names.count(name)) continue;
         if (name != "--") {  // _arguments takes "--" by itself
             EXPECT_TRUE(ZshSpecifies(zsh, name));
         }
@@ -264,11 +294,43 @@ TEST(InstalledFiles, BashCompletesModesValuesAndFolders) {
         {"quillow-cli --tag-version 2 tags " + folder.path() + "/", {music}},
         {"quillow-cli undo " + folder.path() + "/", {music, log}},
         {"quillow-cli --log " + folder.path() + "/r", {log}},
-        {"quillow-cli undo --", {"--dry-run", "--wait", "--verbose", "--json", "--log"}},
+        {"quillow-cli undo --",
+         {"--list", "--run", "--yes", "--dry-run", "--wait", "--verbose", "--json", "--log"}},
+        {"quillow-cli undo --l", {"--list", "--log"}},
+        {"quillow-cli undo --list " + folder.path() + "/", {music}},
+        // undo's own options are offered after undo only.
+        {"quillow-cli --y", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BashOffers(c.line), c.offered) << c.line;
     }
+}
+
+// After --run, the ids of the folder's runs, as undo --list gives them (of
+// the folder named after undo, else of the current one).
+TEST(InstalledFiles, BashCompletesTheRunsOfTheFolder) {
+    ASSERT_TRUE(fs::exists(kBashCompletion)) << "bash-completion is not installed";
+    quillow::test::TempFolder folder;
+    const std::string music = folder.path() + "/Музыка два";
+    ASSERT_TRUE(fs::create_directory(music));
+    const std::string state = "XDG_STATE_HOME=" + folder.path() + "/state";
+    std::set<std::string> ids;
+    for (const char* name : {"ветер.mp3", "шар.mp3"}) {
+        std::ofstream(fs::path(music) / name) << "audio";
+        ASSERT_EQ(Output({"env", state, QUILLOW_CLI, "translit", music}), "");
+    }
+    const std::string listed = Output({"env", state, QUILLOW_CLI, "--json", "undo", "--list", music});
+    for (std::size_t at = listed.find("\"id\": \""); at != std::string::npos;
+         at = listed.find("\"id\": \"", at + 1)) {
+        ids.insert(listed.substr(at + 7, 8));
+    }
+    ASSERT_EQ(ids.size(), 2u) << listed;
+    std::string escaped = music;
+    escaped.replace(escaped.find(' '), 1, "\\ ");
+    EXPECT_EQ(BashOffers("quillow-cli undo " + escaped + " --run ", {state}), ids);
+    EXPECT_EQ(BashOffers("quillow-cli -n undo '" + music + "' --run=", {state}), ids);
+    // No folder named: the current one, which has no runs.
+    EXPECT_EQ(BashOffers("quillow-cli undo --run ", {state}), std::set<std::string>{});
 }
 
 }  // namespace
