@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,9 +42,9 @@ struct CliHow {
     // in the scratch folder (the build folder may be closed to others), with
     // a state folder of its own nobody may write, as a user's is.
     bool asNobody = false;
-    std::optional<std::string> stateHome{};      // XDG_STATE_HOME
-    std::optional<std::uint64_t> addressSpace{};  // a cap on the process's memory
-    int timeoutSeconds = 0;                       // 0: waits as long as it takes
+    std::string stateHome{};        // XDG_STATE_HOME; empty: the test program's own
+    std::uint64_t addressSpace = 0;  // a cap on the process's memory; 0: none
+    int timeoutSeconds = 0;          // 0: waits as long as it takes
 };
 
 // Starts quillow-cli with `args`; its output goes to scratch/stdout and
@@ -53,14 +52,14 @@ struct CliHow {
 inline pid_t StartCli(const std::string& scratch, const std::vector<std::string>& args,
                       const CliHow& how = {}) {
     std::string program = QUILLOW_CLI;
-    std::string state = how.stateHome.value_or("");
+    std::string state = how.stateHome;
     if (how.asNobody) {
         const std::string copy = scratch + "/quillow-cli";
         std::filesystem::copy_file(program, copy,
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(copy, std::filesystem::perms(0755));
         program = copy;
-        if (!how.stateHome) {
+        if (how.stateHome.empty()) {
             state = scratch + "/nobody-state";
             std::filesystem::create_directories(state);
             if (::chown(state.c_str(), 65534, 65534) != 0) return -1;
@@ -79,8 +78,8 @@ inline pid_t StartCli(const std::string& scratch, const std::vector<std::string>
     // root order (Latin before Cyrillic).
     ::setenv("LC_ALL", "C.UTF-8", 1);
     if (!state.empty()) ::setenv("XDG_STATE_HOME", state.c_str(), 1);
-    if (how.addressSpace) {
-        const rlimit memory{*how.addressSpace, *how.addressSpace};
+    if (how.addressSpace != 0) {
+        const rlimit memory{how.addressSpace, how.addressSpace};
         ::setrlimit(RLIMIT_AS, &memory);
     }
     if (how.asNobody &&
