@@ -434,8 +434,31 @@ UndoPlan PlanUndoOfRunFile(const std::string& path, const std::string& stateFold
 
 // --------------------------------------------------------------- take-back
 
+// A dry run's view of the names it pretended to move files to and from, by
+// the name's hash, a few dozen bytes a file (a dry undo of a million files
+// stays far below the folder's own names): the size and modification time
+// of the file there, or none.
 struct TakeBack::Pretended {
-    std::unordered_map<std::string, std::optional<FileStamp>> stamps;
+    struct Stamp {
+        std::uint64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        bool present = false;
+    };
+    std::unordered_map<std::uint64_t, Stamp> stamps;
+
+    void Put(std::string_view name, const std::optional<FileStamp>& stamp) {
+        stamps[HashOf(name)] = stamp ? Stamp{stamp->size, stamp->modifiedNs, true} : Stamp{};
+    }
+    // Nothing when no pretended move touched the name.
+    std::optional<std::optional<FileStamp>> Get(std::string_view name) const {
+        const auto found = stamps.find(HashOf(name));
+        if (found == stamps.end()) return std::nullopt;
+        if (!found->second.present) return std::optional<FileStamp>{};
+        FileStamp stamp;
+        stamp.size = found->second.size;
+        stamp.modifiedNs = found->second.modifiedNs;
+        return std::optional<FileStamp>{stamp};
+    }
 };
 
 TakeBack::TakeBack(FolderAccess& access, RunView& view, std::string folder, bool dryRun)
@@ -447,8 +470,7 @@ TakeBack::~TakeBack() { End(); }
 
 std::optional<FileStamp> TakeBack::StampAt(const std::string& name) {
     if (pretended_) {
-        const auto found = pretended_->stamps.find(name);
-        if (found != pretended_->stamps.end()) return found->second;
+        if (auto pretended = pretended_->Get(name)) return *pretended;
     }
     return platform::StampOf(JoinFolderAndName(folder_, name));
 }
@@ -467,9 +489,9 @@ bool TakeBack::Begin(const std::vector<JournalProblem>& known,
         if (pretended_ && recovery.result.ok() && !recovery.changed) {
             // Where the pretended recovery put the file, with its stamp.
             if (!recovery.newName.empty()) {
-                pretended_->stamps[recovery.newName] = StampAt(recovery.leftover);
+                pretended_->Put(recovery.newName, StampAt(recovery.leftover));
             }
-            pretended_->stamps[recovery.leftover] = std::nullopt;
+            pretended_->Put(recovery.leftover, std::nullopt);
         }
     }
     std::vector<JournalProblem> problems = known;
@@ -543,8 +565,8 @@ bool TakeBack::One(const RenameToTakeBack& rename) {
     FileOutcome outcome = RenameFile(access_, JoinFolderAndName(folder_, newName),
                                      JoinFolderAndName(folder_, oldName));
     if (pretended_ && outcome.rename.ok()) {
-        pretended_->stamps[oldName] = atNew;
-        pretended_->stamps[newName] = std::nullopt;
+        pretended_->Put(oldName, atNew);
+        pretended_->Put(newName, std::nullopt);
     }
     if (outcome.status == FileOutcome::Status::Failed) {
         if (std::optional<FolderFailure> wide = access_.FolderWideFailure(folder_, outcome)) {
