@@ -210,8 +210,12 @@ bool RunRecord::Load(const std::string& path, std::string_view token, JournalPro
                     char mark;
                     std::uint8_t flag;
                 } kMarks[] = {{'P', kHolds}, {'X', kGone}, {'D', kDone}, {'B', kBack}, {'N', kUnmoved}};
+                std::uint8_t& flags = steps_[static_cast<std::size_t>(line.id)].flags;
+                // A placeholder made after one that went (at the old name,
+                // the file going back) may stand again.
+                if (line.mark == 'P') flags &= static_cast<std::uint8_t>(~kGone);
                 for (const auto& m : kMarks) {
-                    if (m.mark == line.mark) steps_[static_cast<std::size_t>(line.id)].flags |= m.flag;
+                    if (m.mark == line.mark) flags |= m.flag;
                 }
                 break;
             }

@@ -159,8 +159,11 @@ struct RunContext {
         }
         return journal->MakeDurable();
     }
+    // A placeholder made after this one (the file going back to its old
+    // name) gets a P line of its own.
     void PlaceholderGone(long id) {
         if (!dryRun && journal != nullptr) journal->PlaceholderGone(id);
+        if (placeholderAnnounced == id) placeholderAnnounced = -1;
     }
 };
 
@@ -356,7 +359,10 @@ RenameResult InTwoSteps(RunContext& run, const std::string& oldPath, const std::
         run.Unmoved(run.step);
         recovery = FolderOf(newPath) + RecoveryName(NameOf(newPath), run.token, 255);
         AnnounceRename(run, oldPath, recovery, newPath, stamp);
-        if (!run.Durable()) return run.JournalFailure();
+        if (!run.Durable()) {
+            run.Unmoved(run.step);
+            return run.JournalFailure();
+        }
         first = ToRecoveryName(run, oldPath, recovery);
     }
     if (!first.ok()) {

@@ -214,12 +214,14 @@ TEST(Recovery, APlaceholderWhoseRemovalFailedGoesWithTheNextRun) {
         bool gone;         // the X line: the run saw it go
         bool ours;         // the placeholder holds the run's token
         bool removed;
+        bool again = false;  // after it went, another one was made for the step
     };
     const Case cases[] = {
         {"back at the old name, placeholder left", 'B', false, true, true},
         {"done, its placeholder left behind", 'D', false, true, true},
         {"recorded as gone", 'B', true, true, false},
         {"another run's text", 'B', false, false, false},
+        {"a second one made after the first went", 'B', true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,7 +239,14 @@ TEST(Recovery, APlaceholderWhoseRemovalFailedGoesWithTheNextRun) {
             ASSERT_TRUE(run.HoldingName(id));
             WriteFile(folder / "x.mp3", PlaceholderContent(c.ours ? token : "0badf00d"));
             if (c.gone) run.PlaceholderGone(id);
-            if (c.end == 'B') run.Back(id); else run.Done(id);
+            if (c.again) {
+                ASSERT_TRUE(run.HoldingName(id));
+            }
+            if (c.end == 'B') {
+                run.Back(id);
+            } else {
+                run.Done(id);
+            }
         }
         const std::vector<LeftoverRecovery> done = NextRun(folder);
         ASSERT_EQ(done.size(), c.removed ? 1u : 0u);
